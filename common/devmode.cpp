@@ -1,0 +1,48 @@
+// Checksum and acceptance test of the settings record.
+#include <common/devmode.h>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<WORD, 256> MakeCrcTable() {
+  std::array<WORD, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned r = i << 8;
+    for (int bit = 0; bit < 8; ++bit) r = (r & 0x8000) ? ((r << 1) ^ 0x1021) : (r << 1);
+    table[i] = WORD(r);
+  }
+  return table;
+}
+
+constexpr std::array<WORD, 256> kCrcTable = MakeCrcTable();
+static_assert(kCrcTable[1] == 0x1021 && kCrcTable[128] == 0x9188 && kCrcTable[255] == 0x1EF0);
+
+}  // namespace
+
+WORD DevmodeCrc16(const BYTE* bytes, WORD length) {
+  WORD r = 0;
+  for (WORD i = 0; i < length; ++i) r = WORD(((r << 8) | bytes[i]) ^ kCrcTable[r >> 8]);
+  return r;
+}
+
+int DevmodeCrcMatches(const DriverDevmode* devmode) {
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(devmode);
+  return devmode->priv.pdPublicCrc == DevmodeCrc16(bytes + kDevmodeCrcOffset, kDevmodeCrcLength) ? 1 : 0;
+}
+
+void StampDevmodeCrc(DriverDevmode* devmode) {
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(devmode);
+  devmode->priv.pdPublicCrc = DevmodeCrc16(bytes + kDevmodeCrcOffset, kDevmodeCrcLength);
+}
+
+bool IsFullDriverDevmode(const DriverDevmode* dm) {
+  return dm && dm->pub.dmSpecVersion == kDevmodeSpecVersion && dm->pub.dmSize == kDevmodePublicSize &&
+         dm->pub.dmDriverExtra == kDevmodePrivateSize && dm->priv.pdVersion == kPrivateDevmodeVersion &&
+         dm->priv.pdSignature1 == kDevmodeSignature && dm->priv.pdSignature2 == kDevmodeSignature &&
+         dm->priv.pdSignature3 == kDevmodeSignature;
+}
+
+bool IsStoredDriverDevmode(const void* data, size_t size) {
+  return data && size == kDevmodeTotalSize && IsFullDriverDevmode(static_cast<const DriverDevmode*>(data));
+}

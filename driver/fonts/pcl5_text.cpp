@@ -1,0 +1,7 @@
+// Text output on the printer-language path.
+#include "../bodies.h"
+
+BOOL PclTextOut(DriverPdev*, SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
+                MIX) {
+  return TRUE;
+}

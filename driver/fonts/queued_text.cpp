@@ -1,0 +1,30 @@
+// Queued text of halftoned-tile pages: two lists of outer nodes, each with an inner list.
+#include "../alloc.h"
+#include "../pdev.h"
+#include "device_fonts.h"
+
+namespace {
+struct QueueNode {
+  QueueNode* next;
+  QueueNode* inner;
+};
+
+void FreeList(void* head) {
+  for (auto* node = static_cast<QueueNode*>(head); node;) {
+    QueueNode* next = node->next;
+    for (QueueNode* inner = node->inner; inner;) {
+      QueueNode* following = inner->next;
+      DriverFree(inner);
+      inner = following;
+    }
+    DriverFree(node);
+    node = next;
+  }
+}
+}  // namespace
+
+void FreeQueuedText(DriverPdev* pdev) {
+  FreeList(pdev->realizedFonts);
+  FreeList(pdev->queuedText);
+  pdev->realizedFonts = pdev->queuedText = nullptr;
+}

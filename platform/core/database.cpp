@@ -1,0 +1,139 @@
+// One connection per process to the machine database, in write-ahead mode with a busy
+// timeout, so that several processes of the system can share it safely.
+#include <standin/database.h>
+#include <standin/system.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace standin {
+namespace {
+
+std::recursive_mutex g_dbMutex;
+sqlite3* g_db = nullptr;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS registry_keys (path TEXT PRIMARY KEY COLLATE NOCASE);
+CREATE TABLE IF NOT EXISTS registry_values (
+  key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,
+  type INTEGER NOT NULL, data BLOB, PRIMARY KEY (key, name));
+CREATE TABLE IF NOT EXISTS printers (
+  name TEXT PRIMARY KEY COLLATE NOCASE, server TEXT, share TEXT, port TEXT, driver TEXT,
+  comment TEXT, location TEXT, print_processor TEXT, datatype TEXT, attributes INTEGER,
+  devmode BLOB);
+CREATE TABLE IF NOT EXISTS printer_data (
+  printer TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL COLLATE NOCASE,
+  type INTEGER NOT NULL, data BLOB, PRIMARY KEY (printer, name));
+CREATE TABLE IF NOT EXISTS drivers (
+  name TEXT NOT NULL COLLATE NOCASE, environment TEXT NOT NULL COLLATE NOCASE, version INTEGER,
+  driver_path TEXT, data_file TEXT, config_file TEXT, help_file TEXT, dependent_files TEXT,
+  monitor TEXT, datatype TEXT, PRIMARY KEY (name, environment));
+CREATE TABLE IF NOT EXISTS forms (
+  name TEXT PRIMARY KEY COLLATE NOCASE, flags INTEGER, width INTEGER, height INTEGER,
+  left_edge INTEGER, top_edge INTEGER, right_edge INTEGER, bottom_edge INTEGER, ordinal INTEGER);
+CREATE TABLE IF NOT EXISTS ports (name TEXT PRIMARY KEY COLLATE NOCASE, monitor TEXT);
+CREATE TABLE IF NOT EXISTS jobs (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT COLLATE NOCASE, document TEXT,
+  datatype TEXT, spool_file TEXT, complete INTEGER DEFAULT 0);
+)sql";
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  rc_ = sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &stmt_, nullptr);
+  if (rc_ != SQLITE_OK) {
+    fprintf(stderr, "standin: bad statement (%s): %.*s\n", sqlite3_errmsg(db), int(sql.size()), sql.data());
+    abort();
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Bind(int index, std::string_view text) {
+  sqlite3_bind_text(stmt_, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Statement& Statement::Bind(int index, int64_t value) {
+  sqlite3_bind_int64(stmt_, index, value);
+  return *this;
+}
+
+Statement& Statement::BindBlob(int index, const void* data, size_t size) {
+  // A zero-length blob is stored as an empty blob, not as NULL: empty values exist.
+  static const char kEmpty = 0;
+  sqlite3_bind_blob(stmt_, index, size ? data : &kEmpty, int(size), SQLITE_TRANSIENT);
+  return *this;
+}
+
+bool Statement::Step() {
+  rc_ = sqlite3_step(stmt_);
+  return rc_ == SQLITE_ROW;
+}
+
+bool Statement::Run() {
+  while (Step()) {
+  }
+  return rc_ == SQLITE_DONE;
+}
+
+int64_t Statement::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+std::string Statement::Text(int column) const {
+  const unsigned char* text = sqlite3_column_text(stmt_, column);
+  return text ? std::string(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(stmt_, column)))
+              : std::string();
+}
+
+std::vector<BYTE> Statement::Blob(int column) const {
+  const BYTE* data = static_cast<const BYTE*>(sqlite3_column_blob(stmt_, column));
+  int size = sqlite3_column_bytes(stmt_, column);
+  return data ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>();
+}
+
+bool Statement::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+sqlite3* Database() {
+  std::lock_guard<std::recursive_mutex> lock(g_dbMutex);
+  if (g_db) return g_db;
+  std::string path = SystemRootHost() + "/system.db";
+  std::string folder = SystemRootHost();
+  std::string partial;
+  for (size_t i = 0; i <= folder.size(); ++i) {
+    if ((i == folder.size() || folder[i] == '/') && !partial.empty()) mkdir(partial.c_str(), 0755);
+    if (i < folder.size()) partial += folder[i];
+  }
+  if (sqlite3_open_v2(path.c_str(), &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    fprintf(stderr, "standin: cannot open %s\n", path.c_str());
+    abort();
+  }
+  sqlite3_busy_timeout(g_db, 10000);
+  sqlite3_exec(g_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+  char* error = nullptr;
+  if (sqlite3_exec(g_db, kSchema, nullptr, nullptr, &error) != SQLITE_OK) {
+    fprintf(stderr, "standin: schema: %s\n", error ? error : "?");
+    abort();
+  }
+  return g_db;
+}
+
+void CloseDatabase() {
+  std::lock_guard<std::recursive_mutex> lock(g_dbMutex);
+  if (g_db) sqlite3_close(g_db);
+  g_db = nullptr;
+}
+
+void Execute(std::string_view sql) {
+  std::string text(sql);
+  char* error = nullptr;
+  if (sqlite3_exec(Database(), text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    fprintf(stderr, "standin: %s\n", error ? error : "?");
+    abort();
+  }
+}
+
+}  // namespace standin

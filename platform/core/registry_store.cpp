@@ -1,0 +1,118 @@
+// Registry keys and values in the machine database. Paths are normalised (no doubled or
+// trailing backslashes) so that one key has one spelling in the table.
+#include <standin/database.h>
+#include <standin/registry_store.h>
+#include <standin/system.h>
+
+namespace standin::registry {
+namespace {
+
+std::string Normalise(const std::string& path) {
+  std::string out;
+  for (char c : path) {
+    if (c == '/') c = '\\';
+    if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == '\\') out.pop_back();
+  return out;
+}
+
+std::string Parent(const std::string& path) {
+  size_t cut = path.rfind('\\');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+}  // namespace
+
+bool CreateKey(const std::string& rawPath, bool* created) {
+  std::string path = Normalise(rawPath);
+  if (path.empty()) return false;
+  bool existed = KeyExists(path);
+  if (created) *created = !existed;
+  if (existed) return true;
+  std::string parent = Parent(path);
+  if (!parent.empty() && !KeyExists(parent) && !CreateKey(parent, nullptr)) return false;
+  return Statement(Database(), "INSERT OR IGNORE INTO registry_keys(path) VALUES (?)").Bind(1, path).Run();
+}
+
+bool KeyExists(const std::string& rawPath) {
+  std::string path = Normalise(rawPath);
+  if (path.find('\\') == std::string::npos) return !path.empty();  // the roots always exist
+  Statement q(Database(), "SELECT 1 FROM registry_keys WHERE path = ?");
+  q.Bind(1, path);
+  return q.Step();
+}
+
+bool DeleteKey(const std::string& rawPath) {
+  std::string path = Normalise(rawPath);
+  if (!KeyExists(path) || path.find('\\') == std::string::npos) return false;
+  if (!SubKeys(path).empty()) return false;
+  Statement(Database(), "DELETE FROM registry_values WHERE key = ?").Bind(1, path).Run();
+  return Statement(Database(), "DELETE FROM registry_keys WHERE path = ?").Bind(1, path).Run();
+}
+
+std::vector<std::string> SubKeys(const std::string& rawPath) {
+  std::string path = Normalise(rawPath);
+  std::vector<std::string> names;
+  Statement q(Database(), "SELECT path FROM registry_keys WHERE path LIKE ? ESCAPE '!' ORDER BY path");
+  std::string pattern;
+  for (char c : path + "\\") {
+    if (c == '%' || c == '_' || c == '!') pattern += '!';
+    pattern += c;
+  }
+  q.Bind(1, pattern + "%");
+  while (q.Step()) {
+    std::string child = q.Text(0).substr(path.size() + 1);
+    if (child.find('\\') == std::string::npos) names.push_back(child);
+  }
+  return names;
+}
+
+bool SetValue(const std::string& rawPath, const std::string& name, DWORD type, const void* data, size_t size) {
+  std::string path = Normalise(rawPath);
+  if (!KeyExists(path)) return false;
+  return Statement(Database(), "INSERT OR REPLACE INTO registry_values(key, name, type, data) VALUES (?, ?, ?, ?)")
+      .Bind(1, path)
+      .Bind(2, name)
+      .Bind(3, int64_t(type))
+      .BindBlob(4, data, size)
+      .Run();
+}
+
+std::optional<Value> GetValue(const std::string& rawPath, const std::string& name) {
+  Statement q(Database(), "SELECT name, type, data FROM registry_values WHERE key = ? AND name = ?");
+  q.Bind(1, Normalise(rawPath)).Bind(2, name);
+  if (!q.Step()) return std::nullopt;
+  return Value{q.Text(0), DWORD(q.Int(1)), q.Blob(2)};
+}
+
+bool DeleteValue(const std::string& rawPath, const std::string& name) {
+  if (!GetValue(rawPath, name)) return false;
+  return Statement(Database(), "DELETE FROM registry_values WHERE key = ? AND name = ?")
+      .Bind(1, Normalise(rawPath))
+      .Bind(2, name)
+      .Run();
+}
+
+std::vector<Value> Values(const std::string& rawPath) {
+  std::vector<Value> values;
+  Statement q(Database(), "SELECT name, type, data FROM registry_values WHERE key = ? ORDER BY rowid");
+  q.Bind(1, Normalise(rawPath));
+  while (q.Step()) values.push_back(Value{q.Text(0), DWORD(q.Int(1)), q.Blob(2)});
+  return values;
+}
+
+bool SetString(const std::string& path, const std::string& name, const std::string& text) {
+  std::u16string wide = Utf8ToWide(text);
+  wide.push_back(u'\0');
+  CreateKey(path);
+  return SetValue(path, name, 1 /* REG_SZ */, wide.data(), wide.size() * 2);
+}
+
+bool SetDword(const std::string& path, const std::string& name, DWORD value) {
+  CreateKey(path);
+  return SetValue(path, name, 4 /* REG_DWORD */, &value, sizeof value);
+}
+
+}  // namespace standin::registry

@@ -1,0 +1,109 @@
+// zbprint: the system's main job. It sets up a machine with the graphics driver
+// installed and a printer that uses it, has the engine host load the driver and create
+// a device context from a settings record, and reports what the engine received.
+//
+//   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <dpi>]
+#include <standin/database.h>
+#include <standin/engine_host.h>
+#include <standin/settings_record.h>
+#include <standin/spooler_store.h>
+#include <standin/system.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string BinFolder() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return ".";
+  self[n] = 0;
+  return fs::path(self).parent_path().string();
+}
+
+int Usage() {
+  fprintf(stderr, "usage: zbprint [--root <folder>] [--language <n>] [--resolution <dpi>]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string root = standin::SystemRootHost();
+  standin::SettingsRecordOptions options;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (i + 1 >= argc) return Usage();
+    if (arg == "--root")
+      root = argv[++i];
+    else if (arg == "--language")
+      options.language = static_cast<unsigned char>(atoi(argv[++i]));
+    else if (arg == "--resolution")
+      options.resolution = static_cast<short>(atoi(argv[++i]));
+    else
+      return Usage();
+  }
+  standin::UseSystemRoot(fs::absolute(root).string());
+
+  std::string driverFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DD.DLL";
+  fs::copy_file(BinFolder() + "/ZBQRN4DD.DLL", standin::MapPath(std::string_view(driverFile)),
+                fs::copy_options::overwrite_existing);
+  standin::spooler::Driver driver;
+  driver.name = options.driverName;
+  driver.driverPath = driverFile;
+  standin::spooler::AddDriver(driver);
+  standin::spooler::Printer printer;
+  printer.name = options.printerName;
+  printer.driver = driver.name;
+  printer.port = "LPT1:";
+  standin::spooler::AddPrinter(printer);
+  printf("system root: %s\n", standin::SystemRootHost().c_str());
+  printf("printer \"%s\" uses %s\n", printer.name.c_str(), driverFile.c_str());
+
+  standin::EngineHost host;
+  if (!host.Load(driverFile)) {
+    fprintf(stderr, "the driver refused to load (last error %u)\n", unsigned(standin::LastError()));
+    return 1;
+  }
+  printf("DrvEnableDriver: driver version 0x%X, %u driver functions\n", unsigned(host.EnableData().iDriverVersion),
+         unsigned(host.EnableData().c));
+
+  int status = 0;
+  {
+    standin::DeviceContext dc(host, printer.name);
+    if (!dc.Create(standin::MakeSettingsRecord(options))) {
+      fprintf(stderr, "the device context could not be created (last error %u)\n", unsigned(standin::LastError()));
+      status = 1;
+    } else {
+      const GDIINFO& g = dc.GdiInfo();
+      const DEVINFO& d = dc.DevInfo();
+      auto info = standin::engine::DescribeSurface(dc.Surface());
+      printf("GDIINFO: version 0x%X, technology %u, %u x %u dots (%u x %u mm), %u dpi, %u bits per pixel, "
+             "%u colours, halftone pattern %u\n",
+             unsigned(g.ulVersion), unsigned(g.ulTechnology), unsigned(g.ulHorzRes), unsigned(g.ulVertRes),
+             unsigned(g.ulHorzSize), unsigned(g.ulVertSize), unsigned(g.ulLogPixelsX), unsigned(g.cBitsPixel),
+             unsigned(g.ulNumColors), unsigned(g.ulHTPatternSize));
+      printf("         paper %d x %d dots, printable area at (%d, %d)\n", int(g.szlPhysSize.cx),
+             int(g.szlPhysSize.cy), int(g.ptlPhysOffset.x), int(g.ptlPhysOffset.y));
+      printf("DEVINFO: graphics caps 0x%X, default font height %d, dither format %u, %s palette\n",
+             unsigned(d.flGraphicsCaps), int(d.lfDefaultFont.lfHeight), unsigned(d.iDitherFormat),
+             standin::engine::DescribePalette(d.hpalDefault).mode == PAL_INDEXED ? "two-entry" : "RGB");
+      printf("surface: %s, %d x %d, hooks 0x%X%s\n", info.isDevice ? "device" : "bitmap", int(info.size.cx),
+             int(info.size.cy), unsigned(info.hooks), info.banding ? ", banding" : "");
+      const BYTE* dm = dc.Devmode().data();
+      printf("output language written back to the settings record: %u\n", unsigned(dm[229]));
+    }
+  }
+  using standin::engine::MakeTag;
+  using standin::engine::PoolUsage;
+  printf("driver pool blocks still live after the device was disabled: %lld\n",
+         static_cast<long long>(PoolUsage(MakeTag("Dzpm")).liveBlocks + PoolUsage(MakeTag("Dzph")).liveBlocks));
+  standin::CloseDatabase();
+  return status;
+}

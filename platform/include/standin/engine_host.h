@@ -1,0 +1,117 @@
+// The engine host plays the graphics engine for one printer driver file: it loads the
+// driver by its Windows path, calls the image entry, and drives the driver functions in
+// the order and with the objects the engine would, for one device context at a time.
+#pragma once
+
+#include <standin/engine.h>
+#include <win/engine.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// Driver function signatures, as the engine calls them.
+using PFN_DrvEnableDriver = BOOL(WINAPI*)(ULONG engineVersion, ULONG size, DRVENABLEDATA* data);
+using PFN_DrvEnablePDEV = DHPDEV(WINAPI*)(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patternCount,
+                                          HSURF* patterns, ULONG gdiInfoSize, ULONG* gdiInfo, ULONG devInfoSize,
+                                          DEVINFO* devInfo, HDEV device, LPWSTR deviceName, HANDLE printer);
+using PFN_DrvCompletePDEV = void(WINAPI*)(DHPDEV pdev, HDEV device);
+using PFN_DrvDisablePDEV = void(WINAPI*)(DHPDEV pdev);
+using PFN_DrvEnableSurface = HSURF(WINAPI*)(DHPDEV pdev);
+using PFN_DrvDisableSurface = void(WINAPI*)(DHPDEV pdev);
+using PFN_DrvResetPDEV = BOOL(WINAPI*)(DHPDEV oldPdev, DHPDEV newPdev);
+using PFN_DrvStartDoc = BOOL(WINAPI*)(SURFOBJ* surface, LPWSTR docName, DWORD jobId);
+using PFN_DrvEndDoc = BOOL(WINAPI*)(SURFOBJ* surface, FLONG flags);
+using PFN_DrvStartPage = BOOL(WINAPI*)(SURFOBJ* surface);
+using PFN_DrvSendPage = BOOL(WINAPI*)(SURFOBJ* surface);
+using PFN_DrvEscape = ULONG(WINAPI*)(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
+using PFN_DrvQuerySpoolType = BOOL(WINAPI*)(DHPDEV pdev, LPWSTR spoolType);
+
+class ZB_API EngineHost {
+ public:
+  EngineHost();
+  ~EngineHost();
+  EngineHost(const EngineHost&) = delete;
+  EngineHost& operator=(const EngineHost&) = delete;
+
+  // Loads the driver file and calls its image entry with the given engine version and
+  // record size. False when the file does not load, has no entry, or the entry refuses
+  // (the driver's last error is then in LastError()).
+  bool Load(const std::string& driverWindowsPath, ULONG engineVersion = DDI_DRIVER_VERSION_NT4,
+            ULONG recordSize = sizeof(DRVENABLEDATA));
+  void Unload();
+
+  const DRVENABLEDATA& EnableData() const { return enableData_; }
+  // The driver function with the engine's number, or null when the table lacks it.
+  PFN Function(ULONG index) const;
+  template <class F>
+  F Fn(ULONG index) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(Function(index)));
+  }
+  const std::u16string& DriverPath() const { return driverPath_; }
+
+ private:
+  void* library_ = nullptr;
+  std::u16string driverPath_;
+  DRVENABLEDATA enableData_{};
+};
+
+// One device context of a printer: the printer opened through the spooler, the device
+// record the driver built, its surface, and the engine records it filled.
+class ZB_API DeviceContext {
+ public:
+  DeviceContext(EngineHost& host, const std::string& printerName);
+  ~DeviceContext();
+  DeviceContext(const DeviceContext&) = delete;
+  DeviceContext& operator=(const DeviceContext&) = delete;
+
+  // DrvEnablePDEV, DrvCompletePDEV and DrvEnableSurface with a copy of `devmode`
+  // (the copy is kept: the driver may write back into it). False when a step fails.
+  bool Create(const std::vector<BYTE>& devmode, const std::u16string& port = u"LPT1:");
+  // A new device record from another settings record, handed over with DrvResetPDEV;
+  // the old record is then disabled, as the engine does.
+  bool Reset(const std::vector<BYTE>& devmode);
+  // DrvDisableSurface and DrvDisablePDEV; safe to call twice.
+  void Destroy();
+
+  // Document calls. StartDoc starts a spooler job for the printer first.
+  bool StartDoc(const std::u16string& documentName);
+  bool StartPage();
+  bool SendPage();
+  bool EndDoc(FLONG flags = 0);
+  ULONG Escape(ULONG code, const void* in, ULONG inSize, void* out, ULONG outSize);
+
+  DHPDEV Pdev() const { return pdev_; }
+  HSURF Surface() const { return surface_; }
+  SURFOBJ* SurfaceObject() const;
+  HDEV EngineDevice() const { return device_; }
+  HANDLE Printer() const { return printer_; }
+  const GDIINFO& GdiInfo() const { return gdiInfo_; }
+  const DEVINFO& DevInfo() const { return devInfo_; }
+  // The settings record as the driver left it (it writes the resolved language back).
+  const std::vector<BYTE>& Devmode() const { return devmode_; }
+  DWORD JobId() const { return jobId_; }
+  // The bytes of the current (or last) job.
+  std::vector<BYTE> JobBytes() const;
+  std::vector<HSURF>& Patterns() { return patterns_; }
+
+ private:
+  DHPDEV Enable(std::vector<BYTE>& devmode, GDIINFO& gdi, DEVINFO& dev);
+
+  EngineHost& host_;
+  std::string printerName_;
+  std::u16string port_;
+  HANDLE printer_ = nullptr;
+  HDEV device_ = nullptr;
+  DHPDEV pdev_ = nullptr;
+  HSURF surface_ = nullptr;
+  GDIINFO gdiInfo_{};
+  DEVINFO devInfo_{};
+  std::vector<BYTE> devmode_;
+  std::vector<HSURF> patterns_;
+  DWORD jobId_ = 0;
+};
+
+}  // namespace standin

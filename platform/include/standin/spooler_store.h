@@ -1,0 +1,93 @@
+// The spooler's state in the machine database: printers with their level-2 information,
+// printer data values, installed drivers, forms, ports and jobs. The user-mode spooler
+// functions and the engine's printer services are thin layers over this; tests use it to
+// set a machine up and to read back what was printed.
+#pragma once
+
+#include <win/base.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin::spooler {
+
+struct Printer {
+  std::string name;
+  std::string server;
+  std::string share;
+  std::string port;
+  std::string driver;
+  std::string comment;
+  std::string location;
+  std::string printProcessor = "WinPrint";
+  std::string datatype = "RAW";
+  DWORD attributes = 0;
+  std::vector<BYTE> devmode;  // the printer's global settings record, empty when none
+};
+
+struct Driver {
+  std::string name;
+  std::string environment = "Windows NT x86";
+  DWORD version = 3;
+  std::string driverPath;  // Windows paths
+  std::string dataFile;
+  std::string configFile;
+  std::string helpFile;
+  std::vector<std::string> dependentFiles;
+  std::string monitor;
+  std::string datatype;
+};
+
+struct DataValue {
+  DWORD type = 0;
+  std::vector<BYTE> data;
+};
+
+struct Job {
+  DWORD id = 0;
+  std::string printer;
+  std::string document;
+  std::string datatype;
+  std::string spoolFile;  // Windows path of the job's data
+  bool complete = false;
+};
+
+ZB_API bool AddPrinter(const Printer& printer);  // replaces a printer of that name
+ZB_API bool DeletePrinter(const std::string& name);
+ZB_API std::optional<Printer> FindPrinter(const std::string& name);
+ZB_API std::vector<Printer> ListPrinters();
+ZB_API bool UpdatePrinter(const Printer& printer);
+
+ZB_API bool AddDriver(const Driver& driver);
+ZB_API std::optional<Driver> FindDriver(const std::string& name, const std::string& environment = "Windows NT x86");
+
+ZB_API bool SetData(const std::string& printer, const std::string& value, DWORD type, const void* data, size_t size);
+ZB_API std::optional<DataValue> GetData(const std::string& printer, const std::string& value);
+ZB_API bool DeleteData(const std::string& printer, const std::string& value);
+
+ZB_API std::optional<Job> StartJob(const std::string& printer, const std::string& document, const std::string& datatype);
+ZB_API bool AppendJob(DWORD jobId, const void* data, size_t size);
+ZB_API bool EndJob(DWORD jobId);
+ZB_API std::optional<Job> FindJob(DWORD jobId);
+ZB_API std::vector<Job> ListJobs(const std::string& printer);
+ZB_API std::vector<BYTE> JobData(DWORD jobId);
+
+// Printer handles. A handle is the address of an open-printer object of this process.
+struct OpenPrinter {
+  uint32_t magic;
+  std::string printer;
+  DWORD access;
+  DWORD jobId;  // the job being written through this handle, 0 when none
+};
+ZB_API HANDLE Open(const std::string& printer, DWORD access);
+ZB_API OpenPrinter* FromHandle(HANDLE handle);  // null when not an open printer
+ZB_API bool Close(HANDLE handle);
+
+// Lays a printer's level-2 information out in a caller's buffer, the strings packed
+// behind the record, as GetPrinter does. False with `needed` set when it does not fit.
+ZB_API bool PackPrinterInfo2W(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed);
+// The same in the ANSI form, in the active code page.
+ZB_API bool PackPrinterInfo2A(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed);
+
+}  // namespace standin::spooler

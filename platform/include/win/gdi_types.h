@@ -1,0 +1,141 @@
+// Plain graphics records shared by the engine interface and the user-mode graphics
+// interface: points, rectangles, the settings record's public part, logical fonts.
+#pragma once
+
+#include <win/base.h>
+
+#pragma pack(push, 4)
+
+struct POINTL { LONG x; LONG y; };
+struct SIZEL { LONG cx; LONG cy; };
+struct RECTL { LONG left; LONG top; LONG right; LONG bottom; };
+typedef POINTL* PPOINTL;
+typedef RECTL* PRECTL;
+typedef SIZEL* PSIZEL;
+typedef DWORD COLORREF;
+
+// Public part of the settings record (220 bytes).
+struct DEVMODEW {
+  WCHAR dmDeviceName[32];
+  WORD dmSpecVersion;
+  WORD dmDriverVersion;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmFields;
+  SHORT dmOrientation;
+  SHORT dmPaperSize;
+  SHORT dmPaperLength;
+  SHORT dmPaperWidth;
+  SHORT dmScale;
+  SHORT dmCopies;
+  SHORT dmDefaultSource;
+  SHORT dmPrintQuality;
+  SHORT dmColor;
+  SHORT dmDuplex;
+  SHORT dmYResolution;
+  SHORT dmTTOption;
+  SHORT dmCollate;
+  WCHAR dmFormName[32];
+  WORD dmLogPixels;
+  DWORD dmBitsPerPel;
+  DWORD dmPelsWidth;
+  DWORD dmPelsHeight;
+  DWORD dmDisplayFlags;
+  DWORD dmDisplayFrequency;
+  DWORD dmICMMethod;
+  DWORD dmICMIntent;
+  DWORD dmMediaType;
+  DWORD dmDitherType;
+  DWORD dmReserved1;
+  DWORD dmReserved2;
+  DWORD dmPanningWidth;
+  DWORD dmPanningHeight;
+};
+typedef DEVMODEW* PDEVMODEW;
+typedef DEVMODEW* LPDEVMODEW;
+static_assert(sizeof(DEVMODEW) == 220);
+static_assert(offsetof(DEVMODEW, dmSpecVersion) == 64);
+static_assert(offsetof(DEVMODEW, dmFields) == 72);
+static_assert(offsetof(DEVMODEW, dmOrientation) == 76);
+static_assert(offsetof(DEVMODEW, dmCollate) == 100);
+static_assert(offsetof(DEVMODEW, dmFormName) == 102);
+static_assert(offsetof(DEVMODEW, dmICMMethod) == 188);
+static_assert(offsetof(DEVMODEW, dmMediaType) == 196);
+static_assert(offsetof(DEVMODEW, dmDitherType) == 200);
+
+// dmFields bits
+enum : DWORD {
+  DM_ORIENTATION = 0x1,
+  DM_PAPERSIZE = 0x2,
+  DM_PAPERLENGTH = 0x4,
+  DM_PAPERWIDTH = 0x8,
+  DM_SCALE = 0x10,
+  DM_COPIES = 0x100,
+  DM_DEFAULTSOURCE = 0x200,
+  DM_PRINTQUALITY = 0x400,
+  DM_COLOR = 0x800,
+  DM_DUPLEX = 0x1000,
+  DM_YRESOLUTION = 0x2000,
+  DM_TTOPTION = 0x4000,
+  DM_COLLATE = 0x8000,
+  DM_FORMNAME = 0x10000,
+  DM_MEDIATYPE = 0x2000000,
+  DM_DITHERTYPE = 0x4000000,
+};
+
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMCOLOR_MONOCHROME 1
+#define DMCOLOR_COLOR 2
+#define DMDUP_SIMPLEX 1
+#define DMDUP_VERTICAL 2
+#define DMDUP_HORIZONTAL 3
+#define DMTT_BITMAP 1
+#define DMTT_DOWNLOAD 2
+#define DMTT_SUBDEV 3
+#define DMTT_DOWNLOAD_OUTLINE 4
+#define DMRES_DRAFT (-1)
+#define DMRES_LOW (-2)
+#define DMRES_MEDIUM (-3)
+#define DMRES_HIGH (-4)
+#define DMPAPER_LETTER 1
+#define DMPAPER_A4 9
+#define DMBIN_CASSETTE 14
+
+struct LOGFONTW {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  WCHAR lfFaceName[32];
+};
+static_assert(sizeof(LOGFONTW) == 92);
+
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[32];
+};
+static_assert(sizeof(LOGFONTA) == 60);
+
+#pragma pack(pop)

@@ -1,0 +1,48 @@
+// User-mode kernel services: last error, modules and their resources, system folders
+// and code-page conversion. Other user-mode areas have headers of their own (files,
+// memory, synchronisation, registry, spooler, user interface).
+#pragma once
+
+#include <win/base.h>
+
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_UTF8 65001
+#define RT_STRING_TYPE 6
+
+extern "C" {
+ZB_API DWORD WINAPI GetLastError();
+ZB_API void WINAPI SetLastError(DWORD code);
+
+// Modules. A module handle is the loader's handle of the module's file; modules are
+// found by Windows path (mapped into the system root) or, for a bare name, in the
+// folder of the calling program, the system folder and the Windows folder.
+ZB_API HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
+ZB_API HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
+ZB_API BOOL WINAPI FreeLibrary(HMODULE module);
+ZB_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
+ZB_API HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+ZB_API DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
+ZB_API DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+
+// Resources of a module, by numeric type and id.
+ZB_API HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
+ZB_API HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+ZB_API HGLOBAL WINAPI LoadResource(HMODULE module, HRSRC resource);
+ZB_API LPVOID WINAPI LockResource(HGLOBAL resource);
+ZB_API DWORD WINAPI SizeofResource(HMODULE module, HRSRC resource);
+ZB_API BOOL WINAPI FreeResource(HGLOBAL resource);
+ZB_API int WINAPI LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size);
+ZB_API int WINAPI LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size);
+
+ZB_API UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size);
+ZB_API UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size);
+ZB_API UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);
+ZB_API UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size);
+
+ZB_API UINT WINAPI GetACP();
+ZB_API BOOL WINAPI IsValidCodePage(UINT codePage);
+ZB_API int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out, int outSize);
+ZB_API int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out, int outSize,
+                                      LPCSTR defaultChar, BOOL* usedDefault);
+}

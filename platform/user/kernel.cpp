@@ -1,0 +1,323 @@
+// Last error, module loading, resources, system folders and code pages for user-mode
+// modules. Modules are ELF shared objects loaded with the host's loader; the handle the
+// system sees is the loader's handle, and the module's Windows path is kept beside it.
+#include <standin/resources.h>
+#include <standin/system.h>
+#include <win/kernel.h>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+using namespace standin;
+
+namespace {
+
+std::mutex g_moduleMutex;
+std::map<void*, std::string> g_modulePaths;  // loader handle -> Windows path
+
+// A resource handle points at one of these; they live as long as the process.
+struct ResourceRef {
+  const BYTE* data;
+  uint32_t size;
+};
+
+bool Exists(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string WindowsPathOf(void* handle) {
+  {
+    std::lock_guard<std::mutex> lock(g_moduleMutex);
+    auto it = g_modulePaths.find(handle);
+    if (it != g_modulePaths.end()) return it->second;
+  }
+  link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) return ToWindowsPath(map->l_name);
+  return {};
+}
+
+// Windows path of the module that contains `address` (the calling module).
+std::string ModuleOfAddress(const void* address) {
+  Dl_info info;
+  if (dladdr(address, &info) && info.dli_fname) return ToWindowsPath(info.dli_fname);
+  return {};
+}
+
+std::string HostPathOfModule(HMODULE module) {
+  if (!module) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    self[n] = 0;
+    return self;
+  }
+  link_map* map = nullptr;
+  if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) return map->l_name;
+  return {};
+}
+
+std::string FolderOf(const std::string& windowsPath) {
+  size_t cut = windowsPath.find_last_of("\\:");
+  return cut == std::string::npos ? std::string() : windowsPath.substr(0, cut + 1);
+}
+
+HMODULE Load(const std::string& name, const void* caller) {
+  std::string path = name;
+  bool bare = path.find('\\') == std::string::npos && path.find('/') == std::string::npos &&
+              path.find(':') == std::string::npos;
+  std::string host;
+  if (bare) {
+    for (const std::string& folder : {FolderOf(ModuleOfAddress(caller)), std::string(kSystemFolder) + "\\",
+                                      std::string(kWindowsFolder) + "\\", CurrentFolder() + "\\"}) {
+      if (folder.empty()) continue;
+      std::string candidate = MapPath(std::string_view(folder + path));
+      if (Exists(candidate)) {
+        host = candidate;
+        path = folder + path;
+        break;
+      }
+    }
+  } else {
+    host = MapPath(std::string_view(path));
+  }
+  if (host.empty() || !Exists(host)) {
+    SetLastErrorValue(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  void* handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    SetLastErrorValue(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(g_moduleMutex);
+  g_modulePaths[handle] = path;
+  return static_cast<HMODULE>(handle);
+}
+
+HRSRC Find(HMODULE module, ULONG_PTR id, ULONG_PTR type) {
+  std::string host = HostPathOfModule(module);
+  auto image = host.empty() ? nullptr : ResourceImage::ForFile(host);
+  uint32_t size = 0;
+  const BYTE* data = image ? image->Find(uint32_t(type), uint32_t(id), &size) : nullptr;
+  if (!data) {
+    SetLastErrorValue(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  // Images are cached for the life of the process, so the data stays valid.
+  static std::mutex refMutex;
+  static std::map<const BYTE*, ResourceRef*> refs;
+  std::lock_guard<std::mutex> lock(refMutex);
+  ResourceRef*& ref = refs[data];
+  if (!ref) ref = new ResourceRef{data, size};
+  return ref;
+}
+
+const char16_t* StringResource(HINSTANCE module, UINT id, uint32_t* units) {
+  HRSRC found = Find(module, id, kStringResourceType);
+  if (!found) return nullptr;
+  auto* ref = static_cast<ResourceRef*>(found);
+  *units = ref->size / 2;
+  return reinterpret_cast<const char16_t*>(ref->data);
+}
+
+UINT CopyFolder(const char* folder, LPSTR buffer, UINT size) {
+  UINT len = UINT(strlen(folder));
+  if (!buffer || size <= len) return len + 1;
+  memcpy(buffer, folder, len + 1);
+  return len;
+}
+
+UINT CopyFolder(const char* folder, LPWSTR buffer, UINT size) {
+  std::u16string wide = Utf8ToWide(folder);
+  UINT len = UINT(wide.size());
+  if (!buffer || size <= len) return len + 1;
+  memcpy(buffer, wide.c_str(), (len + 1) * 2);
+  return len;
+}
+
+UINT Resolve(UINT codePage) { return (codePage == CP_ACP || codePage == CP_OEMCP) ? ActiveCodePage() : codePage; }
+
+}  // namespace
+
+extern "C" {
+
+DWORD WINAPI GetLastError() { return LastError(); }
+void WINAPI SetLastError(DWORD code) { SetLastErrorValue(code); }
+
+HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
+  if (!fileName) return nullptr;
+  std::u16string wide;
+  if (!DecodeCodePage(ActiveCodePage(), fileName, wide)) return nullptr;
+  return Load(WideToUtf8(wide), __builtin_return_address(0));
+}
+
+HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
+  if (!fileName) return nullptr;
+  return Load(WideToUtf8(WideFrom(fileName)), __builtin_return_address(0));
+}
+
+BOOL WINAPI FreeLibrary(HMODULE module) {
+  if (!module) return FALSE;
+  return dlclose(module) == 0;
+}
+
+FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
+  if (!module || !name || IS_INTRESOURCE(name)) return nullptr;
+  void* symbol = dlsym(module, name);
+  if (!symbol) SetLastErrorValue(ERROR_PROC_NOT_FOUND);
+  return reinterpret_cast<FARPROC>(symbol);
+}
+
+HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
+  if (!name) return static_cast<HMODULE>(dlopen(nullptr, RTLD_NOW));
+  std::string wanted = name;
+  std::lock_guard<std::mutex> lock(g_moduleMutex);
+  for (const auto& [handle, path] : g_modulePaths) {
+    std::string file = path.substr(path.find_last_of("\\:") + 1);
+    if (strcasecmp(file.c_str(), wanted.c_str()) == 0 || strcasecmp(path.c_str(), wanted.c_str()) == 0)
+      return static_cast<HMODULE>(handle);
+  }
+  SetLastErrorValue(ERROR_MOD_NOT_FOUND);
+  return nullptr;
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+  std::string path = module ? WindowsPathOf(module) : ToWindowsPath(HostPathOfModule(nullptr));
+  std::string ansi;
+  if (!EncodeCodePage(ActiveCodePage(), Utf8ToWide(path), ansi)) ansi = path;
+  if (!buffer || size == 0) return 0;
+  DWORD n = DWORD(ansi.size()) < size ? DWORD(ansi.size()) : size - 1;
+  memcpy(buffer, ansi.data(), n);
+  buffer[n] = 0;
+  if (n < ansi.size()) SetLastErrorValue(ERROR_INSUFFICIENT_BUFFER);
+  return n;
+}
+
+DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
+  std::u16string path = Utf8ToWide(module ? WindowsPathOf(module) : ToWindowsPath(HostPathOfModule(nullptr)));
+  if (!buffer || size == 0) return 0;
+  DWORD n = DWORD(path.size()) < size ? DWORD(path.size()) : size - 1;
+  memcpy(buffer, path.data(), n * 2);
+  buffer[n] = 0;
+  if (n < path.size()) SetLastErrorValue(ERROR_INSUFFICIENT_BUFFER);
+  return n;
+}
+
+HRSRC WINAPI FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
+  if (!IS_INTRESOURCE(name) || !IS_INTRESOURCE(type)) return nullptr;
+  return Find(module, ULONG_PTR(name), ULONG_PTR(type));
+}
+
+HRSRC WINAPI FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
+  if (!IS_INTRESOURCE(name) || !IS_INTRESOURCE(type)) return nullptr;
+  return Find(module, ULONG_PTR(name), ULONG_PTR(type));
+}
+
+HGLOBAL WINAPI LoadResource(HMODULE, HRSRC resource) { return resource; }
+
+LPVOID WINAPI LockResource(HGLOBAL resource) {
+  return resource ? const_cast<BYTE*>(static_cast<ResourceRef*>(resource)->data) : nullptr;
+}
+
+DWORD WINAPI SizeofResource(HMODULE, HRSRC resource) {
+  return resource ? static_cast<ResourceRef*>(resource)->size : 0;
+}
+
+BOOL WINAPI FreeResource(HGLOBAL) { return FALSE; }
+
+int WINAPI LoadStringW(HINSTANCE module, UINT id, LPWSTR buffer, int size) {
+  uint32_t units = 0;
+  const char16_t* text = StringResource(module, id, &units);
+  if (!buffer || size <= 0) return 0;
+  if (!text) {
+    buffer[0] = 0;
+    return 0;
+  }
+  int n = int(units) < size ? int(units) : size - 1;
+  memcpy(buffer, text, size_t(n) * 2);
+  buffer[n] = 0;
+  return n;
+}
+
+int WINAPI LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int size) {
+  uint32_t units = 0;
+  const char16_t* text = StringResource(module, id, &units);
+  if (!buffer || size <= 0) return 0;
+  std::string ansi;
+  if (!text || !EncodeCodePage(ActiveCodePage(), std::u16string_view(text, units), ansi)) {
+    buffer[0] = 0;
+    return 0;
+  }
+  int n = int(ansi.size()) < size ? int(ansi.size()) : size - 1;
+  memcpy(buffer, ansi.data(), size_t(n));
+  buffer[n] = 0;
+  return n;
+}
+
+UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) { return CopyFolder(kWindowsFolder, buffer, size); }
+UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size) { return CopyFolder(kWindowsFolder, buffer, size); }
+UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size) { return CopyFolder(kSystemFolder, buffer, size); }
+UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size) { return CopyFolder(kSystemFolder, buffer, size); }
+
+UINT WINAPI GetACP() { return ActiveCodePage(); }
+BOOL WINAPI IsValidCodePage(UINT codePage) { return IsKnownCodePage(codePage); }
+
+int WINAPI MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length, LPWSTR out, int outSize) {
+  if (!text || outSize < 0) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t n = length < 0 ? strlen(text) + 1 : size_t(length);
+  std::u16string wide;
+  if (!DecodeCodePage(Resolve(codePage), std::string_view(text, n), wide)) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (outSize == 0) return int(wide.size());
+  if (wide.size() > size_t(outSize)) {
+    SetLastErrorValue(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  memcpy(out, wide.data(), wide.size() * 2);
+  return int(wide.size());
+}
+
+int WINAPI WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR text, int length, LPSTR out, int outSize, LPCSTR,
+                               BOOL* usedDefault) {
+  if (!text || outSize < 0) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t n = length < 0 ? WideLength(text) + 1 : size_t(length);
+  std::string bytes;
+  if (usedDefault) *usedDefault = FALSE;
+  if (!EncodeCodePage(Resolve(codePage), std::u16string_view(text, n), bytes)) {
+    // Characters the code page lacks become '?', as the platform's default character.
+    bytes.clear();
+    for (size_t i = 0; i < n; ++i) {
+      std::string one;
+      if (EncodeCodePage(Resolve(codePage), std::u16string_view(text + i, 1), one)) {
+        bytes += one;
+      } else {
+        bytes += '?';
+        if (usedDefault) *usedDefault = TRUE;
+      }
+    }
+  }
+  if (outSize == 0) return int(bytes.size());
+  if (bytes.size() > size_t(outSize)) {
+    SetLastErrorValue(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  memcpy(out, bytes.data(), bytes.size());
+  return int(bytes.size());
+}
+
+}  // extern "C"

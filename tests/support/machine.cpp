@@ -1,0 +1,75 @@
+#include "machine.h"
+
+#include <standin/database.h>
+#include <standin/spooler_store.h>
+#include <standin/system.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace zbtest {
+
+std::string BinDir() {
+  const char* env = std::getenv("ZB_BIN_DIR");
+  return env && *env ? env : ZB_BIN_DIR;
+}
+
+void MachineTest::SetUp() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name)
+    if (!isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
+  root_ = (fs::temp_directory_path() / ("zbqrn4-test-" + std::to_string(getpid()) + "-" + name)).string();
+  fs::remove_all(root_);
+  standin::UseSystemRoot(root_);
+}
+
+void MachineTest::TearDown() {
+  standin::CloseDatabase();
+  if (!HasFailure()) fs::remove_all(root_);
+}
+
+std::string MachineTest::InstallDriverFile(const std::string& fileName) {
+  std::string target = std::string(standin::kDriverFolder) + "\\" + fileName;
+  fs::copy_file(BinDir() + "/" + fileName, standin::MapPath(std::string_view(target)),
+                fs::copy_options::overwrite_existing);
+  return target;
+}
+
+std::string MachineTest::AddPrinter(const std::string& printerName, const std::string& port) {
+  driverPath_ = InstallDriverFile("ZBQRN4DD.DLL");
+  standin::spooler::Driver driver;
+  driver.name = "Zembrik Laser";
+  driver.driverPath = driverPath_;
+  standin::spooler::AddDriver(driver);
+  standin::spooler::Printer printer;
+  printer.name = printerName;
+  printer.driver = driver.name;
+  printer.port = port;
+  EXPECT_TRUE(standin::spooler::AddPrinter(printer));
+  return printerName;
+}
+
+void DriverTest::SetUp() {
+  MachineTest::SetUp();
+  printer_ = AddPrinter();
+  ASSERT_TRUE(host_.Load(driverPath_));
+  baselineBlocks_ = LiveDriverBlocks();
+}
+
+void DriverTest::TearDown() {
+  standin::engine::FailPoolAllocationAfter(-1);
+  standin::engine::LimitPrinterWrites(-1);
+  MachineTest::TearDown();
+}
+
+int64_t DriverTest::LiveDriverBlocks() {
+  using standin::engine::MakeTag;
+  using standin::engine::PoolUsage;
+  return PoolUsage(MakeTag("Dzpm")).liveBlocks + PoolUsage(MakeTag("Dzph")).liveBlocks;
+}
+
+}  // namespace zbtest

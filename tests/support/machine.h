@@ -1,0 +1,56 @@
+// Test fixtures: a fresh simulated machine per test, the built driver files installed
+// into its driver folder, and printers set up in its spooler.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <standin/engine.h>
+#include <standin/engine_host.h>
+#include <standin/settings_record.h>
+
+#include <common/devmode.h>
+
+#include <string>
+#include <vector>
+
+namespace zbtest {
+
+// Folder of the built deliverables (set by the build).
+std::string BinDir();
+
+// Each test gets its own system root under the host's temporary folder, removed after a
+// passing test (kept after a failure, for a look).
+class MachineTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Copies a built deliverable into the printer-driver folder; returns its Windows path.
+  std::string InstallDriverFile(const std::string& fileName);
+  // Installs ZBQRN4DD.DLL and adds a printer that uses it.
+  std::string AddPrinter(const std::string& printerName = "Zembrik Laser", const std::string& port = "LPT1:");
+
+  std::string root_;
+  std::string driverPath_;
+};
+
+// The settings record as a typed view.
+inline DriverDevmode* AsDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DriverDevmode*>(bytes.data()); }
+inline const DriverDevmode* AsDevmode(const std::vector<BYTE>& bytes) {
+  return reinterpret_cast<const DriverDevmode*>(bytes.data());
+}
+
+// A host that has loaded the installed driver.
+class DriverTest : public MachineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Live pool blocks of the driver's two tags.
+  static int64_t LiveDriverBlocks();
+
+  standin::EngineHost host_;
+  std::string printer_;
+  int64_t baselineBlocks_ = 0;
+};
+
+}  // namespace zbtest

@@ -1,0 +1,299 @@
+// Resource compiler: turns a module's readable resource text into a C++ source that
+// places the resource blob in the module's ".rsrc" section (format in
+// standin/resources.h).
+//
+// Text format (one statement a line, '#' starts a comment):
+//   resource <type> <id> [label]      starts a record resource; ends with "end"
+//     <kind> <field name> = <values>  kind: u8 i8 u16 i16 u32 i32, optionally with a
+//                                     count ("u16[5]"), or char[N] / wchar[N] with a
+//                                     quoted string, zero-padded to N; or bytes (hex)
+//   strings                            starts a string table; ends with "end"
+//     <id> "text"                      string resource <id> (escapes \n \t \" \\ \xNN)
+//   include <file>                     reads another resource text (relative path)
+// Numbers may be decimal, negative, or 0x hexadecimal. Every field name is checked to be
+// unique inside its resource so that the text stays readable as a record.
+#include <standin/resources.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Resource {
+  uint32_t type = 0;
+  uint32_t id = 0;
+  std::vector<uint8_t> data;
+};
+
+std::map<std::pair<uint32_t, uint32_t>, Resource> g_resources;
+std::string g_file;
+int g_line = 0;
+
+[[noreturn]] void Fail(const std::string& message) {
+  fprintf(stderr, "%s:%d: %s\n", g_file.c_str(), g_line, message.c_str());
+  exit(1);
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return {};
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+// Removes a '#' comment that is not inside a quoted string.
+std::string StripComment(const std::string& s) {
+  bool quoted = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && quoted) {
+      ++i;
+      continue;
+    }
+    if (s[i] == '"') quoted = !quoted;
+    if (s[i] == '#' && !quoted) return s.substr(0, i);
+  }
+  return s;
+}
+
+int64_t Number(const std::string& text) {
+  if (text.empty()) Fail("missing number");
+  char* end = nullptr;
+  errno = 0;
+  long long v = strtoll(text.c_str(), &end, 0);
+  if (*end || errno) Fail("bad number '" + text + "'");
+  return v;
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  std::string w;
+  while (in >> w) out.push_back(w);
+  return out;
+}
+
+// Parses a double-quoted string with escapes into UTF-8 bytes.
+std::string Quoted(const std::string& s) {
+  std::string t = Trim(s);
+  if (t.size() < 2 || t.front() != '"' || t.back() != '"') Fail("expected a quoted string");
+  std::string out;
+  for (size_t i = 1; i + 1 < t.size(); ++i) {
+    char c = t[i];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i + 1 > t.size() - 1) Fail("dangling escape");
+    switch (t[i]) {
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case '0': out += '\0'; break;
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case 'x': {
+        if (i + 2 >= t.size()) Fail("bad \\x escape");
+        out += char(strtol(t.substr(i + 1, 2).c_str(), nullptr, 16));
+        i += 2;
+        break;
+      }
+      default: Fail("unknown escape");
+    }
+  }
+  return out;
+}
+
+// UTF-8 to UTF-16 code units.
+std::vector<uint16_t> Utf16(const std::string& s) {
+  std::vector<uint16_t> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    uint32_t cp;
+    int len;
+    if (c < 0x80) cp = c, len = 1;
+    else if ((c >> 5) == 6) cp = c & 0x1F, len = 2;
+    else if ((c >> 4) == 14) cp = c & 0x0F, len = 3;
+    else cp = c & 0x07, len = 4;
+    if (i + len > s.size()) Fail("bad UTF-8");
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+    i += len;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(uint16_t(0xD800 + (cp >> 10)));
+      out.push_back(uint16_t(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(uint16_t(cp));
+    }
+  }
+  return out;
+}
+
+void Put(std::vector<uint8_t>& data, int64_t value, int width) {
+  for (int i = 0; i < width; ++i) data.push_back(uint8_t((uint64_t(value) >> (8 * i)) & 0xFF));
+}
+
+void CheckRange(int64_t v, int width, bool isSigned) {
+  int64_t lo = isSigned ? -(int64_t(1) << (8 * width - 1)) : 0;
+  int64_t hi = isSigned ? (int64_t(1) << (8 * width - 1)) - 1 : (int64_t(1) << (8 * width)) - 1;
+  // Unsigned fields also take the signed spelling of their bit pattern (u16 -1 = 0xFFFF).
+  if (!isSigned) lo = -(int64_t(1) << (8 * width - 1));
+  if (v < lo || v > hi) Fail("value out of range");
+}
+
+void Field(Resource& r, const std::string& line, std::set<std::string>& names) {
+  size_t eq = line.find('=');
+  if (eq == std::string::npos) Fail("expected '<kind> <name> = <value>'");
+  std::vector<std::string> head = Words(line.substr(0, eq));
+  if (head.size() != 2) Fail("expected '<kind> <name> = <value>'");
+  std::string kind = head[0], name = head[1], rest = Trim(line.substr(eq + 1));
+  if (!names.insert(name).second) Fail("field '" + name + "' defined twice");
+  size_t count = 1;
+  bool counted = false;
+  size_t bracket = kind.find('[');
+  if (bracket != std::string::npos) {
+    if (kind.back() != ']') Fail("bad field kind");
+    count = size_t(Number(kind.substr(bracket + 1, kind.size() - bracket - 2)));
+    kind = kind.substr(0, bracket);
+    counted = true;
+  }
+  if (kind == "char" || kind == "wchar") {
+    if (!counted) Fail("text fields need a width");
+    std::string text = Quoted(rest);
+    if (kind == "char") {
+      if (text.size() > count) Fail("text longer than its field");
+      for (size_t i = 0; i < count; ++i) r.data.push_back(i < text.size() ? uint8_t(text[i]) : 0);
+    } else {
+      std::vector<uint16_t> w = Utf16(text);
+      if (w.size() > count) Fail("text longer than its field");
+      for (size_t i = 0; i < count; ++i) Put(r.data, i < w.size() ? w[i] : 0, 2);
+    }
+    return;
+  }
+  if (kind == "bytes") {
+    for (const std::string& b : Words(rest)) {
+      int64_t v = strtol(b.c_str(), nullptr, 16);
+      if (b.size() > 2 || v < 0 || v > 255) Fail("bytes are two hex digits each");
+      r.data.push_back(uint8_t(v));
+    }
+    return;
+  }
+  int width;
+  bool isSigned = kind[0] == 'i';
+  if (kind == "u8" || kind == "i8") width = 1;
+  else if (kind == "u16" || kind == "i16") width = 2;
+  else if (kind == "u32" || kind == "i32") width = 4;
+  else Fail("unknown field kind '" + kind + "'");
+  std::vector<std::string> values = Words(rest);
+  if (values.size() != count) Fail("field '" + name + "' wants " + std::to_string(count) + " values");
+  for (const std::string& v : values) {
+    int64_t n = Number(v);
+    CheckRange(n, width, isSigned);
+    Put(r.data, n, width);
+  }
+}
+
+void ReadFile(const std::string& path);
+
+void AddResource(Resource r) {
+  auto key = std::make_pair(r.type, r.id);
+  if (g_resources.count(key)) Fail("resource " + std::to_string(r.type) + " " + std::to_string(r.id) + " defined twice");
+  g_resources[key] = std::move(r);
+}
+
+void ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    fprintf(stderr, "rescomp: cannot read %s\n", path.c_str());
+    exit(1);
+  }
+  std::string savedFile = g_file;
+  int savedLine = g_line;
+  g_file = path;
+  g_line = 0;
+  std::string raw;
+  enum { kTop, kRecord, kStrings } state = kTop;
+  Resource current;
+  std::set<std::string> names;
+  while (std::getline(in, raw)) {
+    ++g_line;
+    std::string line = Trim(StripComment(raw));
+    if (line.empty()) continue;
+    std::vector<std::string> w = Words(line);
+    if (state == kTop) {
+      if (w[0] == "resource") {
+        if (w.size() < 3) Fail("expected 'resource <type> <id>'");
+        current = Resource{uint32_t(Number(w[1])), uint32_t(Number(w[2])), {}};
+        names.clear();
+        state = kRecord;
+      } else if (w[0] == "strings" && w.size() == 1) {
+        state = kStrings;
+      } else if (w[0] == "include" && w.size() == 2) {
+        std::string dir = path.substr(0, path.find_last_of('/') + 1);
+        ReadFile(dir + w[1]);
+      } else {
+        Fail("expected 'resource', 'strings' or 'include'");
+      }
+    } else if (line == "end") {
+      if (state == kRecord) AddResource(std::move(current));
+      state = kTop;
+    } else if (state == kRecord) {
+      Field(current, line, names);
+    } else {
+      size_t space = line.find_first_of(" \t");
+      if (space == std::string::npos) Fail("expected '<id> \"text\"'");
+      Resource s{standin::kStringResourceType, uint32_t(Number(line.substr(0, space))), {}};
+      for (uint16_t unit : Utf16(Quoted(line.substr(space)))) Put(s.data, unit, 2);
+      AddResource(std::move(s));
+    }
+  }
+  if (state != kTop) Fail("missing 'end'");
+  g_file = savedFile;
+  g_line = savedLine;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    fprintf(stderr, "usage: rescomp <output.cpp> <input.res>...\n");
+    return 2;
+  }
+  for (int i = 2; i < argc; ++i) ReadFile(argv[i]);
+
+  std::vector<uint8_t> blob;
+  standin::ResourceBlobHeader header{{'Z', 'R', 'S', '1'}, uint32_t(g_resources.size())};
+  blob.resize(sizeof header + g_resources.size() * sizeof(standin::ResourceBlobEntry));
+  memcpy(blob.data(), &header, sizeof header);
+  size_t index = 0;
+  for (auto& [key, r] : g_resources) {
+    while (blob.size() % 4) blob.push_back(0);
+    standin::ResourceBlobEntry e{r.type, r.id, uint32_t(blob.size()), uint32_t(r.data.size())};
+    memcpy(blob.data() + sizeof header + index++ * sizeof e, &e, sizeof e);
+    blob.insert(blob.end(), r.data.begin(), r.data.end());
+  }
+
+  std::ostringstream out;
+  out << "// Generated by rescomp from the module's resource text; do not edit.\n"
+      << "__attribute__((section(\".rsrc\"), used, aligned(4)))\n"
+      << "static const unsigned char kModuleResources[" << (blob.empty() ? 1 : blob.size()) << "] = {";
+  for (size_t i = 0; i < blob.size(); ++i) out << (i % 16 ? " " : "\n  ") << unsigned(blob[i]) << ",";
+  out << "\n};\n";
+  std::string text = out.str();
+  // Rewrite only when changed, so that an unchanged resource text does not relink.
+  std::ifstream old(argv[1]);
+  std::stringstream oldText;
+  oldText << old.rdbuf();
+  if (oldText.str() != text) {
+    std::ofstream f(argv[1]);
+    f << text;
+    if (!f) return 1;
+  }
+  return 0;
+}
