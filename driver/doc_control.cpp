@@ -1,10 +1,21 @@
 // Document control of the printer-language path: the document start and end and the
 // start of each page. The job header and the page set-up are written here as the output
-// stream grows; until then a document only moves the record's document state.
+// stream grows; until then a document only moves the record's document state and keeps
+// its name.
+#include "alloc.h"
 #include "bodies.h"
 
-BOOL PclStartDoc(DriverPdev* pdev, SURFOBJ*, LPWSTR, DWORD) {
+#include <cstring>
+
+BOOL PclStartDoc(DriverPdev* pdev, SURFOBJ*, LPWSTR docName, DWORD) {
   pdev->docState = 1;
+  if (docName && !pdev->docName) {
+    size_t len = 0;
+    while (docName[len]) ++len;
+    auto* copy = static_cast<WCHAR*>(AllocationListAlloc(pdev->allocList, ULONG((len + 1) * sizeof(WCHAR))));
+    if (copy) memcpy(copy, docName, (len + 1) * sizeof(WCHAR));
+    pdev->docName = copy;
+  }
   return TRUE;
 }
 

@@ -34,6 +34,7 @@ struct Module {
 struct Device {
   uint32_t magic = kDeviceMagic;
   std::u16string driverPath;
+  DHPDEV pdev = nullptr;
 };
 
 struct Surface {
@@ -120,6 +121,10 @@ void DeleteDeviceHandle(HDEV handle) {
     Untrack(device);
     delete device;
   }
+}
+
+void BindDeviceRecord(HDEV handle, DHPDEV pdev) {
+  if (auto* device = Lookup<Device>(handle, kDeviceMagic)) device->pdev = pdev;
 }
 
 SurfaceInfo DescribeSurface(HSURF handle) {
@@ -311,9 +316,11 @@ extern "C" ZB_API HBITMAP WINAPI EngCreateBitmap(SIZEL size, LONG stride, ULONG 
 
 extern "C" ZB_API BOOL WINAPI EngAssociateSurface(HSURF handle, HDEV device, FLONG hooks) {
   Surface* s = Lookup<Surface>(handle, kSurfaceMagic);
-  if (!s || !Lookup<Device>(device, kDeviceMagic)) return FALSE;
+  Device* d = Lookup<Device>(device, kDeviceMagic);
+  if (!s || !d) return FALSE;
   s->device = device;
   s->so.hdev = device;
+  s->so.dhpdev = d->pdev;
   s->hooks = hooks;
   return TRUE;
 }

@@ -76,6 +76,7 @@ bool DeviceContext::Create(const std::vector<BYTE>& devmode, const std::u16strin
   devmode_ = devmode;
   pdev_ = Enable(devmode_, gdiInfo_, devInfo_);
   if (!pdev_) return false;
+  engine::BindDeviceRecord(device_, pdev_);
   host_.Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
   surface_ = host_.Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(pdev_);
   return surface_ != nullptr;
@@ -88,10 +89,12 @@ bool DeviceContext::Reset(const std::vector<BYTE>& devmode) {
   DEVINFO dev{};
   DHPDEV fresh = Enable(newDevmode, gdi, dev);
   if (!fresh) return false;
+  engine::BindDeviceRecord(device_, fresh);
   host_.Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(fresh, device_);
   BOOL ok = host_.Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(pdev_, fresh);
   if (!ok) {
     host_.Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(fresh);
+    engine::BindDeviceRecord(device_, pdev_);
     return false;
   }
   Destroy();

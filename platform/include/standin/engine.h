@@ -36,6 +36,9 @@ ZB_API void LimitPrinterWrites(int64_t bytes);
 // A device handle as the engine gives it to a driver: it names the driver file.
 ZB_API HDEV CreateDeviceHandle(const std::u16string& driverWindowsPath);
 ZB_API void DeleteDeviceHandle(HDEV device);
+// The device record a driver made for the device; surfaces associated with the device
+// carry it as their dhpdev, as the engine's surfaces do.
+ZB_API void BindDeviceRecord(HDEV device, DHPDEV pdev);
 
 // What a surface is, for the host and the tests.
 struct SurfaceInfo {
