@@ -1,5 +1,7 @@
 #include "alloc.h"
 
+#include <cstring>
+
 void* DriverAlloc(ULONG size) { return EngAllocMem(0, size, kTagBlock); }
 
 void DriverFree(void* block) {
@@ -44,4 +46,13 @@ void FreeAllocationList(void** head) {
     block = next;
   }
   EngFreeMem(head);
+}
+
+WCHAR* AllocationListCopyText(void** head, const WCHAR* text) {
+  if (!text) return nullptr;
+  size_t len = 0;
+  while (text[len]) ++len;
+  auto* copy = static_cast<WCHAR*>(AllocationListAlloc(head, ULONG((len + 1) * sizeof(WCHAR))));
+  if (copy) memcpy(copy, text, (len + 1) * sizeof(WCHAR));
+  return copy;
 }

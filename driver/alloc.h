@@ -21,3 +21,5 @@ void** CreateAllocationList();
 void* AllocationListAlloc(void** head, ULONG size);
 void AllocationListFree(void** head, void* userArea);
 void FreeAllocationList(void** head);
+// A copy of a wide string in a new block of the list, or null.
+WCHAR* AllocationListCopyText(void** head, const WCHAR* text);

@@ -5,17 +5,9 @@
 #include "alloc.h"
 #include "bodies.h"
 
-#include <cstring>
-
 BOOL PclStartDoc(DriverPdev* pdev, SURFOBJ*, LPWSTR docName, DWORD) {
   pdev->docState = 1;
-  if (docName && !pdev->docName) {
-    size_t len = 0;
-    while (docName[len]) ++len;
-    auto* copy = static_cast<WCHAR*>(AllocationListAlloc(pdev->allocList, ULONG((len + 1) * sizeof(WCHAR))));
-    if (copy) memcpy(copy, docName, (len + 1) * sizeof(WCHAR));
-    pdev->docName = copy;
-  }
+  if (docName && !pdev->docName) pdev->docName = AllocationListCopyText(pdev->allocList, docName);
   return TRUE;
 }
 

@@ -705,15 +705,7 @@ BOOL WINAPI DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
     if (nup && o->pagesPerSheet > 1) n->pageFlags |= 0x0200;
   }
   // 7. The document name.
-  if (o->docName) {
-    size_t len = 0;
-    while (o->docName[len]) ++len;
-    auto* copy = static_cast<WCHAR*>(AllocationListAlloc(n->allocList, ULONG((len + 1) * sizeof(WCHAR))));
-    if (copy) {
-      memcpy(copy, o->docName, (len + 1) * sizeof(WCHAR));
-      n->docName = copy;
-    }
-  }
+  if (o->docName) n->docName = AllocationListCopyText(n->allocList, o->docName);
   // 8. An orientation change still in the unflushed output counts as a set-up change.
   if (n->docState > 0 && !n->pageSetupDirty && o->spoolBuffer) {
     DWORD count = o->spoolCount < kSpoolBufferSize ? o->spoolCount : kSpoolBufferSize;
