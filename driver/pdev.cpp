@@ -316,7 +316,9 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
   p->pdevMark = dm->pub.dmOrientation == DMORIENT_LANDSCAPE ? kPdevMarkLandscape : kPdevMarkPortrait;
 
   // 9. Printer memory, text-state caches and the settings copies.
-  p->printerMemory = DWORD(dm->priv.pdMemoryMB) * 0xE1000u - 0x71000u;
+  // A printer with less memory than the fixed reserve has none for fonts (no wrap to 4 GB).
+  DWORD memory = DWORD(dm->priv.pdMemoryMB) * 0xE1000u;
+  p->printerMemory = memory > 0x71000u ? memory - 0x71000u : 0;
   p->freeMemory = p->printerMemory;
   p->selectedFontId = p->definedFontId = p->deferredFontId = -1;
   p->lruHead = p->lruTail = -1;

@@ -21,3 +21,8 @@ void FreeDeviceFontTable(void* table) { DriverFree(table); }
 ULONG DeviceFontCount(const void* table) { return table ? static_cast<const DeviceFontTable*>(table)->count : 0; }
 
 void DeviceFontCodePages(const void*, ULONG, DWORD* first, DWORD* second) { *first = *second = 0; }
+
+// The table holds no device fonts yet, so nothing is in use and nothing stays resident.
+void ResetDeviceFontTableUse(void*) {}
+
+DWORD ResidentDeviceFontMemory(void*) { return 0; }

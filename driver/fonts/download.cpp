@@ -7,3 +7,6 @@ void FreeDownloadedFonts(DriverPdev* pdev) {
   DriverFree(pdev->downloadTable);
   pdev->downloadTable = nullptr;
 }
+
+// Nothing is downloaded before soft fonts are: the table starts empty.
+void ResetDownloadedFonts(DriverPdev*) {}

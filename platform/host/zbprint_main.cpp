@@ -1,6 +1,7 @@
 // zbprint: the system's main job. It sets up a machine with the graphics driver
 // installed and a printer that uses it, has the engine host load the driver and create
-// a device context from a settings record, and reports what the engine received.
+// a device context from a settings record, reports what the engine received, and then
+// prints a short document in PCL5 and one in PCL XL, saying where each job was written.
 //
 //   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <dpi>]
 #include <standin/database.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -25,6 +27,29 @@ std::string BinFolder() {
   if (n <= 0) return ".";
   self[n] = 0;
   return fs::path(self).parent_path().string();
+}
+
+// Prints a document of `pages` pages through a device context of its own; returns the
+// spooler's job file (empty when the job could not be printed).
+bool PrintDocument(standin::EngineHost& host, const std::string& printer, const standin::SettingsRecordOptions& options,
+                   const char* title, int pages) {
+  standin::DeviceContext dc(host, printer);
+  if (!dc.Create(standin::MakeSettingsRecord(options))) {
+    fprintf(stderr, "%s: the device context could not be created (last error %u)\n", title,
+            unsigned(standin::LastError()));
+    return false;
+  }
+  bool ok = dc.StartDoc(standin::Utf8ToWide(std::string("zbprint ") + title + " document"));
+  for (int page = 0; ok && page < pages; ++page) ok = dc.StartPage() && dc.SendPage();
+  ok = dc.EndDoc() && ok;
+  auto job = standin::spooler::FindJob(dc.JobId());
+  if (!ok || !job) {
+    fprintf(stderr, "%s: the document could not be printed (last error %u)\n", title, unsigned(standin::LastError()));
+    return false;
+  }
+  printf("%s job %u: %zu bytes, %d page(s), written to %s (%s)\n", title, unsigned(job->id), dc.JobBytes().size(),
+         pages, job->spoolFile.c_str(), standin::MapPath(std::string_view(job->spoolFile)).c_str());
+  return true;
 }
 
 int Usage() {
@@ -100,9 +125,16 @@ int main(int argc, char** argv) {
       printf("output language written back to the settings record: %u\n", unsigned(dm[229]));
     }
   }
+  // A short document in each of the two page languages.
+  for (auto [language, title] : {std::pair<unsigned char, const char*>{1, "PCL5"}, {2, "PCL XL"}}) {
+    standin::SettingsRecordOptions documentOptions = options;
+    documentOptions.language = language;
+    if (!PrintDocument(host, printer.name, documentOptions, title, 2)) status = 1;
+  }
+
   using standin::engine::MakeTag;
   using standin::engine::PoolUsage;
-  printf("driver pool blocks still live after the device was disabled: %lld\n",
+  printf("driver pool blocks still live after the devices were disabled: %lld\n",
          static_cast<long long>(PoolUsage(MakeTag("Dzpm")).liveBlocks + PoolUsage(MakeTag("Dzph")).liveBlocks));
   standin::CloseDatabase();
   return status;

@@ -212,7 +212,6 @@ struct FD_GLYPHSET {
 // Engine objects that later parts of the driver read; declared here so that every driver
 // function has its engine signature.
 struct CLIPOBJ;
-struct XLATEOBJ;
 struct BRUSHOBJ;
 struct PATHOBJ;
 struct STROBJ;
@@ -225,6 +224,18 @@ struct GLYPHDATA;
 typedef ULONG MIX;
 typedef ULONG ROP4;
 typedef ULONG HGLYPH;
+
+// Colour translation from a source surface's colours to the device's: cEntries entries of
+// pulXlate, one 32-bit colour each (byte 0 red, 1 green, 2 blue for an RGB device).
+struct XLATEOBJ {
+  ULONG iUniq;
+  FLONG flXlate;
+  USHORT iSrcType;
+  USHORT iDstType;
+  ULONG cEntries;
+  ULONG* pulXlate;
+};
+static_assert(sizeof(XLATEOBJ) == 20);
 
 #pragma pack(pop)
 
@@ -263,4 +274,20 @@ ZB_API HPALETTE WINAPI EngCreatePalette(ULONG mode, ULONG colorCount, ULONG* col
 ZB_API BOOL WINAPI EngDeletePalette(HPALETTE palette);
 
 ZB_API FD_GLYPHSET* WINAPI EngComputeGlyphSet(INT codePage, INT first, INT count);
+
+// Code pages. The ANSI code page is the system's; the N forms convert in it, the other
+// two in any code page (0 is the ANSI code page). Sizes and results are in bytes. Only
+// whole characters are written: a character that does not fit ends the conversion. A
+// byte sequence the code page cannot decode, or a character it lacks, becomes '?'.
+// Nothing is terminated that the input did not terminate.
+ZB_API void WINAPI EngGetCurrentCodePage(USHORT* oemCodePage, USHORT* ansiCodePage);
+ZB_API void WINAPI EngMultiByteToUnicodeN(LPWSTR unicode, ULONG maxUnicodeBytes, ULONG* unicodeBytes, CHAR* multiByte,
+                                          ULONG multiByteBytes);
+ZB_API void WINAPI EngUnicodeToMultiByteN(CHAR* multiByte, ULONG maxMultiByteBytes, ULONG* multiByteBytes,
+                                          LPWSTR unicode, ULONG unicodeBytes);
+// Result: the bytes written to the output, or -1 for an unknown code page or bad sizes.
+ZB_API INT WINAPI EngMultiByteToWideChar(UINT codePage, LPWSTR wide, INT wideBytes, LPSTR multiByte,
+                                         INT multiByteBytes);
+ZB_API INT WINAPI EngWideCharToMultiByte(UINT codePage, LPWSTR wide, INT wideBytes, LPSTR multiByte,
+                                         INT multiByteBytes);
 }
