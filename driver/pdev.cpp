@@ -12,6 +12,7 @@
 #include "caps.h"
 #include "driver_functions.h"
 #include "fonts/device_fonts.h"
+#include "services.h"
 
 HANDLE g_driverModule = nullptr;
 
@@ -509,11 +510,11 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
   if (printer) {
     DWORD type = 0, needed = 0;
     LPWSTR name = const_cast<LPWSTR>(u"FontSubstitutes");
-    if (EngGetPrinterData(printer, name, &type, nullptr, 0, &needed) == ERROR_MORE_DATA && needed) {
+    if (ReadPrinterData(printer, name, &type, nullptr, 0, &needed) == ERROR_MORE_DATA && needed) {
       auto* block = static_cast<char*>(DriverAlloc(needed + 1));
       if (block) {
         DWORD got = 0;
-        if (EngGetPrinterData(printer, name, &type, reinterpret_cast<BYTE*>(block), needed, &got) != ERROR_SUCCESS) {
+        if (ReadPrinterData(printer, name, &type, reinterpret_cast<BYTE*>(block), needed, &got) != ERROR_SUCCESS) {
           DriverFree(block);
         } else {
           block[needed] = '\0';
@@ -578,7 +579,7 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
     if (printer) {
       DWORD type = 0, needed = 0, value = 0;
       LPWSTR name = const_cast<LPWSTR>(u"Compress");
-      p->compress = EngGetPrinterData(printer, name, &type, reinterpret_cast<BYTE*>(&value), 4, &needed) ==
+      p->compress = ReadPrinterData(printer, name, &type, reinterpret_cast<BYTE*>(&value), 4, &needed) ==
                                 ERROR_SUCCESS && needed == 4
                         ? (value & 0xFF)
                         : 1;
@@ -602,7 +603,7 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
 
   // 34. Double-byte font metrics.
   DWORD dbcsSize = 0, dbcsType = 0;
-  if (printer) EngGetPrinterData(printer, const_cast<LPWSTR>(u"DBCSpfm"), &dbcsType, nullptr, 0, &dbcsSize);
+  if (printer) ReadPrinterData(printer, const_cast<LPWSTR>(u"DBCSpfm"), &dbcsType, nullptr, 0, &dbcsSize);
   if (dbcsSize) {
     p->dbcsPresent = 1;
     DWORD mb = dm->priv.pdMemoryMB;

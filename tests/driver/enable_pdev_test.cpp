@@ -263,7 +263,7 @@ TEST_F(EnablePdevTest, CopiesTheSettingsIntoTheRecord) {
   ASSERT_NE(dc, nullptr);
   const DriverPdev* p = PdevOf(*dc);
   EXPECT_EQ(p->pdevMark, kPdevMarkLandscape);
-  EXPECT_EQ(p->printerMemory, 0xFFF8F000u);  // the unsigned result of 0 MB less the reserve
+  EXPECT_EQ(p->printerMemory, 0u);  // 0 MB is less than the reserve: no memory, not a wrap to 4 GB
   EXPECT_EQ(p->outputBin, 3);
   EXPECT_EQ(p->devByte1077[7], 0x82);
   EXPECT_EQ(p->devByte1077[6], 0x35);
