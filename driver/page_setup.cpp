@@ -42,6 +42,8 @@ int WriteJobHeader(DriverPdev* p) {
   p->selectedDeviceFont = p->selectedFontId = p->definedFontId = p->deferredFontId = -1;
   p->cursorX = p->cursorY = 0xFFFF;
   p->bandTop = 0;
+  // No device font is in use on the new page (the soft-font download table restarts
+  // here too, with the downloaded fonts).
   p->deviceFontsUsed = 0;
 
   // The frame of this page on its sheet.
@@ -53,6 +55,7 @@ int WriteJobHeader(DriverPdev* p) {
   }
 
   if (!(p->pageFlags & 0x0001)) WriteJobStart(p);
+  // (On later pages PCL5 leaves HP-GL/2 here, once the print model has it.)
 
   // The page set-up of the language follows here: PCL paper, orientation, registration,
   // source, bin, duplex and copies, or the PCL XL BeginPage with its media attributes,

@@ -67,7 +67,7 @@ std::string EncodeFitting(UINT codePage, std::u16string_view text, size_t limit)
   while (i < text.size()) {
     size_t n = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()) ? 2 : 1;
     std::string one;
-    if (!standin::EncodeCodePage(codePage, text.substr(i, n), one) || one.empty()) one = "?";
+    if (!standin::EncodeCodePage(codePage, text.substr(i, n), one) || one.empty()) one.assign(1, '?');
     if (out.size() + one.size() > limit) break;
     out += one;
     i += n;

@@ -199,9 +199,13 @@ TEST(BrightnessTablesTest, CurvesThroughTheirPointsNeverFall) {
     EXPECT_EQ(table[0], 0);
     EXPECT_EQ(table[255], 255);
     EXPECT_EQ(table[128], at128[t]);
-    if (t >= 2) EXPECT_EQ(table[16], at16[t]);
+    if (t >= 2) {
+      EXPECT_EQ(table[16], at16[t]);
+    }
     for (int x = 1; x < 256; ++x) ASSERT_GE(table[size_t(x)], table[size_t(x - 1)]) << x;
-    if (t < 2) EXPECT_LT(table[16], 16);
+    if (t < 2) {
+      EXPECT_LT(table[16], 16);
+    }
   }
   for (int x = 0; x < 256; ++x) EXPECT_EQ(BrightnessTables[2][size_t(x)], x);
   EXPECT_EQ(BrightnessTable(12), BrightnessTables[4].data());
