@@ -29,8 +29,8 @@ std::string BinFolder() {
   return fs::path(self).parent_path().string();
 }
 
-// Prints a document of `pages` pages through a device context of its own; returns the
-// spooler's job file (empty when the job could not be printed).
+// Prints a document of `pages` pages through a device context of its own and says where
+// the spooler wrote the job; false when it could not be printed.
 bool PrintDocument(standin::EngineHost& host, const std::string& printer, const standin::SettingsRecordOptions& options,
                    const char* title, int pages) {
   standin::DeviceContext dc(host, printer);
