@@ -1,6 +1,7 @@
 // Last error, module loading, resources, system folders and code pages for user-mode
 // modules. Modules are ELF shared objects loaded with the host's loader; the handle the
 // system sees is the loader's handle, and the module's Windows path is kept beside it.
+#include <standin/code_pages.h>
 #include <standin/resources.h>
 #include <standin/system.h>
 #include <win/kernel.h>
@@ -267,7 +268,7 @@ UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size) { return CopyFolder(kSy
 UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size) { return CopyFolder(kSystemFolder, buffer, size); }
 
 UINT WINAPI GetACP() { return ActiveCodePage(); }
-BOOL WINAPI IsValidCodePage(UINT codePage) { return IsKnownCodePage(codePage); }
+BOOL WINAPI IsValidCodePage(UINT codePage) { return IsValidCodePageOnMachine(codePage); }
 
 int WINAPI MultiByteToWideChar(UINT codePage, DWORD, LPCSTR text, int length, LPWSTR out, int outSize) {
   if (!text || outSize < 0) {

@@ -9,6 +9,8 @@
 #define CP_OEMCP 1
 #define CP_UTF8 65001
 #define RT_STRING_TYPE 6
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
 
 extern "C" {
 ZB_API DWORD WINAPI GetLastError();
@@ -22,6 +24,10 @@ ZB_API HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
 ZB_API BOOL WINAPI FreeLibrary(HMODULE module);
 ZB_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 ZB_API HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+// With GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS `name` is an address inside the module
+// wanted (a module finds its own handle so); UNCHANGED_REFCOUNT leaves the module's
+// load count as it is.
+ZB_API BOOL WINAPI GetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE* module);
 ZB_API DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 ZB_API DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 

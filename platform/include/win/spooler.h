@@ -1,0 +1,133 @@
+// Spooler functions of the user-mode platform: printer handles, printer information,
+// printer drivers and printer data, over the machine's spooler store. The ANSI forms
+// convert names and text in the active code page.
+#pragma once
+
+#include <win/base.h>
+#include <win/spooler_types.h>
+
+#pragma pack(push, 4)
+
+struct PRINTER_DEFAULTSA {
+  LPSTR pDatatype;
+  void* pDevMode;
+  DWORD DesiredAccess;
+};
+struct PRINTER_DEFAULTSW {
+  LPWSTR pDatatype;
+  DEVMODEW* pDevMode;
+  DWORD DesiredAccess;
+};
+static_assert(sizeof(PRINTER_DEFAULTSW) == 12);
+
+struct PRINTER_INFO_4A {
+  LPSTR pPrinterName;
+  LPSTR pServerName;
+  DWORD Attributes;
+};
+struct PRINTER_INFO_4W {
+  LPWSTR pPrinterName;
+  LPWSTR pServerName;
+  DWORD Attributes;
+};
+static_assert(sizeof(PRINTER_INFO_4W) == 12);
+
+struct PRINTER_INFO_5A {
+  LPSTR pPrinterName;
+  LPSTR pPortName;
+  DWORD Attributes;
+  DWORD DeviceNotSelectedTimeout;
+  DWORD TransmissionRetryTimeout;
+};
+struct PRINTER_INFO_5W {
+  LPWSTR pPrinterName;
+  LPWSTR pPortName;
+  DWORD Attributes;
+  DWORD DeviceNotSelectedTimeout;
+  DWORD TransmissionRetryTimeout;
+};
+static_assert(sizeof(PRINTER_INFO_5W) == 20);
+
+struct DRIVER_INFO_2A {
+  DWORD cVersion;
+  LPSTR pName;
+  LPSTR pEnvironment;
+  LPSTR pDriverPath;
+  LPSTR pDataFile;
+  LPSTR pConfigFile;
+};
+struct DRIVER_INFO_2W {
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+};
+static_assert(sizeof(DRIVER_INFO_2W) == 24);
+
+struct DRIVER_INFO_3A {
+  DWORD cVersion;
+  LPSTR pName;
+  LPSTR pEnvironment;
+  LPSTR pDriverPath;
+  LPSTR pDataFile;
+  LPSTR pConfigFile;
+  LPSTR pHelpFile;
+  LPSTR pDependentFiles;  // names, each ended by a zero, the list by another
+  LPSTR pMonitorName;
+  LPSTR pDefaultDataType;
+};
+struct DRIVER_INFO_3W {
+  DWORD cVersion;
+  LPWSTR pName;
+  LPWSTR pEnvironment;
+  LPWSTR pDriverPath;
+  LPWSTR pDataFile;
+  LPWSTR pConfigFile;
+  LPWSTR pHelpFile;
+  LPWSTR pDependentFiles;
+  LPWSTR pMonitorName;
+  LPWSTR pDefaultDataType;
+};
+static_assert(sizeof(DRIVER_INFO_3W) == 40);
+
+#pragma pack(pop)
+
+#define PRINTER_ACCESS_ADMINISTER 0x00000004
+#define PRINTER_ACCESS_USE 0x00000008
+#define PRINTER_ALL_ACCESS 0x000F000C
+#define PRINTER_READ 0x00020008
+
+#define ERROR_UNKNOWN_PRINTER_DRIVER 1797
+
+extern "C" {
+// FALSE with ERROR_INVALID_PRINTER_NAME when no printer has that name.
+ZB_API BOOL WINAPI OpenPrinterA(LPSTR printerName, PHANDLE printer, PRINTER_DEFAULTSA* defaults);
+ZB_API BOOL WINAPI OpenPrinterW(LPWSTR printerName, PHANDLE printer, PRINTER_DEFAULTSW* defaults);
+ZB_API BOOL WINAPI ClosePrinter(HANDLE printer);
+
+// Levels 2, 4 and 5. A buffer that is missing or too small gives FALSE with
+// ERROR_INSUFFICIENT_BUFFER and the size needed.
+ZB_API BOOL WINAPI GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+ZB_API BOOL WINAPI GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+// Level 2: port, driver, comment, location, print processor, data type, attributes and,
+// when given, the settings record.
+ZB_API BOOL WINAPI SetPrinterA(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+ZB_API BOOL WINAPI SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command);
+
+// Levels 2 and 3; a null environment is the machine's own ("Windows NT x86").
+ZB_API BOOL WINAPI GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                     LPDWORD needed);
+ZB_API BOOL WINAPI GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                     LPDWORD needed);
+
+// Results are error codes: ERROR_FILE_NOT_FOUND for a missing value, ERROR_MORE_DATA
+// with the size needed when the buffer is too small (an empty value fits any buffer).
+ZB_API DWORD WINAPI GetPrinterDataA(HANDLE printer, LPSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
+                                    LPDWORD needed);
+ZB_API DWORD WINAPI GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
+                                    LPDWORD needed);
+ZB_API DWORD WINAPI SetPrinterDataA(HANDLE printer, LPSTR valueName, DWORD type, LPBYTE data, DWORD size);
+ZB_API DWORD WINAPI SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size);
+}

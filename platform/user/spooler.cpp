@@ -1,0 +1,339 @@
+// Spooler functions over standin::spooler: printer handles, printer information at
+// levels 2, 4 and 5, the printer's driver at levels 2 and 3, and printer data. Records
+// are laid out in the caller's buffer with their strings packed behind them, and the
+// size protocol is the platform's: GetPrinter and GetPrinterDriver fail with
+// ERROR_INSUFFICIENT_BUFFER and report the size, the printer-data read answers
+// ERROR_MORE_DATA.
+#include <standin/spooler_store.h>
+#include <standin/system.h>
+#include <win/spooler.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+using namespace standin;
+
+namespace {
+
+// Text in the form of one side of the interface.
+struct Wide {
+  using Char = char16_t;
+  static std::u16string From(const std::string& utf8) { return Utf8ToWide(utf8); }
+  static std::string ToUtf8(const char16_t* text) { return WideToUtf8(WideFrom(text)); }
+};
+struct Ansi {
+  using Char = char;
+  static std::string From(const std::string& utf8) {
+    std::string out;
+    if (!EncodeCodePage(ActiveCodePage(), Utf8ToWide(utf8), out)) out = utf8;
+    return out;
+  }
+  static std::string ToUtf8(const char* text) {
+    std::u16string wide;
+    if (!DecodeCodePage(ActiveCodePage(), text, wide)) return text;
+    return WideToUtf8(wide);
+  }
+};
+
+// Places a record and its strings in a caller's buffer; measures when it does not fit.
+template <class Side>
+class Packer {
+ public:
+  using Char = typename Side::Char;
+  Packer(BYTE* buffer, DWORD size, DWORD recordSize) : base_(buffer), size_(size), used_(recordSize) {
+    fits_ = buffer && size >= recordSize;
+  }
+  Char* Text(const std::string& utf8) {
+    auto text = Side::From(utf8);
+    return static_cast<Char*>(Bytes(text.c_str(), DWORD((text.size() + 1) * sizeof(Char))));
+  }
+  // A list of names, each ended by a zero, the list by one more.
+  Char* List(const std::vector<std::string>& names) {
+    std::basic_string<Char> all;
+    for (const std::string& n : names) {
+      all += Side::From(n);
+      all.push_back(Char(0));
+    }
+    all.push_back(Char(0));
+    return static_cast<Char*>(Bytes(all.data(), DWORD(all.size() * sizeof(Char))));
+  }
+  void* Bytes(const void* data, DWORD bytes) {
+    DWORD at = (used_ + 3) & ~3u;
+    used_ = at + bytes;
+    if (!fits_ || used_ > size_) {
+      fits_ = false;
+      return nullptr;
+    }
+    memcpy(base_ + at, data, bytes);
+    return base_ + at;
+  }
+  bool Finish(const void* record, DWORD recordSize, LPDWORD needed) {
+    if (needed) *needed = used_;
+    if (!fits_) {
+      SetLastErrorValue(ERROR_INSUFFICIENT_BUFFER);
+      return false;
+    }
+    memcpy(base_, record, recordSize);
+    return true;
+  }
+
+ private:
+  BYTE* base_;
+  DWORD size_;
+  DWORD used_;
+  bool fits_;
+};
+
+std::optional<spooler::Printer> PrinterOf(HANDLE handle) {
+  spooler::OpenPrinter* open = spooler::FromHandle(handle);
+  if (!open) {
+    SetLastErrorValue(ERROR_INVALID_HANDLE);
+    return std::nullopt;
+  }
+  auto printer = spooler::FindPrinter(open->printer);
+  if (!printer) SetLastErrorValue(ERROR_INVALID_PRINTER_NAME);
+  return printer;
+}
+
+// The printer name without a server part ("\\server\name" names a printer "name" of
+// this machine, the only one there is).
+std::string LocalName(const std::string& name) {
+  if (name.rfind("\\\\", 0) == 0) {
+    size_t cut = name.find('\\', 2);
+    if (cut != std::string::npos) return name.substr(cut + 1);
+  }
+  return name;
+}
+
+BOOL Open(const std::string& name, PHANDLE printer, DWORD access) {
+  if (!printer) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *printer = nullptr;
+  HANDLE handle = name.empty() ? nullptr : spooler::Open(LocalName(name), access);
+  if (!handle) {
+    SetLastErrorValue(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  *printer = handle;
+  return TRUE;
+}
+
+template <class Side, class Info4, class Info5>
+BOOL GetPrinterAt(HANDLE handle, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  auto printer = PrinterOf(handle);
+  if (!printer) return FALSE;
+  switch (level) {
+    case 2: {
+      bool ok = std::is_same_v<Side, Wide> ? spooler::PackPrinterInfo2W(*printer, buffer, size, needed)
+                                           : spooler::PackPrinterInfo2A(*printer, buffer, size, needed);
+      if (!ok) SetLastErrorValue(ERROR_INSUFFICIENT_BUFFER);
+      return ok ? TRUE : FALSE;
+    }
+    case 4: {
+      Packer<Side> packer(buffer, size, sizeof(Info4));
+      Info4 info{};
+      info.pPrinterName = packer.Text(printer->name);
+      info.pServerName = printer->server.empty() ? nullptr : packer.Text(printer->server);
+      info.Attributes = printer->attributes;
+      return packer.Finish(&info, sizeof info, needed) ? TRUE : FALSE;
+    }
+    case 5: {
+      Packer<Side> packer(buffer, size, sizeof(Info5));
+      Info5 info{};
+      info.pPrinterName = packer.Text(printer->name);
+      info.pPortName = packer.Text(printer->port);
+      info.Attributes = printer->attributes;
+      info.DeviceNotSelectedTimeout = 15000;
+      info.TransmissionRetryTimeout = 45000;
+      return packer.Finish(&info, sizeof info, needed) ? TRUE : FALSE;
+    }
+    default: SetLastErrorValue(ERROR_INVALID_LEVEL); return FALSE;
+  }
+}
+
+template <class Side, class Info2>
+BOOL SetPrinterAt(HANDLE handle, DWORD level, LPBYTE data) {
+  auto printer = PrinterOf(handle);
+  if (!printer) return FALSE;
+  if (level != 2) {
+    SetLastErrorValue(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  if (!data) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const auto* info = reinterpret_cast<const Info2*>(data);
+  auto text = [](const typename Side::Char* s, const std::string& keep) {
+    return s ? Side::ToUtf8(s) : keep;
+  };
+  printer->port = text(info->pPortName, printer->port);
+  printer->driver = text(info->pDriverName, printer->driver);
+  printer->comment = text(info->pComment, printer->comment);
+  printer->location = text(info->pLocation, printer->location);
+  printer->share = text(info->pShareName, printer->share);
+  printer->printProcessor = text(info->pPrintProcessor, printer->printProcessor);
+  printer->datatype = text(info->pDatatype, printer->datatype);
+  printer->attributes = info->Attributes;
+  if (info->pDevMode) {
+    const auto* dm = reinterpret_cast<const BYTE*>(info->pDevMode);
+    WORD publicSize, extra;
+    // dmSize and dmDriverExtra sit after the device name (64 bytes wide, 32 ANSI).
+    size_t at = std::is_same_v<Side, Wide> ? 68 : 36;
+    memcpy(&publicSize, dm + at, 2);
+    memcpy(&extra, dm + at + 2, 2);
+    printer->devmode.assign(dm, dm + publicSize + extra);
+  }
+  if (!spooler::UpdatePrinter(*printer)) {
+    SetLastErrorValue(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+template <class Side, class Info2, class Info3>
+BOOL GetDriverAt(HANDLE handle, const std::string& environment, DWORD level, LPBYTE buffer, DWORD size,
+                 LPDWORD needed) {
+  auto printer = PrinterOf(handle);
+  if (!printer) return FALSE;
+  if (level != 2 && level != 3) {
+    SetLastErrorValue(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  auto driver = spooler::FindDriver(printer->driver, environment.empty() ? "Windows NT x86" : environment);
+  if (!driver) {
+    SetLastErrorValue(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return FALSE;
+  }
+  Packer<Side> packer(buffer, size, level == 2 ? sizeof(Info2) : sizeof(Info3));
+  Info3 info{};
+  info.cVersion = driver->version;
+  info.pName = packer.Text(driver->name);
+  info.pEnvironment = packer.Text(driver->environment);
+  info.pDriverPath = packer.Text(driver->driverPath);
+  info.pDataFile = packer.Text(driver->dataFile);
+  info.pConfigFile = packer.Text(driver->configFile);
+  if (level == 3) {
+    info.pHelpFile = packer.Text(driver->helpFile);
+    info.pDependentFiles = packer.List(driver->dependentFiles);
+    info.pMonitorName = driver->monitor.empty() ? nullptr : packer.Text(driver->monitor);
+    info.pDefaultDataType = driver->datatype.empty() ? nullptr : packer.Text(driver->datatype);
+  }
+  static_assert(offsetof(Info3, pConfigFile) + sizeof(void*) == sizeof(Info2));
+  return packer.Finish(&info, level == 2 ? sizeof(Info2) : sizeof(Info3), needed) ? TRUE : FALSE;
+}
+
+bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+
+DWORD GetData(HANDLE handle, const std::string& name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed,
+              bool ansi) {
+  spooler::OpenPrinter* open = spooler::FromHandle(handle);
+  if (!open) return ERROR_INVALID_HANDLE;
+  auto value = spooler::GetData(open->printer, name);
+  if (!value) return ERROR_FILE_NOT_FOUND;
+  std::string bytes(value->data.begin(), value->data.end());
+  if (ansi && IsText(value->type)) {
+    std::u16string wide(bytes.size() / 2, u'\0');
+    memcpy(wide.data(), bytes.data(), wide.size() * 2);
+    std::string converted;
+    if (EncodeCodePage(ActiveCodePage(), wide, converted)) bytes = converted;
+  }
+  if (type) *type = value->type;
+  if (needed) *needed = DWORD(bytes.size());
+  if (bytes.size() > size || (!data && !bytes.empty())) return ERROR_MORE_DATA;
+  if (!bytes.empty()) memcpy(data, bytes.data(), bytes.size());
+  return ERROR_SUCCESS;
+}
+
+DWORD SetData(HANDLE handle, const std::string& name, DWORD type, LPBYTE data, DWORD size, bool ansi) {
+  spooler::OpenPrinter* open = spooler::FromHandle(handle);
+  if (!open) return ERROR_INVALID_HANDLE;
+  if (name.empty() || (size && !data)) return ERROR_INVALID_PARAMETER;
+  std::string bytes(data ? reinterpret_cast<const char*>(data) : "", size);
+  if (ansi && IsText(type)) {
+    std::u16string wide;
+    if (!DecodeCodePage(ActiveCodePage(), bytes, wide)) return ERROR_INVALID_PARAMETER;
+    bytes.assign(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+  }
+  return spooler::SetData(open->printer, name, type, bytes.data(), bytes.size()) ? ERROR_SUCCESS
+                                                                                   : ERROR_INVALID_PRINTER_NAME;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI OpenPrinterA(LPSTR printerName, PHANDLE printer, PRINTER_DEFAULTSA* defaults) {
+  return Open(printerName ? Ansi::ToUtf8(printerName) : std::string(), printer,
+              defaults ? defaults->DesiredAccess : PRINTER_ACCESS_USE);
+}
+
+BOOL WINAPI OpenPrinterW(LPWSTR printerName, PHANDLE printer, PRINTER_DEFAULTSW* defaults) {
+  return Open(printerName ? Wide::ToUtf8(printerName) : std::string(), printer,
+              defaults ? defaults->DesiredAccess : PRINTER_ACCESS_USE);
+}
+
+BOOL WINAPI ClosePrinter(HANDLE printer) {
+  if (!spooler::Close(printer)) {
+    SetLastErrorValue(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI GetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  return GetPrinterAt<Ansi, PRINTER_INFO_4A, PRINTER_INFO_5A>(printer, level, buffer, size, needed);
+}
+
+BOOL WINAPI GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  return GetPrinterAt<Wide, PRINTER_INFO_4W, PRINTER_INFO_5W>(printer, level, buffer, size, needed);
+}
+
+BOOL WINAPI SetPrinterA(HANDLE printer, DWORD level, LPBYTE info, DWORD) {
+  return SetPrinterAt<Ansi, PRINTER_INFO_2A>(printer, level, info);
+}
+
+BOOL WINAPI SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD) {
+  return SetPrinterAt<Wide, PRINTER_INFO_2W>(printer, level, info);
+}
+
+BOOL WINAPI GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                              LPDWORD needed) {
+  return GetDriverAt<Ansi, DRIVER_INFO_2A, DRIVER_INFO_3A>(
+      printer, environment ? Ansi::ToUtf8(environment) : std::string(), level, buffer, size, needed);
+}
+
+BOOL WINAPI GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                              LPDWORD needed) {
+  return GetDriverAt<Wide, DRIVER_INFO_2W, DRIVER_INFO_3W>(
+      printer, environment ? Wide::ToUtf8(environment) : std::string(), level, buffer, size, needed);
+}
+
+DWORD WINAPI GetPrinterDataA(HANDLE printer, LPSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
+                             LPDWORD needed) {
+  if (!valueName) return ERROR_INVALID_PARAMETER;
+  return GetData(printer, Ansi::ToUtf8(valueName), type, data, size, needed, true);
+}
+
+DWORD WINAPI GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD type, LPBYTE data, DWORD size,
+                             LPDWORD needed) {
+  if (!valueName) return ERROR_INVALID_PARAMETER;
+  return GetData(printer, Wide::ToUtf8(valueName), type, data, size, needed, false);
+}
+
+DWORD WINAPI SetPrinterDataA(HANDLE printer, LPSTR valueName, DWORD type, LPBYTE data, DWORD size) {
+  if (!valueName) return ERROR_INVALID_PARAMETER;
+  return SetData(printer, Ansi::ToUtf8(valueName), type, data, size, true);
+}
+
+DWORD WINAPI SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size) {
+  if (!valueName) return ERROR_INVALID_PARAMETER;
+  return SetData(printer, Wide::ToUtf8(valueName), type, data, size, false);
+}
+
+}  // extern "C"
