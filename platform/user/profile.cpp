@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -20,6 +21,7 @@ namespace {
 
 std::string HostPath(LPCSTR fileName) {
   std::string name = fileName;
+  if (name.empty()) return {};
   bool full = (name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
   if (!full) name = std::string(kWindowsFolder) + "\\" + name;
   return MapPath(std::string_view(name));
@@ -104,8 +106,14 @@ struct Profile {
 };
 
 bool Load(const std::string& path, Profile& profile) {
+  if (path.empty()) return false;
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
   flock(fd, LOCK_SH);
   profile.lines = ReadLines(fd);
   close(fd);
@@ -159,7 +167,8 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default
   while (!fallback.empty() && fallback.back() == ' ') fallback.pop_back();
   Profile profile;
   if (!fileName || !Load(HostPath(fileName), profile)) {
-    if (!section || !key) return CopyList({}, buffer, size);
+    if (!section) return CopyList({}, buffer, size);
+    if (!key && fallback.empty()) return CopyList({}, buffer, size);
     SetLastErrorValue(ERROR_FILE_NOT_FOUND);
     return CopyText(fallback, buffer, size);
   }
@@ -169,6 +178,8 @@ DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR default
     std::vector<std::string> keys;
     if (header >= 0)
       for (auto& [k, v] : profile.Entries(header)) keys.push_back(k);
+    // A section without keys gives the default, as the platform does.
+    if (keys.empty() && !fallback.empty()) return CopyText(fallback, buffer, size);
     return CopyList(keys, buffer, size);
   }
   if (header >= 0) {

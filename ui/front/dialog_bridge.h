@@ -1,0 +1,15 @@
+// The bridge to the dialog library ZBQRN4DU, loaded from the interface library's folder
+// and reached by export name.
+#pragma once
+
+#include <win/base.h>
+
+// Loads the dialog library; the selector (low byte of model word w38) chooses between two
+// file names that are equal. Null when the path cannot be formed or the load fails. The
+// caller frees the handle.
+HMODULE LoadDialogLibrary(BYTE selector);
+
+// The dialog library's LoadXlatedString for `id` (a string id of the language library
+// when `flag` is non-zero, else a driver string id). Result the number of characters
+// copied, 0 when the handle is null or the export is missing.
+int CallLoadXlatedString(HMODULE dialogs, DWORD flag, WORD id, char* buffer, WORD size);
