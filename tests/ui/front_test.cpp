@@ -70,6 +70,14 @@ TEST_F(FrontTest, TheDialogLibraryIsLoadedFromTheLibrarysFolder) {
   EXPECT_EQ(LoadModuleFolderLibrary(library_, "MISSING.DLL"), nullptr);
 }
 
+TEST_F(FrontTest, TheLoadedLibraryFindsItsOwnModule) {
+  HMODULE found = nullptr;
+  auto inside = reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(GetProcAddress(library_, "isUSA")));
+  ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                 inside, &found));
+  EXPECT_EQ(found, library_);
+}
+
 TEST_F(FrontTest, FilesAreOpenedAsGivenOrBesideTheLibrary) {
   std::ofstream(standin::MapPath(std::string_view(std::string(standin::kDriverFolder) + "\\ZBQRN4DA.SFM")))
       << "metrics";
