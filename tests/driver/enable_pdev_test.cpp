@@ -148,7 +148,9 @@ TEST_F(EnablePdevTest, PagesPerSheetFromTheNupCode) {
     auto dc = Create([code](DriverDevmode& d) { d.priv.pdNupCode = code; });
     ASSERT_NE(dc, nullptr) << int(code);
     EXPECT_EQ(PdevOf(*dc)->pagesPerSheet, pages) << int(code);
-    if (code == 8) EXPECT_EQ(PdevOf(*dc)->nupOrder, 1);
+    if (code == 8) {
+      EXPECT_EQ(PdevOf(*dc)->nupOrder, 1);
+    }
   }
 }
 
