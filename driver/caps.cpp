@@ -121,7 +121,13 @@ BOOL ComputeNupLayout(DriverPdev* p, const PaperFormat* other, BOOL* turned) {
   auto ratio = [](INT x, INT y) { return Ratio1000(x > y ? x : y, x < y ? x : y); };
   // 3. Candidate 1: b columns, a rows; candidate 2: a columns, b rows.
   INT c1w = W / b, c1h = H / a, c2w = W / a, c2h = H / b;
-  if (c1w <= 0 || c1h <= 0 || c2w <= 0 || c2h <= 0 || R <= 0) return FALSE;
+  // Geometry that leaves a cell of no size is a bad record (87); an allocation failure
+  // above sets no last error.
+  auto badGeometry = [] {
+    EngSetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  };
+  if (c1w <= 0 || c1h <= 0 || c2w <= 0 || c2h <= 0 || R <= 0) return badGeometry();
   INT d1 = ratio(c1w, c1h) - R, d2 = ratio(c2w, c2h) - R;
   if (d1 < 0) d1 = -d1;
   if (d2 < 0) d2 = -d2;
@@ -139,7 +145,7 @@ BOOL ComputeNupLayout(DriverPdev* p, const PaperFormat* other, BOOL* turned) {
     ch = ch < h / rows ? ch : h / rows;
     cw = cw < w / cols ? cw : w / cols;
   }
-  if (cw <= 0 || ch <= 0) return FALSE;
+  if (cw <= 0 || ch <= 0) return badGeometry();
   // 6. Aspect: reduce one side so that the cell's ratio equals the paper's.
   bool tall = PW <= PH;
   if (tall != turn) {
@@ -158,7 +164,7 @@ BOOL ComputeNupLayout(DriverPdev* p, const PaperFormat* other, BOOL* turned) {
   // 7. Clip to the cell maximum.
   cw = cw < maxW ? cw : maxW;
   ch = ch < maxH ? ch : maxH;
-  if (cw <= 0 || ch <= 0) return FALSE;
+  if (cw <= 0 || ch <= 0) return badGeometry();
 
   auto place = [](INT available, INT count, INT cell, INT* offset, INT* gap) {
     if (count == 1) {

@@ -11,7 +11,7 @@ BOOL FillDevInfo(DriverPdev* pdev, ULONG size, DEVINFO* devInfo);
 ULONG HalftonePatternSize(ULONG xResolution, ULONG yResolution, ULONG smaller);
 // Allocates the frame table and, for two or more pages per sheet, lays the frames out;
 // *turned tells whether the pages are turned on the sheet. FALSE when the table cannot be
-// allocated or the geometry leaves no room for a frame.
+// allocated (no last error) or the geometry leaves no room for a frame (last error 87).
 BOOL ComputeNupLayout(DriverPdev* pdev, const PaperFormat* otherOrientation, BOOL* turned);
 // a x 1000 / b with the engine's rounding.
 INT Ratio1000(INT a, INT b);

@@ -385,10 +385,7 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
 
   // 16. N-up frames.
   BOOL turned = FALSE;
-  if (!ComputeNupLayout(p, &otherCopy, &turned)) {
-    EngSetLastError(ERROR_INVALID_PARAMETER);
-    return fail();
-  }
+  if (!ComputeNupLayout(p, &otherCopy, &turned)) return fail();
 
   // 17. Scaling to the output paper.
   p->scaledOrigin[0] = p->scaledOrigin[1] = 0;
