@@ -227,6 +227,12 @@ constexpr LocaleName kLocaleNames[] = {
     {0x500A, "es_PR"},
 };
 static_assert(std::size(kLocaleNames) == 88);
+constexpr bool Ascending() {
+  for (size_t i = 1; i < std::size(kLocaleNames); ++i)
+    if (kLocaleNames[i - 1].languageId >= kLocaleNames[i].languageId) return false;
+  return true;
+}
+static_assert(Ascending(), "LangIdToLocaleName searches the table by halves");
 
 constexpr const char* kDefaultLocaleName = "en_US";
 constexpr int kLocaleBuffer = 20;

@@ -390,12 +390,6 @@ FILETIME FileTimeFromHost(int64_t seconds, long nanoseconds) {
   return FILETIME{DWORD(ticks), DWORD(ticks >> 32)};
 }
 
-void FileTimeToHost(const FILETIME& time, int64_t* seconds, long* nanoseconds) {
-  uint64_t ticks = (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-  *seconds = int64_t(ticks / 10000000ull) - kEpochDifference;
-  *nanoseconds = long(ticks % 10000000ull) * 100;
-}
-
 DWORD CheckFileSharing(const std::string& hostPath, DWORD access, DWORD shareMode) {
   unsigned classes = AccessClasses(access);
   if (!classes) return ERROR_SUCCESS;

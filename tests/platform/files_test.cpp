@@ -1,5 +1,6 @@
 // The stand-in's file services: dispositions, data, names, sharing between handles and
 // processes, read-only files, folders, the current folder and the temporary folder.
+#include <standin/files.h>
 #include <standin/kernel_object.h>
 #include <standin/system.h>
 #include <win/files.h>
@@ -185,6 +186,8 @@ TEST_F(FilesTest, HandlesShareAsTheirModesAllow) {
                  std::to_string(c.secondAccess) + "/" + std::to_string(c.secondShare));
     HANDLE first = Open(kTemp + "shared.txt", c.firstAccess, c.firstShare, OPEN_EXISTING);
     ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(standin::CheckFileSharing(Host(kTemp + "shared.txt"), c.secondAccess, c.secondShare),
+              c.fits ? ERROR_SUCCESS : ERROR_SHARING_VIOLATION);
     HANDLE second = Open(kTemp + "shared.txt", c.secondAccess, c.secondShare, OPEN_EXISTING);
     if (c.fits) {
       EXPECT_NE(second, INVALID_HANDLE_VALUE);

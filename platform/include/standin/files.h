@@ -58,9 +58,8 @@ ZB_API DWORD FileErrorFromErrno(int error, const std::string& hostPath);
 // the error in `*error`. The read-only attribute is the absence of the owner's write
 // permission; the stand-in enforces it itself, so it holds for a privileged user too.
 ZB_API DWORD HostFileAttributes(const std::string& hostPath, DWORD* error);
-// Host time (seconds and nanoseconds since 1970) as a FILETIME, and back.
+// Host time (seconds and nanoseconds since 1970) as a FILETIME.
 ZB_API FILETIME FileTimeFromHost(int64_t seconds, long nanoseconds);
-ZB_API void FileTimeToHost(const FILETIME& time, int64_t* seconds, long* nanoseconds);
 
 // ERROR_SUCCESS when an open of the host file with `access` and `shareMode` is
 // compatible with every handle of the machine that has it open, else
