@@ -28,7 +28,7 @@ constexpr unsigned kRead = 1, kWrite = 2, kDelete = 4;
 
 unsigned AccessClasses(DWORD access) {
   unsigned classes = 0;
-  if (access & (GENERIC_READ | GENERIC_EXECUTE | GENERIC_ALL | FILE_READ_DATA | 0x20u /* execute */)) classes |= kRead;
+  if (access & (GENERIC_READ | GENERIC_EXECUTE | GENERIC_ALL | FILE_READ_DATA | FILE_EXECUTE)) classes |= kRead;
   if (access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA)) classes |= kWrite;
   if (access & (GENERIC_ALL | DELETE)) classes |= kDelete;
   return classes;
