@@ -1,8 +1,11 @@
 // Global, local and heap memory blocks, with per-kind accounting for the tests.
 //
 // A fixed block's handle is its address. A movable block's handle is a separate small
-// record (registered here) whose memory is reached with Lock; the memory may move on a
-// ReAlloc while the handle stays. Heaps own their blocks: HeapDestroy frees what is left.
+// record (registered here) whose memory is reached with Lock, which counts its locks.
+// A re-allocation that may move a block always moves it, so that an address kept across
+// it is caught (by the sanitizers) rather than working by luck; one that may not move it
+// (a locked movable block or a fixed one, unless GMEM_MOVEABLE is given) shrinks in place
+// and cannot grow. Heaps own their blocks: HeapDestroy frees what is left.
 #include <standin/memory.h>
 #include <standin/system.h>
 #include <win/memory.h>
@@ -82,12 +85,21 @@ void DropBlock(Block* block) {
   delete block;
 }
 
-bool Resize(Block* block, SIZE_T size, bool zero) {
+// Resizes a block's memory; `move` lets it go to a new address (it then always does).
+bool Resize(Block* block, SIZE_T size, bool zero, bool move) {
   if (ShouldFail()) return false;
-  BYTE* data = static_cast<BYTE*>(realloc(block->data, size ? size : 1));
+  if (!move) {
+    if (size > block->size) return false;
+    UsageRef(block->kind).liveBytes += int64_t(size) - int64_t(block->size);
+    block->size = size;
+    return true;
+  }
+  BYTE* data = RawAlloc(size, false);
   if (!data) return false;
+  memcpy(data, block->data, size < block->size ? size : block->size);
   if (zero && size > block->size) memset(data + block->size, 0, size - block->size);
   g_byData.erase(block->data);
+  free(block->data);
   g_byData[data] = block;
   UsageRef(block->kind).liveBytes += int64_t(size) - int64_t(block->size);
   block->data = data;
@@ -123,17 +135,11 @@ HANDLE ReAlloc(Kind kind, HANDLE handle, SIZE_T size, UINT flags) {
     SetLastErrorValue(ERROR_INVALID_HANDLE);
     return nullptr;
   }
-  // A fixed block moves only when the caller allows it; a movable one moves behind its
-  // handle unless it is locked.
-  if (!block->movable && !(flags & GMEM_MOVEABLE) && size > block->size) {
-    SetLastErrorValue(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  if (block->movable && block->locks > 0 && size > block->size) {
-    SetLastErrorValue(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  if (!Resize(block, size, (flags & GMEM_ZEROINIT) != 0)) {
+  // A fixed block moves only when the caller allows it (and gets a new handle); a
+  // movable one moves behind its handle unless it is locked and the caller does not
+  // allow it.
+  bool move = (flags & GMEM_MOVEABLE) || (block->movable && block->locks == 0);
+  if (!Resize(block, size, (flags & GMEM_ZEROINIT) != 0, move)) {
     SetLastErrorValue(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
@@ -317,12 +323,8 @@ LPVOID WINAPI HeapReAlloc(HANDLE handle, DWORD flags, LPVOID memory, SIZE_T size
     SetLastErrorValue(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if ((flags & HEAP_REALLOC_IN_PLACE_ONLY) && size > block->size) {
-    SetLastErrorValue(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
   BYTE* old = block->data;
-  if (!Resize(block, size, (flags & HEAP_ZERO_MEMORY) != 0)) {
+  if (!Resize(block, size, (flags & HEAP_ZERO_MEMORY) != 0, !(flags & HEAP_REALLOC_IN_PLACE_ONLY))) {
     SetLastErrorValue(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

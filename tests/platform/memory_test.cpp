@@ -40,6 +40,44 @@ TEST(MemoryTest, MovableGlobalBlocksAreReachedThroughTheirHandle) {
   EXPECT_EQ(UsageOf(Kind::Global).liveBlocks, before);
 }
 
+TEST(MemoryTest, ALockedMovableBlockMovesOnlyWhenTheCallerAllowsIt) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 32);
+  ASSERT_NE(block, nullptr);
+  auto* data = static_cast<BYTE*>(GlobalLock(block));
+  memset(data, 0x5A, 32);
+
+  // Locked, without GMEM_MOVEABLE: it shrinks where it is and cannot grow.
+  EXPECT_EQ(GlobalReAlloc(block, 64, 0), nullptr);
+  ASSERT_EQ(GlobalReAlloc(block, 16, 0), block);
+  EXPECT_EQ(GlobalLock(block), data);
+  EXPECT_EQ(GlobalSize(block), 16u);
+  GlobalUnlock(block);
+
+  // With GMEM_MOVEABLE it moves behind its handle, keeps its bytes and its lock count.
+  ASSERT_EQ(GlobalReAlloc(block, 4096, GMEM_MOVEABLE), block);
+  auto* moved = static_cast<BYTE*>(GlobalLock(block));
+  EXPECT_NE(moved, data);
+  EXPECT_EQ(moved[15], 0x5A);
+  EXPECT_EQ(GlobalHandle(moved), block);
+  EXPECT_EQ(GlobalHandle(data), nullptr);  // the old address is no block any more
+  EXPECT_TRUE(GlobalUnlock(block));        // two locks: the first and this one
+  EXPECT_FALSE(GlobalUnlock(block));
+  EXPECT_EQ(GlobalFree(block), nullptr);
+}
+
+TEST(MemoryTest, AFixedBlockMovesToANewHandleOnlyWithGmemMoveable) {
+  HGLOBAL fixed = GlobalAlloc(GPTR, 8);
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_EQ(GlobalReAlloc(fixed, 4096, 0), nullptr);
+  HGLOBAL moved = GlobalReAlloc(fixed, 4096, GMEM_MOVEABLE | GMEM_ZEROINIT);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_NE(moved, fixed);
+  EXPECT_EQ(GlobalLock(moved), moved);
+  EXPECT_EQ(static_cast<BYTE*>(moved)[4095], 0);
+  EXPECT_EQ(GlobalFree(moved), nullptr);
+  EXPECT_EQ(UsageOf(Kind::Global).liveBlocks, 0);
+}
+
 TEST(MemoryTest, FixedBlocksAreTheirOwnHandles) {
   HLOCAL local = LocalAlloc(LPTR, 8);
   ASSERT_NE(local, nullptr);
