@@ -43,23 +43,26 @@ void ReadTable(PrinterDataTable* table, HANDLE printer) {
 }  // namespace
 
 PrinterDataTable* OpenPrinterDataTable(const char* printerName, const char* tableName) {
+  if (!printerName) return nullptr;
   PrinterDataTable* table = CreateTableHandle(printerName, tableName);
   if (!table) return nullptr;
-  if (printerName) {
-    HANDLE printer = OpenWithFullAccess(printerName);
-    if (!printer && !OpenPrinterA(const_cast<LPSTR>(printerName), &printer, nullptr)) printer = nullptr;
-    if (printer) {
-      ReadTable(table, printer);
-      ClosePrinter(printer);
-    }
+  HANDLE printer = OpenWithFullAccess(printerName);
+  if (!printer && !OpenPrinterA(const_cast<LPSTR>(printerName), &printer, nullptr)) printer = nullptr;
+  if (!printer) {
+    // Without the printer the table could never be written back: no handle, so that what
+    // the caller stores is not reported as stored.
+    FreeTableHandle(table);
+    return nullptr;
   }
+  ReadTable(table, printer);
+  ClosePrinter(printer);
   table->current = table->base;
   return table;
 }
 
 void ClosePrinterDataTable(PrinterDataTable* table) {
   if (!table) return;
-  if (table->modified && table->printerName) {
+  if (table->modified) {
     HANDLE printer = OpenWithFullAccess(table->printerName);
     if (printer) {
       LockedSetPrinterDataA(printer, table->tableName, REG_BINARY, table->size ? table->base : nullptr,

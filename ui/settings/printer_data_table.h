@@ -7,7 +7,8 @@
 #include <common/record_table.h>
 
 // A handle on the table, the cursor on its first record; null when the handle cannot be
-// allocated or the table name is longer than 31 characters. A value that does not exist,
+// allocated, the printer cannot be opened, or the table name is longer than 31
+// characters. A value that does not exist,
 // or that no memory can hold, opens as an empty table; one that cannot be read is reset to
 // an empty value and opens empty.
 PrinterDataTable* OpenPrinterDataTable(const char* printerName, const char* tableName);
