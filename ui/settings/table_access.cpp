@@ -150,7 +150,7 @@ WORD FindIdByName(const char* printer, const char* tableName, const char* name) 
 }
 
 WORD ListRecords(const char* printer, const char* tableName, const ListSlots& slots,
-                 void (*describe)(PrinterDataTable* table, ListedRecord* record)) {
+                 const DescribeRecord& describe) {
   if (slots.ids) *slots.ids = nullptr;
   if (slots.names) *slots.names = nullptr;
   if (slots.sizes) *slots.sizes = nullptr;
@@ -168,7 +168,7 @@ WORD ListRecords(const char* printer, const char* tableName, const ListSlots& sl
     ListedRecord record;
     TableGetWordField(t, 1, &record.id);
     ReadText(t, 2, &record.name);
-    describe(t, &record);
+    if (describe) describe(t, &record);
     // Room in every list first, so that the lists always hold the same records.
     if (!ids.Reserve(sizeof(WORD)) || !names.Reserve(DWORD(record.name.size() + 1)) ||
         !sizes.Reserve(sizeof(PaperSizeEntry)) || !types.Reserve(sizeof(WORD)))

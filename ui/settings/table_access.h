@@ -7,6 +7,7 @@
 #include <ui/settings/printer_data_table.h>
 #include <ui/settings/typed_tables.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -102,8 +103,9 @@ struct ListSlots {
 // Lists every record of the table as `describe` shows it. Result the number listed: 0,
 // with no lists, for an empty table or when the lists cannot get their first memory; a
 // list that cannot grow ends the listing with what it holds.
+using DescribeRecord = std::function<void(PrinterDataTable* table, ListedRecord* record)>;
 WORD ListRecords(const char* printer, const char* tableName, const ListSlots& slots,
-                 void (*describe)(PrinterDataTable* table, ListedRecord* record));
+                 const DescribeRecord& describe);
 
 // Each given slot receives the address of its field's data; 1 when every given field
 // exists.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <common/devmode.h>
+#include <common/printer_data.h>
 #include <common/record_table.h>
 #include <common/table_records.h>
 #include <win/gdi_types.h>
@@ -26,11 +27,11 @@ struct TextSlot {
   size_t size = 0;
 };
 
-// Table names.
-inline constexpr char kWatermarkTable[] = "Watermark";
-inline constexpr char kUserDefFormsTable[] = "UserDefForms";
-inline constexpr char kUserAssocFormsTable[] = "UserAssocForms";
-inline constexpr char kMacroTable[] = "Macro";
+// Table names: the printer data values that hold them.
+inline constexpr const char* kWatermarkTable = printer_data::kWatermark;
+inline constexpr const char* kUserDefFormsTable = printer_data::kUserDefForms;
+inline constexpr const char* kUserAssocFormsTable = printer_data::kUserAssocForms;
+inline constexpr const char* kMacroTable = printer_data::kMacro;
 
 // Id ranges.
 inline constexpr WORD kUserDefFormFirstId = 512;

@@ -244,7 +244,7 @@ WORD ListUserAssocForms(const char* printer, WORD** ids, char** names) {
   ListSlots slots;
   slots.ids = ids;
   slots.names = names;
-  return ListRecords(printer, kUserAssocFormsTable, slots, [](PrinterDataTable*, ListedRecord*) {});
+  return ListRecords(printer, kUserAssocFormsTable, slots, nullptr);
 }
 
 WORD FindUserAssocFormId(const char* printer, const char* name) {

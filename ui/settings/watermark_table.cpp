@@ -91,7 +91,7 @@ WORD ListWatermarks(const char* printer, WORD** ids, char** names) {
   ListSlots slots;
   slots.ids = ids;
   slots.names = names;
-  return ListRecords(printer, kWatermarkTable, slots, [](PrinterDataTable*, ListedRecord*) {});
+  return ListRecords(printer, kWatermarkTable, slots, nullptr);
 }
 
 WORD FindWatermarkId(const char* printer, const char* name) { return FindIdByName(printer, kWatermarkTable, name); }
