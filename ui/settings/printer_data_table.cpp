@@ -62,7 +62,7 @@ PrinterDataTable* OpenPrinterDataTable(const char* printerName, const char* tabl
 
 void ClosePrinterDataTable(PrinterDataTable* table) {
   if (!table) return;
-  if (table->modified) {
+  if (table->modified && table->printerName) {
     HANDLE printer = OpenWithFullAccess(table->printerName);
     if (printer) {
       LockedSetPrinterDataA(printer, table->tableName, REG_BINARY, table->size ? table->base : nullptr,
