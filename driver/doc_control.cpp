@@ -11,6 +11,7 @@
 #include "page_setup.h"
 #include "pclxl_encoder.h"
 #include "pjl_header.h"
+#include "print_model.h"
 #include "spool.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool HoldsJobs(const DriverPdev* p) { return (p->modelW26[4] & 0x2400) != 0; }
 
 void ResetPrinter(DriverPdev* p) {
   WriteSpoolText(p, "\x1B" "E");
-  memset(p->pclPatternState, 0, sizeof p->pclPatternState);
+  p->pclPatternState = PclPatternState{};
   p->currentSymbolSet = 0;
 }
 
@@ -68,15 +69,7 @@ BOOL PclStartDoc(DriverPdev* p, SURFOBJ*, LPWSTR docName, DWORD) {
   p->frameIndex = 0;
   p->pageFlags = 0;
 
-  if (p->colorJob) {
-    if (p->paletteSlotStore) {
-      ULONG size = 0;
-      for (const PaletteSlotGroup& g : p->paletteSlotGroups) size += ULONG(g.count) * g.entrySize;
-      memset(p->paletteSlotStore, 0, size);
-    }
-    memset(p->slotState, 0, sizeof p->slotState);
-    memset(p->slotAge, 0, sizeof p->slotAge);
-  }
+  if (p->colorJob) ClearPaletteSlots(p);
 
   if (p->freeMemory < kMinimumFreeMemory) {
     EngSetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -68,6 +68,7 @@ enum Operator : BYTE {
   kSetBrushSource = 0x63,
   kSetCharAngle = 0x64,
   kSetCharShear = 0x66,
+  kSetClipToPage = 0x69,
   kSetColorSpace = 0x6A,
   kSetFillMode = 0x6E,
   kSetLineDash = 0x70,

@@ -12,6 +12,7 @@
 #include "caps.h"
 #include "driver_functions.h"
 #include "fonts/device_fonts.h"
+#include "print_model.h"
 #include "services.h"
 
 HANDLE g_driverModule = nullptr;
@@ -476,10 +477,9 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
   p->alternatePages = dm->priv.pdByte238;
   p->jobControl = dm->priv.pdJobControl;
   p->bandingSurface = 0;
-  p->xlState[0] = 0xFC;
-  DWORD two = 2;
-  memcpy(p->xlState + 2, &two, 4);
-  memcpy(p->xlState + 6, &two, 4);
+  p->xlPageState.xlRopCache = 0xFC;
+  p->xlPageState.xlJoin = 2;
+  p->xlPageState.xlCap = 2;
   p->sourceMask = dm->priv.pdSourceMask;
   p->modelW8 = ModelWord(dm, 8);
   p->modelW2 = ModelWord(dm, 2);
@@ -527,7 +527,9 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
   if (p->colorJob && lang != kLanguagePclXl) {
     ULONG total = 0;
     for (const auto& g : kSlotGroups) total += ULONG(g.count) * g.entrySize;
-    p->paletteSlotStore = static_cast<BYTE*>(DriverAlloc(total));
+    static_assert(kPaletteSlotStoreBlockSize > kPaletteSlotStoreSize);
+    // After the groups' entries, one byte per slot says how its palette was configured.
+    p->paletteSlotStore = static_cast<BYTE*>(DriverAlloc(total + kPaletteSlots));
     if (!p->paletteSlotStore) return fail();
     BYTE* data = p->paletteSlotStore;
     WORD slot = 0;
@@ -650,14 +652,18 @@ BOOL WINAPI DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   // 1. HP-GL/2 state, when both records use it.
   if (o->hpglMode && n->hpglMode) {
     n->hpglMode = o->hpglMode;
-    memcpy(n->hpglState, o->hpglState, sizeof n->hpglState);
+    n->hpglState = o->hpglState;
   }
   // 2. PCL pattern and PCL XL page state; the new record keeps its own palette cache.
-  memcpy(n->pclPatternState, o->pclPatternState, sizeof n->pclPatternState);
+  n->pclPatternState = o->pclPatternState;
   void* ownCache = n->xlPaletteCache;
   memcpy(&n->xlPageOpen, &o->xlPageOpen, kXlResetSpan);
   n->xlPaletteCache = ownCache;
   n->xlPaletteCount = 0;
+  // The kept dash patterns are blocks of the old record's list, which goes with it: the
+  // new record forgets them, so the next line that needs a pattern sends it again.
+  n->hpglState.hpglStyles = n->xlPageState.xlStyles = nullptr;
+  n->hpglState.hpglStyleCount = n->xlPageState.xlStyleCount = 0;
   // 3. Document state.
   n->pageMarks = o->pageMarks;
   n->docState = o->docState;

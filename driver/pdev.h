@@ -40,6 +40,73 @@ struct NupFrame {
 };
 static_assert(sizeof(NupFrame) == 16);
 
+// The HP-GL/2 mode's caches and the PCL5 print model's logical operation, input window
+// and pen and fill caches (88 bytes at 1512). The first entry into HP-GL/2 on a page and
+// the end of an overlay clear it whole; it moves to the new record at a reset.
+struct HpglState {
+  LONG hpglPenWidth;        // 1512: last width in dots written with "PW"
+  BYTE reserved1516[2];     // 1516
+  SHORT hpglLineType;       // 1518: 0 solid, 1 and 2 the fixed dashes, 8 the user type
+  LONG iwRect[4];           // 1520: last input window: left, top, right, bottom (dots)
+  SHORT iwSet;              // 1536: 1 while an input window other than the default is in force
+  WORD ropCache;            // 1538: last logical operation of PCL5 ("\e*l%dO") and HP-GL/2 ("MC1,%d")
+  LONG hpglPenCache;        // 1540: brush code of the last "SV" selection
+  LONG hpglFillCache;       // 1544: brush code of the last "FT" selection; 768 invalid
+  BYTE reserved1548[24];    // 1548: more line-attribute caches of vector output
+  LONG hpglJoin;            // 1572: last join style written (the engine's code)
+  LONG hpglCap;             // 1576: last end-cap style written
+  BYTE reserved1580[4];     // 1580
+  FLOAT hpglMiterLimit;     // 1584
+  DWORD hpglStyleCount;     // 1588: entries of the last user line type
+  DWORD* hpglStyles;        // 1592: copy of those entries, a block of the allocation list
+  BYTE reserved1596[4];     // 1596
+};
+static_assert(sizeof(HpglState) == 88);
+
+// The PCL5 pattern and colour state (8 bytes at 1600); "\eE" clears it.
+struct PclPatternState {
+  DWORD patternCache;       // 1600: brush code of the PCL5 pattern last selected; 0 solid foreground
+  SHORT patternOpaque;      // 1604: 1 after "\e*v1O", 0 after "\e*v0O"
+  SHORT restorePending;     // 1606: 1 while a non-black solid colour is the PCL5 foreground
+};
+static_assert(sizeof(PclPatternState) == 8);
+
+// The PCL XL graphics state the driver last wrote on the page (66 bytes at 1612).
+struct XlState {
+  LONG xlPenWidth;          // 1612
+  WORD xlDashType;          // 1616: 0 solid line, 8 a dash pattern is set
+  BYTE reserved1618[2];     // 1618
+  DWORD xlClipId;           // 1620: unique id of the complex clip in force
+  DWORD xlClipSet;          // 1624: 1 while a clip path is in force
+  BYTE xlClipKind;          // 1628: 1 rectangle, 3 complex
+  BYTE reserved1629[3];     // 1629
+  RECTL xlClipRect;         // 1632: the rectangle clip
+  LONG xlPenCache;          // 1648: brush code of the pen source; 768 after a null pen
+  LONG xlBrushCache;        // 1652: brush code of the brush source; 768 after a null brush
+  SHORT xlFillModeCache;    // 1656: 0 non-zero winding, 1 even-odd
+  BYTE reserved1658[2];     // 1658
+  LONG xlPatternTxCache;    // 1660: last pattern transparency written
+  LONG xlSourceTxCache;     // 1664: last source transparency written
+  DWORD xlBoldState;        // 1668: 1 while a CharBoldValue other than 0 is in force
+  DWORD xlShearState;       // 1672: 1 while an italic shear is in force
+  BYTE reserved1676[2];     // 1676
+};
+static_assert(sizeof(XlState) == 66);
+
+// The rest of the PCL XL page state (32 bytes at 1688), reset at each BeginPage.
+struct XlPageState {
+  WORD xlRopCache;          // 1688: last ROP3 written; 0xFC at enable and at each page
+  BYTE reserved1690[2];     // 1690
+  LONG xlJoin;              // 1692: last join written (the engine's code; 2 miter)
+  LONG xlCap;               // 1696: last cap written (the engine's code; 2 butt)
+  BYTE reserved1700[4];     // 1700
+  FLOAT xlMiterLimit;       // 1704
+  DWORD xlStyleCount;       // 1708: entries of the last dash pattern
+  DWORD* xlStyles;          // 1712: copy of those entries, a block of the allocation list
+  BYTE reserved1716[4];     // 1716
+};
+static_assert(sizeof(XlPageState) == 32);
+
 struct DriverPdev {
   // Handles and lists.
   HANDLE moduleHandle;          // 0
@@ -236,16 +303,16 @@ struct DriverPdev {
   WORD hpglMode;                // 1504
   WORD fontFamilyCount;         // 1506
   void* fontFamilyList;         // 1508
-  BYTE hpglState[88];           // 1512: HP-GL/2 mode and caches, kept across a reset
-  BYTE pclPatternState[8];      // 1600: kept across a reset
+  HpglState hpglState;          // 1512: kept across a reset
+  PclPatternState pclPatternState;  // 1600: kept across a reset
   DWORD xlPageOpen;             // 1608
-  BYTE xlState[66];             // 1612
+  XlState xlState;              // 1612
   BYTE xlColorSpace;            // 1678
   BYTE pad1679;                 // 1679
   WORD xlPaletteCount;          // 1680
   BYTE pad1682[2];              // 1682
   void* xlPaletteCache;         // 1684
-  BYTE xlPageState[32];         // 1688
+  XlPageState xlPageState;      // 1688
   BYTE journalCaches[96];       // 1720
   BYTE pad1816[2];              // 1816
   BYTE enableLanguage;          // 1818
@@ -373,13 +440,39 @@ ZB_PDEV_AT(outputLanguage, 1503);
 ZB_PDEV_AT(hpglMode, 1504);
 ZB_PDEV_AT(fontFamilyCount, 1506);
 ZB_PDEV_AT(hpglState, 1512);
+ZB_PDEV_AT(hpglState.hpglLineType, 1518);
+ZB_PDEV_AT(hpglState.iwRect, 1520);
+ZB_PDEV_AT(hpglState.ropCache, 1538);
+ZB_PDEV_AT(hpglState.hpglPenCache, 1540);
+ZB_PDEV_AT(hpglState.hpglFillCache, 1544);
+ZB_PDEV_AT(hpglState.hpglJoin, 1572);
+ZB_PDEV_AT(hpglState.hpglCap, 1576);
+ZB_PDEV_AT(hpglState.hpglMiterLimit, 1584);
+ZB_PDEV_AT(hpglState.hpglStyleCount, 1588);
+ZB_PDEV_AT(hpglState.hpglStyles, 1592);
 ZB_PDEV_AT(pclPatternState, 1600);
+ZB_PDEV_AT(pclPatternState.patternOpaque, 1604);
+ZB_PDEV_AT(pclPatternState.restorePending, 1606);
 ZB_PDEV_AT(xlPageOpen, 1608);
 ZB_PDEV_AT(xlState, 1612);
+ZB_PDEV_AT(xlState.xlDashType, 1616);
+ZB_PDEV_AT(xlState.xlClipId, 1620);
+ZB_PDEV_AT(xlState.xlClipSet, 1624);
+ZB_PDEV_AT(xlState.xlClipKind, 1628);
+ZB_PDEV_AT(xlState.xlClipRect, 1632);
+ZB_PDEV_AT(xlState.xlPenCache, 1648);
+ZB_PDEV_AT(xlState.xlBrushCache, 1652);
+ZB_PDEV_AT(xlState.xlFillModeCache, 1656);
+ZB_PDEV_AT(xlState.xlPatternTxCache, 1660);
 ZB_PDEV_AT(xlColorSpace, 1678);
 ZB_PDEV_AT(xlPaletteCount, 1680);
 ZB_PDEV_AT(xlPaletteCache, 1684);
 ZB_PDEV_AT(xlPageState, 1688);
+ZB_PDEV_AT(xlPageState.xlJoin, 1692);
+ZB_PDEV_AT(xlPageState.xlCap, 1696);
+ZB_PDEV_AT(xlPageState.xlMiterLimit, 1704);
+ZB_PDEV_AT(xlPageState.xlStyleCount, 1708);
+ZB_PDEV_AT(xlPageState.xlStyles, 1712);
 ZB_PDEV_AT(journalCaches, 1720);
 ZB_PDEV_AT(enableLanguage, 1818);
 ZB_PDEV_AT(journalOffset, 1820);

@@ -9,6 +9,7 @@
 #include "alloc.h"
 #include "doc_control.h"
 #include "pclxl_encoder.h"
+#include "print_model.h"
 #include "services.h"
 #include "spool.h"
 
@@ -246,8 +247,9 @@ void EnterPcl(DriverPdev* p) {
     WriteEscape(p, '&', 'b', 'M', 1);
   else if (w30 & 0x0008)
     WriteEscape(p, '&', 'b', 'M', p->colorJob ? 0 : 1);
-  // (Language 0 in colour selects its palette slot here, once the PCL5 print model has
-  // its palette slots: SelectPaletteSlot of group 6.)
+  // The colour bands of the raster language are direct colour.
+  if (p->outputLanguage == kLanguageRaster && p->colorJob)
+    SelectPaletteSlot(p, kGroupDirect, nullptr, 0, false, true, 0);
   bool raster = p->outputLanguage == kLanguageRaster || p->outputLanguage == kLanguageTiles;
   if (raster && !IsUnscaledPage(p) && (w30 & 0x0020) && p->colorJob) WriteSpoolText(p, "\x1B*l1R");
 }

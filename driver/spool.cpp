@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "format.h"
+#include "print_model.h"
 
 namespace {
 
@@ -117,8 +118,10 @@ void FlushDeferredSpool(DriverPdev* p) {
   p->deferredCount = 0;
   if (held) {
     // The deferred text changed the printer's colour and symbol-set state behind the
-    // print model's back. (The palette slots it selected are demoted with the PCL5
-    // print model's DemoteSelectedSlots and ClearTextColorSlots.)
+    // print model's back: the palettes it selected are no longer selected, and its text
+    // colours must be made again.
+    DemoteSelectedSlots(p);
+    ClearTextColorSlots(p);
     p->currentSymbolSet = 0;
   }
 }

@@ -87,12 +87,14 @@ TEST_F(DocControlTest, PrinterWriteThatTakesNothingEndsTheOutput) {
   const std::vector<BYTE> whole = JobBytes();
   ASSERT_FALSE(whole.empty());
   DecodedJob reference = Job();
-  size_t headerSize = 0;  // up to the end of the PCL entry, which the first page flushes
+  // The first page flushes the job header and its paper set-up, and holds the HP-GL/2
+  // picture frame that follows until the page ends.
+  size_t headerSize = 0;
   for (const JobItem& item : reference.items)
-    if (item.kind == Kind::kPcl && item.pcl.Text() == "*t600R") headerSize = item.offset + 7;
+    if (!headerSize && item.kind == Kind::kPcl && item.pcl.Text() == "*p0X") headerSize = item.offset;
   ASSERT_GT(headerSize, 0u);
 
-  // The header goes out; the page end and the job end do not.
+  // The header and set-up go out; the page end and the job end do not.
   ASSERT_TRUE(Create());
   standin::engine::LimitPrinterWrites(int64_t(headerSize));
   ASSERT_TRUE(dc_->StartDoc(u"Test document"));
@@ -165,11 +167,13 @@ TEST_F(DocControlTest, OddDuplexJobGetsABlankBackSide) {
     ASSERT_TRUE(Create());
     ASSERT_TRUE(PrintDocument(c.pages));
     std::vector<std::string> pcl = Job().PclTexts();
+    ASSERT_GE(pcl.size(), 2u);
+    EXPECT_EQ(pcl.back(), "E");
     if (c.blank) {
-      EXPECT_THAT(pcl, ElementsAre("E", "&u600D", "*t600R", "&l2A", "E"));  // Letter, then the reset
+      EXPECT_EQ(pcl[pcl.size() - 2], "&l2A");  // Letter, then the reset
       EXPECT_EQ(Pdev()->pageCount, c.pages + 1);
     } else {
-      EXPECT_THAT(pcl, ElementsAre("E", "&u600D", "*t600R", "E"));
+      EXPECT_EQ(pcl[pcl.size() - 2], "%0A");  // the last page's end
     }
   }
 }

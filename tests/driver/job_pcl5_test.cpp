@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace zbtest {
 namespace {
 
@@ -11,6 +13,13 @@ using ::testing::ElementsAre;
 using Kind = JobItem::Kind;
 
 class Pcl5JobTest : public JobTest {};
+
+// The first n PCL commands of a job.
+std::vector<std::string> FirstPcl(const DecodedJob& job, size_t n) {
+  std::vector<std::string> pcl = job.PclTexts();
+  pcl.resize(std::min(n, pcl.size()));
+  return pcl;
+}
 
 TEST_F(Pcl5JobTest, WritesUelPjlHeaderPclEntryPagesAndJobEnd) {
   ASSERT_TRUE(PrintDocument(2));
@@ -30,7 +39,8 @@ TEST_F(Pcl5JobTest, WritesUelPjlHeaderPclEntryPagesAndJobEnd) {
   EXPECT_EQ(job.items[1].kind, Kind::kPjl);
   EXPECT_EQ(job.items.back().kind, Kind::kUel);
   EXPECT_EQ(job.Count(Kind::kUel), 2u);
-  EXPECT_THAT(job.PclTexts(), ElementsAre("E", "&u600D", "*t600R", "E"));
+  EXPECT_THAT(FirstPcl(job, 3), ElementsAre("E", "&u600D", "*t600R"));
+  EXPECT_EQ(job.PclTexts().back(), "E");
   std::string text;
   for (const JobItem& item : job.items)
     if (item.kind == Kind::kText) text += item.text;
@@ -42,7 +52,7 @@ TEST_F(Pcl5JobTest, ResolutionOfTheSettingsGoesIntoPjlAndPcl) {
   ASSERT_TRUE(PrintDocument());
   DecodedJob job = Job();
   EXPECT_EQ(job.PjlValue("RESOLUTION"), "1200");
-  EXPECT_THAT(job.PclTexts(), ElementsAre("E", "&u1200D", "*t1200R", "E"));
+  EXPECT_THAT(FirstPcl(job, 3), ElementsAre("E", "&u1200D", "*t1200R"));
 }
 
 TEST_F(Pcl5JobTest, PortRotateModelsEndWithASecondUel) {
@@ -73,10 +83,11 @@ TEST_F(Pcl5JobTest, ColourModelsSayWhetherThePageIsMonochrome) {
     ModelWord(30) = c.w30;
     Settings().pub.dmColor = c.color;
     ASSERT_TRUE(PrintDocument());
+    // The entry into PCL, then the page's paper size.
     std::vector<std::string> expected = {"E", "&u600D", "*t600R"};
     if (c.command) expected.push_back(c.command);
-    expected.push_back("E");
-    EXPECT_EQ(Job().PclTexts(), expected);
+    expected.push_back("&l2A");
+    EXPECT_EQ(FirstPcl(Job(), expected.size()), expected);
     dc_.reset();
   }
 }

@@ -31,7 +31,7 @@ TEST_F(PclXlJobTest, WritesStreamHeaderSessionDataSourceAndJobEnd) {
   std::vector<const JobItem*> stream;
   for (const JobItem& item : job.items)
     if (item.kind == Kind::kXlHeader || item.kind == Kind::kXl) stream.push_back(&item);
-  ASSERT_EQ(stream.size(), 6u) << job.Describe();
+  ASSERT_GE(stream.size(), 7u) << job.Describe();
   EXPECT_EQ(stream[0]->kind, Kind::kXlHeader);
   EXPECT_EQ(stream[0]->text, ") HP-PCL XL;1;1;Comment Zembrik Emulation, NT 4.0 Driver");
 
@@ -59,8 +59,9 @@ TEST_F(PclXlJobTest, WritesStreamHeaderSessionDataSourceAndJobEnd) {
   ASSERT_NE(comment.Find(0x81), nullptr);
   EXPECT_EQ(comment.Find(0x81)->value.Text(), "Zembrik Enhanced XL=1.0");
 
-  EXPECT_EQ(stream[4]->xl.op, 0x49);  // CloseDataSource
-  EXPECT_EQ(stream[5]->xl.op, 0x42);  // EndSession
+  EXPECT_EQ(stream[4]->xl.op, 0x43);  // the first page's BeginPage
+  EXPECT_EQ(stream[stream.size() - 2]->xl.op, 0x49);  // CloseDataSource
+  EXPECT_EQ(stream.back()->xl.op, 0x42);               // EndSession
   EXPECT_EQ(job.items.back().kind, Kind::kUel);
   EXPECT_EQ(job.Count(Kind::kPcl), 0u);
 }

@@ -163,7 +163,9 @@ TEST_F(ResetTest, CarriesTheDocumentStateAcross) {
   old->clientDword = 0xC0FFEE;
   old->nextFontId = 0x4005;
   old->hpglMode = 2;
-  memset(old->hpglState, 0x11, sizeof old->hpglState);
+  memset(&old->hpglState, 0x11, sizeof old->hpglState);
+  old->xlPageState.xlStyleCount = 3;
+  old->xlPageState.xlStyles = reinterpret_cast<DWORD*>(old->smallBlock);
   memset(old->fontDownloadState, 0x22, sizeof old->fontDownloadState);
   void* downloads = old->downloadTable;
   int64_t blocksBefore = LiveDriverBlocks();
@@ -177,7 +179,13 @@ TEST_F(ResetTest, CarriesTheDocumentStateAcross) {
   EXPECT_EQ(fresh->clientDword, 0xC0FFEEu);
   EXPECT_EQ(fresh->nextFontId, 0x4005);
   EXPECT_EQ(fresh->hpglMode, 2);
-  EXPECT_EQ(fresh->hpglState[87], 0x11);
+  EXPECT_EQ(fresh->hpglState.ropCache, 0x1111);
+  EXPECT_EQ(fresh->hpglState.reserved1596[3], 0x11);
+  // The kept dash patterns were blocks of the old record's list, which is gone.
+  EXPECT_EQ(fresh->hpglState.hpglStyles, nullptr);
+  EXPECT_EQ(fresh->hpglState.hpglStyleCount, 0u);
+  EXPECT_EQ(fresh->xlPageState.xlStyles, nullptr);
+  EXPECT_EQ(fresh->xlPageState.xlStyleCount, 0u);
   EXPECT_EQ(fresh->fontDownloadState[37], 0x22);
   EXPECT_EQ(fresh->downloadTable, downloads);  // moved, not copied
   EXPECT_EQ(fresh->pageFlags, 0x02FF);         // nothing of the set-up changed
