@@ -33,6 +33,12 @@ constexpr struct {
 } kSlotGroups[kPaletteSlotGroups] = {{6, 8}, {6, 256}, {1, 8}, {1, 8}, {1, 64}, {1, 1024},
                                      {1, 0}, {1, 8},   {1, 8}, {1, 8}, {1, 0}};
 
+constexpr ULONG SlotEntriesSize() {
+  ULONG total = 0;
+  for (const auto& g : kSlotGroups) total += ULONG(g.count) * g.entrySize;
+  return total;
+}
+
 constexpr BYTE kPagesPerSheet[8] = {1, 2, 3, 4, 6, 9, 12, 16};
 
 WORD ModelWord(const DriverDevmode* dm, int k) { return dm->priv.pdModel.w[k]; }
@@ -525,11 +531,9 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
 
   // 27. PCL5 palette slots.
   if (p->colorJob && lang != kLanguagePclXl) {
-    ULONG total = 0;
-    for (const auto& g : kSlotGroups) total += ULONG(g.count) * g.entrySize;
-    static_assert(kPaletteSlotStoreBlockSize > kPaletteSlotStoreSize);
     // After the groups' entries, one byte per slot says how its palette was configured.
-    p->paletteSlotStore = static_cast<BYTE*>(DriverAlloc(total + kPaletteSlots));
+    static_assert(SlotEntriesSize() == kPaletteSlotStoreSize);
+    p->paletteSlotStore = static_cast<BYTE*>(DriverAlloc(kPaletteSlotStoreBlockSize));
     if (!p->paletteSlotStore) return fail();
     BYTE* data = p->paletteSlotStore;
     WORD slot = 0;
