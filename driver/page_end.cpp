@@ -13,7 +13,6 @@
 namespace {
 
 constexpr LONG kNoBrush = 768;
-constexpr WORD kBackSide = 0x0004;
 
 // Frame-border pen width by resolution.
 struct BorderWidth {

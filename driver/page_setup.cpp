@@ -17,16 +17,6 @@
 
 namespace {
 
-// pageFlags bits.
-constexpr WORD kJobHeaderWritten = 0x0001;
-constexpr WORD kSetUpChanged = 0x0002;
-constexpr WORD kBackSide = 0x0004;
-constexpr WORD kCopiesChanged = 0x0008;
-constexpr WORD kOrientationChanged = 0x0020;
-constexpr WORD kPaperChanged = 0x0040;
-constexpr WORD kSourceChanged = 0x0080;
-constexpr WORD kDuplexChanged = 0x0100;
-constexpr WORD kNupChanged = 0x0200;
 constexpr WORD kFirstPageFlags = kOrientationChanged | kPaperChanged | kSourceChanged | kDuplexChanged;
 
 // Model word w28 bits.

@@ -697,7 +697,7 @@ BOOL WINAPI DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   o->realizedFonts = o->queuedText = nullptr;
   memcpy(n->fontDownloadState, o->fontDownloadState, sizeof n->fontDownloadState);
   // 5. Page flags.
-  n->pageFlags = WORD((o->pageFlags & 0x02FF) | (o->copies != n->copies ? 0x0008 : 0));
+  n->pageFlags = WORD((o->pageFlags & 0x02FF) | (o->copies != n->copies ? kCopiesChanged : 0));
   if (o->pageSetupDirty == 1) n->pageSetupDirty = 1;
   // 6. What changed in the page set-up.
   bool orientation = o->pdevMark != n->pdevMark;
@@ -707,12 +707,12 @@ BOOL WINAPI DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   bool nup = o->pagesPerSheet != n->pagesPerSheet;
   if (orientation || source || paper || duplex || nup) {
     n->pageSetupDirty = 1;
-    if (source || paper || orientation || duplex) n->pageFlags |= 0x0002;
-    if (source) n->pageFlags |= 0x0080;
-    if (paper) n->pageFlags |= 0x0040;
-    if (orientation) n->pageFlags |= 0x0020;
-    if (duplex) n->pageFlags |= 0x0100;
-    if (nup && o->pagesPerSheet > 1) n->pageFlags |= 0x0200;
+    if (source || paper || orientation || duplex) n->pageFlags |= kSetUpChanged;
+    if (source) n->pageFlags |= kSourceChanged;
+    if (paper) n->pageFlags |= kPaperChanged;
+    if (orientation) n->pageFlags |= kOrientationChanged;
+    if (duplex) n->pageFlags |= kDuplexChanged;
+    if (nup && o->pagesPerSheet > 1) n->pageFlags |= kNupChanged;
   }
   // 7. The document name.
   if (o->docName) n->docName = AllocationListCopyText(n->allocList, o->docName);

@@ -19,6 +19,17 @@ inline constexpr int kPaletteSlotGroups = 11;
 inline constexpr int kPaletteSlots = 21;
 inline constexpr int kMaxCodePageCountFonts = 450;
 
+// Bits of DriverPdev::pageFlags.
+inline constexpr WORD kJobHeaderWritten = 0x0001;
+inline constexpr WORD kSetUpChanged = 0x0002;
+inline constexpr WORD kBackSide = 0x0004;
+inline constexpr WORD kCopiesChanged = 0x0008;
+inline constexpr WORD kOrientationChanged = 0x0020;
+inline constexpr WORD kPaperChanged = 0x0040;
+inline constexpr WORD kSourceChanged = 0x0080;
+inline constexpr WORD kDuplexChanged = 0x0100;
+inline constexpr WORD kNupChanged = 0x0200;
+
 #pragma pack(push, 1)
 
 struct PaletteSlotGroup {
