@@ -1,5 +1,5 @@
-// Registry keys and values in the machine database. Paths are normalised (no doubled or
-// trailing backslashes) so that one key has one spelling in the table.
+// Registry keys, values and access lists in the machine database. Paths are normalised
+// (no doubled or trailing backslashes) so that one key has one spelling in the table.
 #include <standin/database.h>
 #include <standin/registry_store.h>
 #include <standin/system.h>
@@ -49,6 +49,7 @@ bool DeleteKey(const std::string& rawPath) {
   if (!KeyExists(path) || path.find('\\') == std::string::npos) return false;
   if (!SubKeys(path).empty()) return false;
   Statement(Database(), "DELETE FROM registry_values WHERE key = ?").Bind(1, path).Run();
+  Statement(Database(), "DELETE FROM registry_security WHERE key = ?").Bind(1, path).Run();
   return Statement(Database(), "DELETE FROM registry_keys WHERE path = ?").Bind(1, path).Run();
 }
 
@@ -101,6 +102,69 @@ std::vector<Value> Values(const std::string& rawPath) {
   q.Bind(1, Normalise(rawPath));
   while (q.Step()) values.push_back(Value{q.Text(0), DWORD(q.Int(1)), q.Blob(2)});
   return values;
+}
+
+namespace {
+
+constexpr WORD kDaclPresent = 0x0004;  // SE_DACL_PRESENT
+
+void PutWord(std::vector<BYTE>& out, WORD v) {
+  out.push_back(BYTE(v));
+  out.push_back(BYTE(v >> 8));
+}
+void PutDword(std::vector<BYTE>& out, DWORD v) {
+  PutWord(out, WORD(v));
+  PutWord(out, WORD(v >> 16));
+}
+
+// One access-allowed entry, inherited by sub-keys, for the SID with the given authority
+// and sub-authorities.
+void PutAllowedAce(std::vector<BYTE>& out, DWORD mask, BYTE authority, std::initializer_list<DWORD> subs) {
+  out.push_back(0);    // ACCESS_ALLOWED_ACE_TYPE
+  out.push_back(0x2);  // CONTAINER_INHERIT_ACE
+  PutWord(out, WORD(4 + 4 + 8 + 4 * subs.size()));
+  PutDword(out, mask);
+  out.push_back(1);  // SID revision
+  out.push_back(BYTE(subs.size()));
+  for (int i = 0; i < 5; ++i) out.push_back(0);
+  out.push_back(authority);
+  for (DWORD sub : subs) PutDword(out, sub);
+}
+
+}  // namespace
+
+KeyDacl DefaultKeyDacl() {
+  std::vector<BYTE> aces;
+  PutAllowedAce(aces, 0x20019 /* KEY_READ */, 1, {0});                // Everyone
+  PutAllowedAce(aces, 0xF003F /* KEY_ALL_ACCESS */, 5, {32, 544});  // Administrators
+  KeyDacl dacl;
+  dacl.control = kDaclPresent;
+  dacl.acl = {2 /* ACL_REVISION */, 0};
+  PutWord(dacl.acl, WORD(8 + aces.size()));
+  PutWord(dacl.acl, 2);
+  PutWord(dacl.acl, 0);
+  dacl.acl.insert(dacl.acl.end(), aces.begin(), aces.end());
+  return dacl;
+}
+
+KeyDacl GetKeyDacl(const std::string& rawPath) {
+  Statement q(Database(), "SELECT control, dacl FROM registry_security WHERE key = ?");
+  q.Bind(1, Normalise(rawPath));
+  if (!q.Step()) return DefaultKeyDacl();
+  KeyDacl dacl;
+  dacl.control = WORD(q.Int(0));
+  dacl.acl = q.Blob(1);
+  return dacl;
+}
+
+bool SetKeyDacl(const std::string& rawPath, const KeyDacl& dacl) {
+  std::string path = Normalise(rawPath);
+  if (!KeyExists(path)) return false;
+  return Statement(Database(), "INSERT OR REPLACE INTO registry_security(key, control, dacl) VALUES (?, ?, ?)")
+      .Bind(1, path)
+      .Bind(2, int64_t(dacl.control))
+      .BindBlob(3, dacl.acl.data(), dacl.acl.size())
+      .Run();
 }
 
 bool SetString(const std::string& path, const std::string& name, const std::string& text) {

@@ -4,6 +4,7 @@
 // paths that climb out of the root live here only.
 #include <standin/system.h>
 #include <standin/database.h>
+#include <standin/machine_layout.h>
 
 #include <dirent.h>
 #include <iconv.h>
@@ -142,6 +143,7 @@ void EnsureSystemRoot() {
   for (const char* folder : {kWindowsFolder, kSystemFolder, kDriverFolder, kSpoolFolder, kTempFolder})
     MakeFolders(MapPath(std::string_view(folder)));
   Database();  // creates the schema
+  SeedMachine();
 }
 
 std::string MapPath(std::string_view windowsPath) {

@@ -23,7 +23,7 @@ namespace {
 
 // Sharing locks: byte kShareBase + c is held while an open has access of class c, byte
 // kShareBase + 3 + c while it refuses to share class c (0 read, 1 write, 2 delete).
-constexpr off_t kShareBase = 0x7FFFFFFF00000000LL;
+constexpr off_t kShareBase = kSharingLockBase;
 constexpr unsigned kRead = 1, kWrite = 2, kDelete = 4;
 
 unsigned AccessClasses(DWORD access) {
@@ -222,6 +222,12 @@ bool RemoveDirectoryNamed(std::u16string_view name) {
   struct stat st;
   if (stat(host.c_str(), &st) != 0) return Fail(FileErrorFromErrno(errno, host));
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
+  // A link to a folder is removed itself; what it points at stays.
+  struct stat linkStat;
+  if (lstat(host.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+    if (unlink(host.c_str()) != 0) return Fail(FileErrorFromErrno(errno, host));
+    return true;
+  }
   // A drive's root folder, and the folder that the process has current (the process
   // holds it open, as the real system does), cannot be removed.
   if (IsDriveRoot(host)) return Fail(ERROR_ACCESS_DENIED);
@@ -372,12 +378,17 @@ DWORD FileErrorFromErrno(int error, const std::string& hostPath) {
 
 DWORD HostFileAttributes(const std::string& hostPath, DWORD* error) {
   struct stat st;
-  if (stat(hostPath.c_str(), &st) != 0) {
+  if (lstat(hostPath.c_str(), &st) != 0) {
     *error = FileErrorFromErrno(errno, hostPath);
     return INVALID_FILE_ATTRIBUTES;
   }
-  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
-  DWORD attributes = FILE_ATTRIBUTE_ARCHIVE;
+  DWORD link = 0;
+  if (S_ISLNK(st.st_mode)) {
+    link = FILE_ATTRIBUTE_REPARSE_POINT;
+    if (stat(hostPath.c_str(), &st) != 0) return link;  // a link whose target is gone
+  }
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY | link;
+  DWORD attributes = FILE_ATTRIBUTE_ARCHIVE | link;
   if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
   return attributes;
 }
@@ -388,6 +399,12 @@ constexpr int64_t kEpochDifference = 11644473600LL;
 FILETIME FileTimeFromHost(int64_t seconds, long nanoseconds) {
   uint64_t ticks = uint64_t(seconds + kEpochDifference) * 10000000ull + uint64_t(nanoseconds / 100);
   return FILETIME{DWORD(ticks), DWORD(ticks >> 32)};
+}
+
+void FileTimeToHost(const FILETIME& time, int64_t* seconds, long* nanoseconds) {
+  uint64_t ticks = (uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  *seconds = int64_t(ticks / 10000000ull) - kEpochDifference;
+  *nanoseconds = long(ticks % 10000000ull) * 100;
 }
 
 DWORD CheckFileSharing(const std::string& hostPath, DWORD access, DWORD shareMode) {

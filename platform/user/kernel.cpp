@@ -179,6 +179,15 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
 HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
   if (!name) return static_cast<HMODULE>(dlopen(nullptr, RTLD_NOW));
   std::string wanted = name;
+  // The kernel library is this one, loaded in every process.
+  if (strcasecmp(name, "kernel32") == 0 || strcasecmp(name, "kernel32.dll") == 0) {
+    Dl_info info;
+    void* self = dladdr(reinterpret_cast<void*>(&GetModuleHandleA), &info) && info.dli_fname
+                     ? dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD)
+                     : nullptr;
+    if (self) dlclose(self);  // it stays loaded; a module handle holds no reference
+    if (self) return static_cast<HMODULE>(self);
+  }
   std::lock_guard<std::mutex> lock(g_moduleMutex);
   for (const auto& [handle, path] : g_modulePaths) {
     std::string file = path.substr(path.find_last_of("\\:") + 1);

@@ -2,6 +2,7 @@
 // ("HKEY_LOCAL_MACHINE\SOFTWARE\..."); values are stored as the wide functions see them
 // (text as UTF-16LE with its terminator), and the ANSI functions convert text values.
 #include <standin/kernel_object.h>
+#include <standin/registry_handles.h>
 #include <standin/registry_store.h>
 #include <standin/system.h>
 #include <win/registry.h>
@@ -145,6 +146,13 @@ LONG CopyName(const std::string& utf8, LPSTR name, LPDWORD nameSize) {
 }
 
 }  // namespace
+
+namespace standin {
+
+bool KeyHandlePath(HKEY key, std::string& path) { return KeyPath(key, path); }
+HKEY NewKeyHandle(const std::string& path) { return NewHandle(path); }
+
+}  // namespace standin
 
 extern "C" {
 

@@ -1,5 +1,6 @@
 // The machine's shared state: one SQLite database in the system root holding the
-// registry and the spooler (printers, printer data, drivers, forms, ports, jobs).
+// registry (with the keys' access lists), the spooler (printers, printer data, drivers,
+// forms, ports, jobs) and the machine's own settings.
 // Every process of the system opens the same file, so a write of one is seen by all,
 // and each write is committed before the call that made it returns.
 #pragma once

@@ -17,6 +17,9 @@
 
 namespace standin {
 
+// Byte offsets from here on hold the sharing locks; byte-range locks of LockFile lie below.
+inline constexpr int64_t kSharingLockBase = 0x7FFFFFFF00000000LL;
+
 // An open file or folder (folders are opened with FILE_FLAG_BACKUP_SEMANTICS).
 class ZB_API FileObject : public KernelObject {
  public:
@@ -56,10 +59,13 @@ ZB_API DWORD FileErrorFromErrno(int error, const std::string& hostPath);
 
 // Attributes of a host file or folder (FILE_ATTRIBUTE_*), or INVALID_FILE_ATTRIBUTES with
 // the error in `*error`. The read-only attribute is the absence of the owner's write
-// permission; the stand-in enforces it itself, so it holds for a privileged user too.
+// permission; the stand-in enforces it itself, so it holds for a privileged user too. A
+// host symbolic link is a link of the machine: the attributes of what it points at (none
+// when that is missing) with FILE_ATTRIBUTE_REPARSE_POINT.
 ZB_API DWORD HostFileAttributes(const std::string& hostPath, DWORD* error);
-// Host time (seconds and nanoseconds since 1970) as a FILETIME.
+// Host time (seconds and nanoseconds since 1970) as a FILETIME, and back.
 ZB_API FILETIME FileTimeFromHost(int64_t seconds, long nanoseconds);
+ZB_API void FileTimeToHost(const FILETIME& time, int64_t* seconds, long* nanoseconds);
 
 // ERROR_SUCCESS when an open of the host file with `access` and `shareMode` is
 // compatible with every handle of the machine that has it open, else

@@ -27,6 +27,18 @@ ZB_API std::optional<Value> GetValue(const std::string& path, const std::string&
 ZB_API bool DeleteValue(const std::string& path, const std::string& name);
 ZB_API std::vector<Value> Values(const std::string& path);
 
+// The access list (DACL) part of a key's security descriptor: the descriptor's DACL
+// control bits (SE_DACL_PRESENT and the flags that go with it) and the list's bytes
+// (empty with SE_DACL_PRESENT: a null list). Keys that were never given one have the
+// default: present, granting everyone read access and the administrators full access.
+struct KeyDacl {
+  WORD control = 0;
+  std::vector<BYTE> acl;
+};
+ZB_API KeyDacl DefaultKeyDacl();
+ZB_API KeyDacl GetKeyDacl(const std::string& path);
+ZB_API bool SetKeyDacl(const std::string& path, const KeyDacl& dacl);
+
 // Convenience for seeding.
 ZB_API bool SetString(const std::string& path, const std::string& name, const std::string& text);
 ZB_API bool SetDword(const std::string& path, const std::string& name, DWORD value);

@@ -21,7 +21,8 @@ ZB_API std::string SystemRootHost();
 // Points this process (and, through the environment, its children) at another root,
 // creating its folder layout and database. Closes the previous root's database.
 ZB_API void UseSystemRoot(const std::string& hostFolder);
-// Makes sure the root's standard folders and database exist.
+// Makes sure the root's standard folders and database exist, and seeds a new machine
+// (standin/machine_layout.h).
 ZB_API void EnsureSystemRoot();
 
 // Standard folders of the machine, as Windows paths.

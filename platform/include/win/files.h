@@ -1,6 +1,7 @@
-// File services of the user-mode kernel: file handles and their data, attributes,
-// folders, the current folder, the temporary folder and file search. Names are Windows
-// paths, mapped into the system root and matched without regard to case.
+// File services of the user-mode kernel: file handles and their data, attributes, times
+// and byte-range locks, folders, the current and temporary folders, temporary and short
+// names, file search, and copying and moving (now or at the next restart). Names are
+// Windows paths, mapped into the system root and matched without regard to case.
 #pragma once
 
 #include <win/base.h>
@@ -38,6 +39,8 @@
 #define FILE_ATTRIBUTE_ARCHIVE 0x0020u
 #define FILE_ATTRIBUTE_NORMAL 0x0080u
 #define FILE_ATTRIBUTE_TEMPORARY 0x0100u
+// A link (symbolic link or junction): the entry is the link, not what it points at.
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x0400u
 #define FILE_FLAG_WRITE_THROUGH 0x80000000u
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
@@ -61,7 +64,15 @@ enum : DWORD {
   ERROR_DIR_NOT_EMPTY = 145,
   ERROR_FILENAME_EXCED_RANGE = 206,
   ERROR_DIRECTORY = 267,
+  ERROR_BUFFER_OVERFLOW = 111,
+  ERROR_NOT_LOCKED = 158,
 };
+
+// MoveFileEx.
+#define MOVEFILE_REPLACE_EXISTING 0x1u
+#define MOVEFILE_COPY_ALLOWED 0x2u
+#define MOVEFILE_DELAY_UNTIL_REBOOT 0x4u
+#define MOVEFILE_WRITE_THROUGH 0x8u
 
 // 100-nanosecond intervals since 1 January 1601 (UTC).
 typedef struct _FILETIME {
@@ -69,6 +80,18 @@ typedef struct _FILETIME {
   DWORD dwHighDateTime;
 } FILETIME, *PFILETIME, *LPFILETIME;
 static_assert(sizeof(FILETIME) == 8);
+
+typedef struct _SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;  // 1 to 12
+  WORD wDayOfWeek;  // 0 is Sunday
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+} SYSTEMTIME, *PSYSTEMTIME, *LPSYSTEMTIME;
+static_assert(sizeof(SYSTEMTIME) == 16);
 
 typedef struct _WIN32_FIND_DATAA {
   DWORD dwFileAttributes;
@@ -148,4 +171,47 @@ ZB_API DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 ZB_API DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer);
 ZB_API BOOL WINAPI SetCurrentDirectoryA(LPCSTR path);
 ZB_API BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path);
+
+// File times. A handle opened with no access rights may read them; setting them needs
+// write or write-attributes access. The host keeps no creation time of its own: the
+// creation time reads as the time of the file's last status change and is not set.
+ZB_API BOOL WINAPI GetFileTime(HANDLE file, LPFILETIME creation, LPFILETIME lastAccess, LPFILETIME lastWrite);
+ZB_API BOOL WINAPI SetFileTime(HANDLE file, const FILETIME* creation, const FILETIME* lastAccess,
+                               const FILETIME* lastWrite);
+ZB_API LONG WINAPI CompareFileTime(const FILETIME* a, const FILETIME* b);
+// No time-zone conversion; FALSE with ERROR_INVALID_PARAMETER for a date or time that
+// does not exist (the day of the week is ignored on input).
+ZB_API BOOL WINAPI SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
+ZB_API BOOL WINAPI FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
+
+// Byte-range locks, exclusive, seen by every process of the machine. While another handle
+// holds a lock in a file, copying onto that file fails with ERROR_LOCK_VIOLATION (so a
+// file that is in use refuses to be replaced, although it can still be renamed when its
+// opens share deletion).
+ZB_API BOOL WINAPI LockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh);
+ZB_API BOOL WINAPI UnlockFile(HANDLE file, DWORD offsetLow, DWORD offsetHigh, DWORD lengthLow, DWORD lengthHigh);
+
+// Copies the data, the read-only attribute and the last-write time. The source is opened
+// for reading sharing reading and deletion, the destination for writing sharing reading
+// and writing; a failed copy leaves no partial destination.
+ZB_API BOOL WINAPI CopyFileA(LPCSTR existing, LPCSTR newName, BOOL failIfExists);
+ZB_API BOOL WINAPI CopyFileW(LPCWSTR existing, LPCWSTR newName, BOOL failIfExists);
+// Renames a file or folder; an existing target is an error (ERROR_ALREADY_EXISTS) unless
+// MOVEFILE_REPLACE_EXISTING replaces a file. With MOVEFILE_DELAY_UNTIL_REBOOT nothing
+// moves now: the move (or, with no new name, the deletion) is recorded for the next
+// restart, in the order asked (standin/restart.h).
+ZB_API BOOL WINAPI MoveFileA(LPCSTR existing, LPCSTR newName);
+ZB_API BOOL WINAPI MoveFileW(LPCWSTR existing, LPCWSTR newName);
+ZB_API BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags);
+ZB_API BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR newName, DWORD flags);
+
+// Names "<folder>\<prefix: up to 3 characters><hex number>.TMP" (the buffer holds
+// MAX_PATH characters). With `unique` 0 a free number is found and the file created,
+// empty; otherwise the name is only formed. Answers the number, 0 on failure.
+ZB_API UINT WINAPI GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR tempFileName);
+ZB_API UINT WINAPI GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR tempFileName);
+// The 8.3 form of an existing path: components that are valid 8.3 names stay as given,
+// others get a generated name (first letters, "~n", first three of the extension).
+// Answers the length, or the size needed with the terminator when the buffer is small.
+ZB_API DWORD WINAPI GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
 }

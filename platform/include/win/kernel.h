@@ -51,4 +51,12 @@ ZB_API BOOL WINAPI IsValidCodePage(UINT codePage);
 ZB_API int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out, int outSize);
 ZB_API int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LPSTR out, int outSize,
                                       LPCSTR defaultChar, BOOL* usedDefault);
+
+// The pseudo-handle of the calling process (it needs no closing).
+ZB_API HANDLE WINAPI GetCurrentProcess();
+// Whether the process runs under 32-bit emulation on a 64-bit system: TRUE on a machine
+// whose processor architecture (PROCESSOR_ARCHITECTURE under the Session Manager's
+// Environment key) is AMD64 or IA64. The kernel library "kernel32" is found by
+// GetModuleHandle, so that callers can look this up by name.
+ZB_API BOOL WINAPI IsWow64Process(HANDLE process, BOOL* wow64);
 }

@@ -1,13 +1,14 @@
 // Registry functions of the user-mode platform over the machine's registry store. Key
 // handles are kernel objects of kind "key"; the predefined roots are fixed values that
-// need no opening and ignore closing.
+// need no opening and ignore closing. Each key has a security descriptor of which the
+// stand-in keeps the access list (DACL): a new key gets the default one.
 #pragma once
 
 #include <win/base.h>
+#include <win/security.h>
 #include <win/spooler_types.h>  // REG_* value types
 
 typedef DWORD REGSAM;
-struct SECURITY_ATTRIBUTES;
 
 #define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)0x80000000u)
 #define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)0x80000001u)
@@ -56,4 +57,16 @@ ZB_API LONG WINAPI RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD name
                                  LPSTR keyClass, LPDWORD classSize, void* lastWriteTime);
 ZB_API LONG WINAPI RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD reserved,
                                  LPDWORD type, LPBYTE data, LPDWORD dataSize);
+// The registry of a machine by name: a null or empty name is this machine, whose
+// HKEY_LOCAL_MACHINE and HKEY_USERS this opens as new handles (to be closed); another
+// root is ERROR_INVALID_HANDLE, another machine ERROR_BAD_NETPATH.
+ZB_API LONG WINAPI RegConnectRegistryA(LPCSTR machineName, HKEY key, PHKEY result);
+// Only DACL_SECURITY_INFORMATION is served (other parts: ERROR_INVALID_PARAMETER). The
+// descriptor comes back self-relative; with a buffer smaller than `*size` (0 included)
+// the answer is ERROR_INSUFFICIENT_BUFFER and `*size` the size needed.
+ZB_API LONG WINAPI RegGetKeySecurity(HKEY key, SECURITY_INFORMATION information, PSECURITY_DESCRIPTOR descriptor,
+                                     LPDWORD size);
+// Takes the access list of a self-relative or absolute descriptor; a descriptor without
+// SE_DACL_PRESENT, or with a null access list, leaves the key with no access list.
+ZB_API LONG WINAPI RegSetKeySecurity(HKEY key, SECURITY_INFORMATION information, PSECURITY_DESCRIPTOR descriptor);
 }

@@ -130,4 +130,16 @@ ZB_API DWORD WINAPI GetPrinterDataW(HANDLE printer, LPWSTR valueName, LPDWORD ty
                                     LPDWORD needed);
 ZB_API DWORD WINAPI SetPrinterDataA(HANDLE printer, LPSTR valueName, DWORD type, LPBYTE data, DWORD size);
 ZB_API DWORD WINAPI SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size);
+
+#define ERROR_INVALID_ENVIRONMENT 1805
+
+// The spooler's folders of this machine for an environment ("Windows NT x86" when null or
+// empty, "Windows 4.0", "Windows x64"): level 1 only, the folder as text in `buffer`;
+// ERROR_INSUFFICIENT_BUFFER with `*needed` (bytes, terminator included) when it is
+// small; ERROR_INVALID_ENVIRONMENT for another environment, ERROR_INVALID_NAME for
+// another server.
+ZB_API BOOL WINAPI GetPrinterDriverDirectoryA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer,
+                                              DWORD size, LPDWORD needed);
+ZB_API BOOL WINAPI GetPrintProcessorDirectoryA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer,
+                                               DWORD size, LPDWORD needed);
 }
