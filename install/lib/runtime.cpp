@@ -164,10 +164,12 @@ std::unique_ptr<File> File::Open(const char* name, const char* mode) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  bool plus = false, text = true;
+  bool plus = false, text = true, exclusive = false;
   for (const char* m = mode + 1; *m; ++m) {
     if (*m == '+') {
       plus = true;
+    } else if (*m == 'x' && mode[0] == 'w') {
+      exclusive = true;
     } else if (*m == 'b') {
       text = false;
     } else if (*m == 't') {
@@ -180,7 +182,10 @@ std::unique_ptr<File> File::Open(const char* name, const char* mode) {
   bool readable = mode[0] == 'r' || plus;
   bool writable = mode[0] != 'r' || plus;
   DWORD access = (readable ? GENERIC_READ : 0) | (writable ? GENERIC_WRITE : 0);
-  DWORD disposition = mode[0] == 'r' ? OPEN_EXISTING : mode[0] == 'w' ? CREATE_ALWAYS : OPEN_ALWAYS;
+  DWORD disposition = mode[0] == 'r'   ? OPEN_EXISTING
+                      : exclusive      ? CREATE_NEW
+                      : mode[0] == 'w' ? CREATE_ALWAYS
+                                       : OPEN_ALWAYS;
   HANDLE handle = CreateFileA(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;

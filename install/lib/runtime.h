@@ -51,9 +51,10 @@ char* MbsUpr(char* text);
 
 // A buffered stream over a platform file handle, opened by a mode as the runtime takes
 // it: "r", "w" or "a", optionally "+" (read and write), then "b" (binary) or "t" (text,
-// the default). In text mode a LF is written as CR LF and CR LF reads as LF; a Ctrl-Z
-// ends the input. Appending streams write at the end whatever the position. Opened
-// files share reading and writing with other opens.
+// the default); "x" after "w" creates the file only when it does not exist yet. In
+// text mode a LF is written as CR LF and CR LF reads as LF; a Ctrl-Z ends the input.
+// Appending streams write at the end whatever the position. Opened files share reading
+// and writing with other opens.
 class File {
  public:
   ~File();  // closes the stream

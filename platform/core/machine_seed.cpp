@@ -89,6 +89,7 @@ void SeedMachine() {
   SetString(kWindowsVersionKey, "ProgramFilesDir", kProgramFilesFolder);
   SetString(kWindowsVersionKey, "CommonFilesDir", kCommonFilesFolder);
   registry::CreateKey(std::string(kWindowsVersionKey) + "\\RunOnce");
+  registry::CreateKey("HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes");
   registry::CreateKey("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager");
   SetString(kEnvironmentKey, "PROCESSOR_ARCHITECTURE", "x86");
   for (const ShellFolder& folder : kShellFolders) SetString(ShellFolderKey(folder), folder.valueName, folder.folder);

@@ -23,7 +23,7 @@ class KeyObject : public KernelObject {
 
 const char* RootName(HKEY key) {
   switch (ULONG_PTR(key)) {
-    case 0x80000000u: return "HKEY_CLASSES_ROOT";
+    case 0x80000000u: return "HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes";  // the machine's classes
     case 0x80000001u: return "HKEY_CURRENT_USER";
     case 0x80000002u: return "HKEY_LOCAL_MACHINE";
     case 0x80000003u: return "HKEY_USERS";

@@ -96,7 +96,13 @@ TEST_F(FindTest, EntriesCarryTheirDataAndSearchesEndCleanly) {
   // A drive's root folder has no dot entries.
   find = FindFirstFileA("C:\\*.*", &data);
   ASSERT_NE(find, INVALID_HANDLE_VALUE);
-  EXPECT_STREQ(data.cFileName, "WINDOWS");
+  bool sawWindows = false;
+  do {
+    EXPECT_STRNE(data.cFileName, ".");
+    EXPECT_STRNE(data.cFileName, "..");
+    sawWindows = sawWindows || std::string(data.cFileName) == "WINDOWS";
+  } while (FindNextFileA(find, &data));
+  EXPECT_TRUE(sawWindows);
   FindClose(find);
 }
 

@@ -1,6 +1,7 @@
 // Registry functions of the user-mode platform over the machine's registry store. Key
 // handles are kernel objects of kind "key"; the predefined roots are fixed values that
-// need no opening and ignore closing. Each key has a security descriptor of which the
+// need no opening and ignore closing; HKEY_CLASSES_ROOT is the machine's classes key,
+// HKEY_LOCAL_MACHINE\SOFTWARE\Classes. Each key has a security descriptor of which the
 // stand-in keeps the access list (DACL): a new key gets the default one.
 #pragma once
 
