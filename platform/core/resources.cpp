@@ -68,10 +68,13 @@ std::shared_ptr<const ResourceImage> ResourceImage::ForFile(const std::string& h
   static std::mutex mutex;
   static std::map<std::string, std::shared_ptr<const ResourceImage>> cache;
   // A file replaced at the same path (an updated driver) must not answer from the cache.
+  // The change time is part of the key: a copy keeps its source's last-write time, and a
+  // file rewritten in place keeps its inode.
   struct stat st;
   if (stat(hostPath.c_str(), &st) != 0) return nullptr;
   std::string key = hostPath + '|' + std::to_string(st.st_size) + '|' + std::to_string(st.st_mtim.tv_sec) + '.' +
-                    std::to_string(st.st_mtim.tv_nsec) + '|' + std::to_string(st.st_ino);
+                    std::to_string(st.st_mtim.tv_nsec) + '|' + std::to_string(st.st_ctim.tv_sec) + '.' +
+                    std::to_string(st.st_ctim.tv_nsec) + '|' + std::to_string(st.st_ino);
   std::lock_guard<std::mutex> lock(mutex);
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 using namespace standin;
@@ -82,7 +84,19 @@ class Handle {
   HANDLE h_;
 };
 
+std::mutex g_faultMutex;
+std::deque<DWORD> g_copyFaults;
+
+DWORD NextCopyFault() {
+  std::lock_guard<std::mutex> lock(g_faultMutex);
+  if (g_copyFaults.empty()) return ERROR_SUCCESS;
+  DWORD code = g_copyFaults.front();
+  g_copyFaults.pop_front();
+  return code;
+}
+
 bool CopyNamed(const std::u16string& existing, const std::u16string& newName, bool failIfExists) {
+  if (DWORD fault = NextCopyFault()) return Fail(fault);
   DWORD error = 0;
   std::string sourceHost = MapFileName(existing, &error);
   if (sourceHost.empty()) return Fail(error);
@@ -187,6 +201,15 @@ bool MoveNamed(const std::u16string& existing, const std::u16string* newName, DW
 }
 
 }  // namespace
+
+namespace standin {
+
+void FailNextFileCopies(const std::vector<DWORD>& errors) {
+  std::lock_guard<std::mutex> lock(g_faultMutex);
+  g_copyFaults.assign(errors.begin(), errors.end());
+}
+
+}  // namespace standin
 
 extern "C" {
 

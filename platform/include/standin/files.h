@@ -14,6 +14,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace standin {
 
@@ -72,6 +73,10 @@ ZB_API void FileTimeToHost(const FILETIME& time, int64_t* seconds, long* nanosec
 // ERROR_SHARING_VIOLATION. An open that asks for neither read, write nor delete access
 // takes no part in sharing. A file that cannot be opened counts as not in use.
 ZB_API DWORD CheckFileSharing(const std::string& hostPath, DWORD access, DWORD shareMode);
+// Fault injection for tests, in this process: the next calls of CopyFile fail with these
+// codes in order, without touching either file (a code of 0 lets that call run).
+ZB_API void FailNextFileCopies(const std::vector<DWORD>& errors);
+
 // Whether some open handle of the file or folder refuses to share deletion (and so
 // renaming, moving or removal).
 ZB_API bool FileDeleteDenied(const std::string& hostPath);
