@@ -28,7 +28,10 @@ class OpenKey {
   HKEY key_;
 };
 
-bool IsPredefined(HKEY key) { return (ULONG_PTR(key) & 0x80000000u) != 0; }
+bool IsPredefined(HKEY key) {
+  return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE || key == HKEY_USERS ||
+         key == HKEY_CURRENT_CONFIG;
+}
 
 }  // namespace
 

@@ -74,8 +74,10 @@ TEST_F(KeySecurityTest, AccessListsAreReadAndWrittenAsOpaqueDescriptors) {
 
   // Malformed lists and other parts of the descriptor are refused; the key keeps its list.
   std::vector<BYTE> bad = OneEntry(KEY_READ);
-  bad[20 + 2] = 200;  // the list claims more than it holds
-  bad[20 + 4] = 9;
+  bad[20 + 4] = 2;  // two entries in a list that holds one
+  EXPECT_EQ(RegSetKeySecurity(a, DACL_SECURITY_INFORMATION, bad.data()), LONG(ERROR_INVALID_ACL));
+  bad = OneEntry(KEY_READ);
+  bad[28 + 2] = 24;  // an entry that runs past the list
   EXPECT_EQ(RegSetKeySecurity(a, DACL_SECURITY_INFORMATION, bad.data()), LONG(ERROR_INVALID_ACL));
   bad = OneEntry(KEY_READ);
   bad[20] = 7;  // unknown list revision
