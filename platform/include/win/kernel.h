@@ -46,6 +46,10 @@ ZB_API UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 ZB_API UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size);
 ZB_API UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size);
 
+// a × b / c with a 64-bit product, rounded to the nearest integer (halves away from
+// zero); -1 when c is 0 or the result does not fit in 32 bits.
+ZB_API int WINAPI MulDiv(int a, int b, int c);
+
 ZB_API UINT WINAPI GetACP();
 ZB_API BOOL WINAPI IsValidCodePage(UINT codePage);
 ZB_API int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPWSTR out, int outSize);

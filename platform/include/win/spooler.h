@@ -92,7 +92,30 @@ struct DRIVER_INFO_3W {
 };
 static_assert(sizeof(DRIVER_INFO_3W) == 40);
 
+// A form of the spooler's form list; sizes in micrometres, the imageable area within
+// the form.
+struct FORM_INFO_1A {
+  DWORD Flags;
+  LPSTR pName;
+  SIZEL Size;
+  RECTL ImageableArea;
+};
+struct FORM_INFO_1W {
+  DWORD Flags;
+  LPWSTR pName;
+  SIZEL Size;
+  RECTL ImageableArea;
+};
+static_assert(sizeof(FORM_INFO_1W) == 32 && offsetof(FORM_INFO_1W, Size) == 8);
+
 #pragma pack(pop)
+
+#define FORM_USER 0x00000000
+#define FORM_BUILTIN 0x00000001
+#define FORM_PRINTER 0x00000002
+
+#define ERROR_INVALID_FORM_NAME 1902
+#define ERROR_INVALID_FORM_SIZE 1903
 
 #define PRINTER_ACCESS_ADMINISTER 0x00000004
 #define PRINTER_ACCESS_USE 0x00000008
@@ -142,4 +165,21 @@ ZB_API BOOL WINAPI GetPrinterDriverDirectoryA(LPSTR server, LPSTR environment, D
                                               DWORD size, LPDWORD needed);
 ZB_API BOOL WINAPI GetPrintProcessorDirectoryA(LPSTR server, LPSTR environment, DWORD level, LPBYTE buffer,
                                                DWORD size, LPDWORD needed);
+
+// The machine's forms (one list for every printer): the built-in forms first, then the
+// user forms in the order they were added. Level 1 only. A buffer that is missing or too
+// small gives FALSE with ERROR_INSUFFICIENT_BUFFER, the size needed and a count of 0.
+ZB_API BOOL WINAPI EnumFormsA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                              LPDWORD returned);
+ZB_API BOOL WINAPI EnumFormsW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                              LPDWORD returned);
+// Adds a user form (Flags FORM_USER). ERROR_FILE_EXISTS (win/files.h) when a form has that name,
+// ERROR_INVALID_FORM_NAME for an empty name, ERROR_INVALID_FORM_SIZE for a size that is
+// not positive or an imageable area outside the form.
+ZB_API BOOL WINAPI AddFormA(HANDLE printer, DWORD level, LPBYTE form);
+ZB_API BOOL WINAPI AddFormW(HANDLE printer, DWORD level, LPBYTE form);
+// Deletes a user form; ERROR_INVALID_FORM_NAME when there is none of that name, and
+// ERROR_INVALID_PARAMETER for a built-in form.
+ZB_API BOOL WINAPI DeleteFormA(HANDLE printer, LPSTR formName);
+ZB_API BOOL WINAPI DeleteFormW(HANDLE printer, LPWSTR formName);
 }
