@@ -83,6 +83,10 @@ enum : DWORD {
   DM_DITHERTYPE = 0x4000000,
 };
 
+// Mode bits of the document-properties calls: take the caller's record in, hand one out.
+#define DM_OUT_BUFFER 2
+#define DM_IN_BUFFER 8
+
 #define DMORIENT_PORTRAIT 1
 #define DMORIENT_LANDSCAPE 2
 #define DMCOLOR_MONOCHROME 1
