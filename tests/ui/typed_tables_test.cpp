@@ -350,7 +350,7 @@ TEST_F(TypedTablesTest, CustomFormsTakeIds640To671AndTheThirtyThirdIsNotStored) 
 
   WORD* listIds = nullptr;
   char* names = nullptr;
-  ASSERT_EQ(ListUserAssocForms(kPrinter, &listIds, &names), 32);
+  ASSERT_EQ(ListUserAssocForms(kPrinter, nullptr, &listIds, nullptr, &names, nullptr), 32);
   EXPECT_EQ(TakeList(listIds, 32)[31], 671);
   EXPECT_EQ(TakeNames(names)[31], "Form 31");
 }

@@ -14,8 +14,8 @@
 #include <ui/settings/model_tables.h>
 #include <ui/settings/paper_format.h>
 #include <ui/settings/paper_tables.h>
-#include <ui/settings/server_forms.h>
 #include <ui/settings/spooler_lock.h>
+#include <ui/settings/typed_tables.h>
 #include <win/kernel.h>
 #include <win/memory.h>
 #include <win/spooler.h>
@@ -84,21 +84,11 @@ bool SourceInstalled(const DriverDevmode& out, SHORT bin) {
   return false;
 }
 
-// Whether a paper id of the form range (512 and up) names a paper of this printer.
-bool PaperFormExists(const char* printerName, const DriverDevmode& out, WORD id, HANDLE printer) {
-  (void)printerName;
-  if (id >= kFirstSpoolerForm) {
-    ServerForms forms(printer, &out);
-    return forms.ById(id) != nullptr;
-  }
-  return false;
-}
-
 void MergePaperSize(DriverDevmode& out, const DriverDevmode& in, const char* printerName, HANDLE printer) {
   WORD id = WORD(in.pub.dmPaperSize);
   DWORD bit = PaperIdToMaskBit(id);
   if (!(bit & GetModelPaperMask(out.priv.pdModel.w[kMwPaperSet]))) return;
-  if (bit == kCustomMaskBit && !PaperFormExists(printerName, out, id, printer)) return;
+  if (bit == kCustomMaskBit && !FormIdExists(printerName, &out, id, printer)) return;
   out.pub.dmPaperSize = in.pub.dmPaperSize;
 }
 

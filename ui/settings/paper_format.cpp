@@ -11,6 +11,7 @@
 #include <ui/settings/model_resources.h>
 #include <ui/settings/model_tables.h>
 #include <ui/settings/server_forms.h>
+#include <ui/settings/typed_tables.h>
 #include <win/kernel.h>
 
 #include <cstring>
@@ -73,6 +74,44 @@ void FinishOwnGeometry(Geometry& g, const PaperSet& set, int variant) {
     g.secondWidth = g.printableWidth;
     g.secondHeight = g.printableHeight;
   }
+}
+
+// A user paper of the printer's table: ids 512 to 519 only, so that standard papers never
+// cost a read of the table.
+struct UserPaper {
+  WORD basePaper = 0, flags = 0, width = 0, height = 0;
+  PaperVariantMargins variants[4] = {};
+  char name[64] = {};
+};
+bool ReadUserPaper(const char* printerName, WORD paperId, UserPaper* paper) {
+  if (!printerName || paperId < kFirstUserPaper || paperId > kLastUserPaper) return false;
+  return GetUserDefFormRecord(printerName, paperId, {paper->name, sizeof paper->name}, &paper->basePaper,
+                              &paper->flags, &paper->width, &paper->height, sizeof paper->variants,
+                              paper->variants) == 1;
+}
+
+bool UserPaperGeometry(Geometry& g, const char* printerName, WORD paperId, int variant, bool landscape) {
+  UserPaper paper;
+  if (!ReadUserPaper(printerName, paperId, &paper)) return false;
+  g.resolvedId = paper.basePaper;
+  g.flags = WORD(paper.flags | kUserPaperFlag);
+  g.width = landscape ? paper.height : paper.width;
+  g.height = landscape ? paper.width : paper.height;
+  const PaperVariantMargins& area = paper.variants[variant];
+  g.printableWidth = area.printableWidth;
+  g.printableHeight = area.printableHeight;
+  g.left = area.leftMargin;
+  g.top = area.topMargin;
+  return true;
+}
+
+// The paper a custom form prints on; Letter when the printer has no such form.
+WORD CustomFormPaper(const char* printerName, WORD formId) {
+  WORD paper = 0;
+  UserAssocFormOut out;
+  out.paperId = &paper;
+  if (printerName && GetUserAssocFormRecord(printerName, formId, out) == 1) return paper;
+  return DMPAPER_LETTER;
 }
 
 bool SpoolerFormGeometry(Geometry& g, HANDLE printer, const DriverDevmode* dm, WORD paperId, const PaperSet& set,
@@ -149,7 +188,6 @@ void Store(PaperFormat* f, const Geometry& g, int divisor) {
 extern "C" WORD WINAPI GetPaperFormat(LPCSTR printerName, HANDLE printer, PaperFormat* format,
                                       const DriverDevmode* devmode, SHORT paperId, SHORT orientation,
                                       SHORT alternate, WORD resolution, WORD noCustomSize) {
-  (void)printerName;
   if (!format) return 0;
   format->paperId = WORD(paperId);
   // The resolution comes from records that outside programs hand in: one that would
@@ -163,16 +201,39 @@ extern "C" WORD WINAPI GetPaperFormat(LPCSTR printerName, HANDLE printer, PaperF
   PaperSet set;
   if (!LoadPaperSet(setIndex, &set)) return 0;
   WORD id = WORD(paperId);
+  if (id >= kFirstCustomForm && id <= kLastCustomForm) id = CustomFormPaper(printerName, id);
 
   Geometry g;
-  if (id >= kFirstSpoolerForm &&
-      SpoolerFormGeometry(g, printer, devmode, id, set, setIndex, variant, landscape)) {
+  if (UserPaperGeometry(g, printerName, id, variant, landscape) ||
+      (id >= kFirstSpoolerForm && SpoolerFormGeometry(g, printer, devmode, id, set, setIndex, variant, landscape))) {
     g.orientationCode = SHORT(alternate ? -orient : orient);
     FinishOwnGeometry(g, set, variant);
   } else if (!StandardGeometry(g, devmode, id, set, variant, orient, alternate != 0, noCustomSize != 0)) {
     return 0;
   }
   Store(format, g, divisor);
+  return 1;
+}
+
+WORD GetPaperDescription(const char* printerName, WORD setIndex, WORD paperId, PaperDescription* out, BYTE selector) {
+  if (!out) return 0;
+  UserPaper paper;
+  if (ReadUserPaper(printerName, paperId, &paper)) {
+    memset(out, 0, sizeof *out);
+    memcpy(out->name, paper.name, sizeof out->name);
+    out->paperId = paper.basePaper;
+    out->flags = paper.flags;
+    out->width = paper.width;
+    out->height = paper.height;
+    memcpy(out->variants, paper.variants, sizeof out->variants);
+    return 1;
+  }
+  PaperDescription d;
+  memset(&d, 0, sizeof d);
+  if (!GetStandardPaperGeometry(setIndex, paperId, d.name, sizeof d.name, &d.paperId, &d.flags, &d.width, &d.height,
+                                d.variants, selector))
+    return 0;
+  *out = d;
   return 1;
 }
 

@@ -14,13 +14,20 @@
 // `alternate` asks for the alternate variant (callers pass pdAlternateFormat);
 // `resolution` in dpi divides 1200; a non-zero `noCustomSize` keeps the paper set's size
 // of the user-sized paper 256 instead of the record's dmPaperWidth and dmPaperLength.
-// Custom forms give the geometry of the paper they print on, user papers and spooler
-// forms their own. Result 1 when a geometry was found; 0 (with only the paper id at
+// Custom forms (640 to 671) give the geometry of the paper they print on (Letter when the
+// printer has no such form); user papers (512 to 519) and spooler forms (896 and up)
+// their own, with the paper set's custom entry lending the second margins. Result 1 when a geometry was found; 0 (with only the paper id at
 // offset 0 written) for a paper the set lacks, a resolution of 0 or above 1200, or a
 // record without a readable paper set.
 extern "C" ZB_API WORD WINAPI GetPaperFormat(LPCSTR printerName, HANDLE printer, PaperFormat* format,
                                              const DriverDevmode* devmode, SHORT paperId, SHORT orientation,
                                              SHORT alternate, WORD resolution, WORD noCustomSize);
+
+// The description of a paper for the dialogs: a user paper of the printer's table (its
+// name, base paper id, flags, size and margins), else a standard paper of paper set
+// `setIndex` as GetStandardPaperGeometry gives it. Result 1 when found, else 0 and
+// nothing written.
+WORD GetPaperDescription(const char* printerName, WORD setIndex, WORD paperId, PaperDescription* out, BYTE selector);
 
 // A standard paper of paper set `setIndex` (any id the tables do not name counts as
 // Letter): its name from the dialog library (loaded with `selector`, model word w38; an

@@ -5,6 +5,7 @@
 // Lengths are in 1/1200 inch.
 #pragma once
 
+#include <common/table_records.h>
 #include <win/base.h>
 
 inline constexpr WORD kPaperGeometryTableType = 300;  // one resource, id 1: the rows
@@ -62,16 +63,6 @@ struct PaperSet {
   PaperSetEntry entries[kPaperSetEntryCount];
 };
 static_assert(sizeof(PaperSet) == 316);
-
-// One variant's printable area and margins, as user papers and the dialogs exchange them.
-// PROVISIONAL: the record tables bring this record in common/.
-struct PaperVariantMargins {
-  WORD printableWidth;
-  WORD printableHeight;
-  WORD leftMargin;
-  WORD topMargin;
-};
-static_assert(sizeof(PaperVariantMargins) == 8);
 
 #pragma pack(pop)
 

@@ -6,10 +6,12 @@
 #include <ui/front/library_module.h>
 #include <ui/settings/model_resources.h>
 #include <ui/settings/model_tables.h>
+#include <ui/settings/paper_list.h>
 #include <win/kernel.h>
 #include <win/memory.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -85,6 +87,43 @@ const FORM_INFO_1W* ServerForms::At(WORD index) const { return index < count_ ? 
 
 const FORM_INFO_1W* ServerForms::ById(WORD paperId) const {
   return paperId < kFirstSpoolerForm ? nullptr : At(WORD(paperId - kFirstSpoolerForm));
+}
+
+WORD ListServerForms(HANDLE printer, const DriverDevmode* devmode, WORD** ids, PaperSizeEntry** sizes, char** names) {
+  if (ids) *ids = nullptr;
+  if (sizes) *sizes = nullptr;
+  if (names) *names = nullptr;
+  ServerForms forms(printer, devmode);
+  if (forms.Count() == 0) return 0;
+  PaperListBlock idList(PaperListBlock::Kind::Ids, ids != nullptr);
+  PaperListBlock nameList(PaperListBlock::Kind::Names, names != nullptr);
+  PaperListBlock sizeList(PaperListBlock::Kind::Sizes, sizes != nullptr);
+  if (!idList.Start() || !nameList.Start() || !sizeList.Start()) return 0;
+  WORD count = 0;
+  std::string name;
+  for (; count < forms.Count(); ++count) {
+    const FORM_INFO_1W* form = forms.At(count);
+    name.clear();
+    if (names && form->pName) {
+      int n = WideCharToMultiByte(CP_ACP, 0, form->pName, -1, nullptr, 0, nullptr, nullptr);
+      if (n > 1) {
+        name.resize(size_t(n));
+        n = WideCharToMultiByte(CP_ACP, 0, form->pName, -1, name.data(), n, nullptr, nullptr);
+        name.resize(n > 0 ? size_t(n - 1) : 0);
+      }
+    }
+    if (!idList.Reserve(sizeof(WORD)) || !nameList.Reserve(DWORD(name.size() + 1)) ||
+        !sizeList.Reserve(sizeof(PaperSizeEntry)))
+      break;
+    idList.PutId(WORD(kFirstSpoolerForm + count));
+    nameList.PutName(name.data(), DWORD(name.size()));
+    sizeList.PutSize({INT(form->Size.cx / 100), INT(form->Size.cy / 100)});
+  }
+  if (count == 0) return 0;
+  if (ids) *ids = static_cast<WORD*>(idList.Release());
+  if (names) *names = static_cast<char*>(nameList.Release());
+  if (sizes) *sizes = static_cast<PaperSizeEntry*>(sizeList.Release());
+  return count;
 }
 
 WORD GetServerFormGeometry(HANDLE printer, const DriverDevmode* devmode, WORD paperId, WORD* id, WORD* flags,

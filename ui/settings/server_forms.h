@@ -35,6 +35,11 @@ class ServerForms {
   WORD count_ = 0;
 };
 
+// The qualifying forms as paper lists (each slot may be null; see paper_list.h): ids from
+// 896, ANSI names, sizes in 0.1 mm. Result the number listed; with none, every slot
+// receives null. A list that cannot grow ends the walk with what was listed.
+WORD ListServerForms(HANDLE printer, const DriverDevmode* devmode, WORD** ids, PaperSizeEntry** sizes, char** names);
+
 // 1 when the spooler form `paperId` exists: id 768, flags 0, its size in 1/1200 inch,
 // and the four variant areas that keep the unprintable borders of the paper set's
 // custom entry (of its first entry when the set has no custom entry). 0 for ids below

@@ -132,14 +132,18 @@ struct UserAssocFormOut {
 WORD GetUserAssocFormRecord(const char* printer, WORD id, const UserAssocFormOut& out);
 // Every field of form `id` into a definition body; 1 when found whole.
 WORD ReadCustomFormDefinition(const char* printer, WORD id, CustomFormBody* form);
-WORD ListUserAssocForms(const char* printer, WORD** ids, char** names);
+// Sizes (0.1 mm, upright) are those of the paper each form prints on, for the model and
+// orientation of `devmode`; without a record they are 0.
+WORD ListUserAssocForms(const char* printer, HANDLE printerHandle, WORD** ids, PaperSizeEntry** sizes, char** names,
+                        const DriverDevmode* devmode);
 WORD FindUserAssocFormId(const char* printer, const char* name);
 // The lowest id from 640 to 671 not used by the first 32 records; 0 when none is free.
 WORD NextFreeUserAssocFormId(const char* printer);
 
-// Whether a paper id names a stored paper: 640 to 671 a custom form with all 12 fields;
-// other ids from 512 below 896 a user paper with all 7 fields. Standard papers and
-// spooler forms are not looked up here (0).
+// Whether a paper id names a paper of the printer: 640 to 671 a custom form with all 12
+// fields; other ids from 512 below 896 a user paper with all 7 fields; 896 and up a
+// spooler form within the limits of the model of `devmode`. Standard papers are not
+// looked up here (0).
 WORD FormIdExists(const char* printer, const DriverDevmode* devmode, WORD id, HANDLE printerHandle);
 
 // Overlay macros ("Macro", ids 1 to 32,767, new ones from the top of the range).

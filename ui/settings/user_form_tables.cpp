@@ -4,6 +4,8 @@
 // records (as many as the range holds) do not use.
 #include <ui/settings/typed_tables.h>
 
+#include <ui/settings/paper_format.h>
+#include <ui/settings/server_forms.h>
 #include <ui/settings/table_access.h>
 
 #include <cstring>
@@ -240,11 +242,26 @@ WORD ReadCustomFormDefinition(const char* printer, WORD id, CustomFormBody* form
   return 1;
 }
 
-WORD ListUserAssocForms(const char* printer, WORD** ids, char** names) {
+WORD ListUserAssocForms(const char* printer, HANDLE printerHandle, WORD** ids, PaperSizeEntry** sizes, char** names,
+                        const DriverDevmode* devmode) {
   ListSlots slots;
   slots.ids = ids;
+  slots.sizes = sizes;
   slots.names = names;
-  return ListRecords(printer, kUserAssocFormsTable, slots, nullptr);
+  DescribeRecord describe;
+  // The size of the paper each form prints on, at 1200 dpi in the record's orientation
+  // and variant, given upright.
+  if (sizes && devmode)
+    describe = [=](PrinterDataTable*, ListedRecord* record) {
+      PaperFormat format;
+      SHORT orientation = devmode->pub.dmOrientation;
+      if (!GetPaperFormat(printer, printerHandle, &format, devmode, SHORT(record->id), orientation,
+                          devmode->priv.pdAlternateFormat, 1200, 0))
+        return;
+      INT width = TenthsOfMillimetre(format.resolvedPaperWidth), height = TenthsOfMillimetre(format.resolvedPaperHeight);
+      record->size = orientation == DMORIENT_LANDSCAPE ? PaperSizeEntry{height, width} : PaperSizeEntry{width, height};
+    };
+  return ListRecords(printer, kUserAssocFormsTable, slots, describe);
 }
 
 WORD FindUserAssocFormId(const char* printer, const char* name) {
@@ -257,7 +274,8 @@ WORD NextFreeUserAssocFormId(const char* printer) {
   return LowestUnusedIdIn(table.get(), kUserAssocFormFirstId, kUserAssocFormLastId, kUserAssocFormRecords);
 }
 
-WORD FormIdExists(const char* printer, const DriverDevmode*, WORD id, HANDLE) {
+WORD FormIdExists(const char* printer, const DriverDevmode* devmode, WORD id, HANDLE printerHandle) {
+  if (id >= kSpoolerFormFirstId) return ServerForms(printerHandle, devmode).ById(id) ? 1 : 0;
   if (id >= kUserAssocFormFirstId && id <= kUserAssocFormLastId)
     return RecordIsWhole(printer, kUserAssocFormsTable, id, kUserAssocFormFields) ? 1 : 0;
   if (id >= kUserDefFormFirstId && id < kSpoolerFormFirstId)
