@@ -162,7 +162,7 @@ void CopyText(DriverDevmode& out, const DriverDevmode& in, const Text& t) {
 // Sets a name field from ANSI text: at most 31 characters, the rest of the field zero.
 void SetName(char (&field)[32], const char* text) {
   memset(field, 0, sizeof field);
-  if (text) strncpy(field, text, kNameChars);
+  if (text) memcpy(field, text, strnlen(text, kNameChars));
 }
 
 // "\\server\name" becomes "name", in the caller's buffer.
