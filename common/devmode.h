@@ -296,7 +296,7 @@ WORD DevmodeCrc16(const BYTE* bytes, WORD length);
 int DevmodeCrcMatches(const DriverDevmode* devmode);
 // Recomputes pdPublicCrc.
 void StampDevmodeCrc(DriverDevmode* devmode);
-// The interface library's acceptance test: spec version 0x401, public size 220, private
+// The interface library's acceptance test: dmSpecVersion 0x401, public size 220, private
 // size 1036, private version 566 and all three markers.
 bool IsFullDriverDevmode(const DriverDevmode* devmode);
 // The same for a stored value, which must also be exactly 1256 bytes long.

@@ -41,7 +41,7 @@ TEST(DevmodeAcceptance, RefusesEveryBrokenRule) {
     std::function<void(DriverDevmode&)> breakIt;
   };
   const Case cases[] = {
-      {"spec version 0x400", [](DriverDevmode& d) { d.pub.dmSpecVersion = 0x400; }},
+      {"dmSpecVersion 0x400", [](DriverDevmode& d) { d.pub.dmSpecVersion = 0x400; }},
       {"public size 212", [](DriverDevmode& d) { d.pub.dmSize = 212; }},
       {"private size 1024", [](DriverDevmode& d) { d.pub.dmDriverExtra = 1024; }},
       {"private version 560", [](DriverDevmode& d) { d.priv.pdVersion = 560; }},

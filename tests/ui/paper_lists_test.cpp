@@ -21,28 +21,11 @@
 
 namespace {
 
+using zbtest::TakeList;
+using zbtest::TakeNames;
+
 constexpr char kPrinter[] = "Office";
 
-template <class T>
-std::vector<T> Take(T* list, size_t count) {
-  EXPECT_NE(list, nullptr);
-  if (!list) return {};
-  std::vector<T> items(list, list + count + 1);  // with the end mark
-  HGLOBAL block = GlobalHandle(list);
-  EXPECT_FALSE(GlobalUnlock(block));  // locked once
-  EXPECT_EQ(GlobalFree(block), nullptr);
-  return items;
-}
-std::vector<std::string> TakeNames(char* list) {
-  std::vector<std::string> names;
-  for (const char* at = list; at && *at; at += strlen(at) + 1) names.push_back(at);
-  if (list) {
-    HGLOBAL block = GlobalHandle(list);
-    GlobalUnlock(block);
-    EXPECT_EQ(GlobalFree(block), nullptr);
-  }
-  return names;
-}
 
 class PaperListTest : public zbtest::UiTest {
  protected:
@@ -105,8 +88,8 @@ TEST_F(PaperListTest, SpoolerFormsWithinTheLimitsAreNumberedInTheSpoolersOrder) 
   PaperSizeEntry* sizes = nullptr;
   char* names = nullptr;
   ASSERT_EQ(ListServerForms(printer_, &devmode_, &ids, &sizes, &names), 3);
-  EXPECT_EQ(Take(ids, 3), (std::vector<WORD>{896, 897, 898, 0}));
-  std::vector<PaperSizeEntry> listed = Take(sizes, 3);
+  EXPECT_EQ(TakeList(ids, 3), (std::vector<WORD>{896, 897, 898, 0}));
+  std::vector<PaperSizeEntry> listed = TakeList(sizes, 3);
   EXPECT_EQ(listed[0].width, 1000);
   EXPECT_EQ(listed[0].height, 2000);
   EXPECT_EQ(listed[2].width, 2971);  // micrometres / 100, cut
@@ -150,10 +133,10 @@ TEST_F(PaperListTest, FiveHundredFormsAreAllListedAndTheListsGrow) {
   EXPECT_EQ(GlobalSize(GlobalHandle(sizes)) % 4096, 0u);
   EXPECT_GE(GlobalSize(GlobalHandle(sizes)), 501 * sizeof(PaperSizeEntry));
   EXPECT_EQ(GlobalSize(GlobalHandle(ids)) % 1024, 0u);
-  std::vector<WORD> listedIds = Take(ids, 500);
+  std::vector<WORD> listedIds = TakeList(ids, 500);
   EXPECT_EQ(listedIds[499], 896 + 499);
   EXPECT_EQ(listedIds[500], 0);
-  std::vector<PaperSizeEntry> listed = Take(sizes, 500);
+  std::vector<PaperSizeEntry> listed = TakeList(sizes, 500);
   EXPECT_EQ(listed[499].width, 1004);
   EXPECT_EQ(listed[500].width, 0);
   EXPECT_EQ(listed[500].height, 0);
@@ -177,9 +160,9 @@ TEST_F(PaperListTest, AListThatCannotGrowEndsTheWalkWithEveryListEnded) {
   standin::memory::FailAllocationAfter(-1);
   ASSERT_GT(count, 0);
   ASSERT_LT(count, 300);
-  std::vector<WORD> listedIds = Take(ids, count);
+  std::vector<WORD> listedIds = TakeList(ids, count);
   EXPECT_EQ(listedIds[count], 0);
-  EXPECT_EQ(Take(sizes, count)[count].width, 0);
+  EXPECT_EQ(TakeList(sizes, count)[count].width, 0);
   EXPECT_EQ(TakeNames(names).size(), size_t(count));
   EXPECT_EQ(standin::memory::UsageOf(standin::memory::Kind::Global).liveBlocks, 0);
 }
@@ -252,12 +235,12 @@ TEST_F(PaperListTest, CustomFormListsGiveTheirPapersUprightSize) {
   PaperSizeEntry* sizes = nullptr;
   char* names = nullptr;
   ASSERT_EQ(ListUserAssocForms(kPrinter, printer_, &ids, &sizes, &names, &devmode_), 2);
-  std::vector<PaperSizeEntry> listed = Take(sizes, 2);
+  std::vector<PaperSizeEntry> listed = TakeList(sizes, 2);
   EXPECT_EQ(listed[0].width, 2100);  // MulDiv(9920, 254, 1200)
   EXPECT_EQ(listed[0].height, 2969);
   EXPECT_EQ(listed[1].width, 2159);
   EXPECT_EQ(listed[1].height, 3556);
-  EXPECT_EQ(Take(ids, 2), (std::vector<WORD>{640, 641, 0}));
+  EXPECT_EQ(TakeList(ids, 2), (std::vector<WORD>{640, 641, 0}));
   EXPECT_EQ(TakeNames(names), (std::vector<std::string>{"Letterhead", "Invoice"}));
 }
 

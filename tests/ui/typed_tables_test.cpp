@@ -18,6 +18,8 @@ namespace {
 
 using standin::memory::Kind;
 using standin::memory::UsageOf;
+using zbtest::TakeList;
+using zbtest::TakeNames;
 
 constexpr char kPrinter[] = "Office";
 
@@ -47,28 +49,6 @@ LOGFONTA Font(const char* face) {
   return font;
 }
 
-// The lists handed out: each a locked movable global block that the receiver frees.
-template <class T>
-std::vector<T> TakeList(T* list, size_t count) {
-  EXPECT_NE(list, nullptr);
-  if (!list) return {};
-  std::vector<T> items(list, list + count + 1);  // with the end mark
-  HGLOBAL block = GlobalHandle(list);
-  EXPECT_NE(block, nullptr);
-  EXPECT_FALSE(GlobalUnlock(block));  // it was locked once
-  EXPECT_EQ(GlobalFree(block), nullptr);
-  return items;
-}
-std::vector<std::string> TakeNames(char* list) {
-  std::vector<std::string> names;
-  for (const char* at = list; at && *at; at += strlen(at) + 1) names.push_back(at);
-  if (list) {
-    HGLOBAL block = GlobalHandle(list);
-    GlobalUnlock(block);
-    EXPECT_EQ(GlobalFree(block), nullptr);
-  }
-  return names;
-}
 
 class TypedTablesTest : public zbtest::UiTest {
  protected:
