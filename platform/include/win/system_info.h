@@ -1,0 +1,16 @@
+// Information about the machine: its computer name.
+#pragma once
+
+#include <win/base.h>
+
+#define MAX_COMPUTERNAME_LENGTH 15
+#define ERROR_BUFFER_OVERFLOW 111
+
+extern "C" {
+// The machine's NetBIOS name, from the registry value ComputerName under
+// HKLM\SYSTEM\CurrentControlSet\Control\ComputerName\ComputerName ("ZBHOST" when the
+// machine has none). `size` holds the buffer's size in characters; on success it gets
+// the name's length, and a buffer too small gives ERROR_BUFFER_OVERFLOW with the size
+// needed, terminator included.
+ZB_API BOOL WINAPI GetComputerNameA(LPSTR buffer, LPDWORD size);
+}

@@ -1,0 +1,341 @@
+// Processes: CreateProcessA over posix_spawn, waitable process handles with their exit
+// codes, and the command line and current folder that a started program takes over from
+// its starter (standin/process.h).
+#include <standin/kernel_object.h>
+#include <standin/process.h>
+#include <standin/system.h>
+#include <win/files.h>
+#include <win/process.h>
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+using namespace standin;
+
+namespace {
+
+// ---- what this process took over from its starter ----
+
+std::string g_inheritedCommandLine;
+bool g_hasInheritedCommandLine = false;
+
+struct TakeInheritedState {
+  TakeInheritedState() {
+    if (const char* line = getenv(kCommandLineVariable)) {
+      g_inheritedCommandLine = line;
+      g_hasInheritedCommandLine = true;
+      unsetenv(kCommandLineVariable);
+    }
+    if (const char* folder = getenv(kCurrentFolderVariable)) {
+      if (*folder) SetCurrentFolder(folder);
+      unsetenv(kCurrentFolderVariable);
+    }
+  }
+} g_takeInheritedState;
+
+// The host's arguments of this process as one line, as a starter would have written it.
+std::string CommandLineFromArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string line;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    std::string argument = all.substr(start, end - start);
+    if (!line.empty()) line += ' ';
+    if (argument.empty() || argument.find_first_of(" \t") != std::string::npos)
+      line += '"' + argument + '"';
+    else
+      line += argument;
+    start = end + 1;
+  }
+  return line;
+}
+
+// ---- process handles ----
+
+struct ProcessState {
+  std::mutex mutex;
+  pid_t pid = 0;
+  bool ended = false;
+  DWORD exitCode = STILL_ACTIVE;
+};
+
+DWORD ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return DWORD(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return 0xC0000000u + DWORD(WTERMSIG(status));
+  return 0xC0000000u;
+}
+
+// Reaps the process when it has ended; true once it has.
+bool Poll(ProcessState& state) {
+  std::lock_guard<std::mutex> lock(state.mutex);
+  if (state.ended) return true;
+  int status = 0;
+  pid_t result = waitpid(state.pid, &status, WNOHANG);
+  if (result == state.pid) {
+    state.ended = true;
+    state.exitCode = ExitCodeOf(status);
+  } else if (result < 0 && errno == ECHILD) {
+    state.ended = true;  // reaped elsewhere; its code is lost
+    state.exitCode = 0xC0000000u;
+  }
+  return state.ended;
+}
+
+// A process handle, or the handle of its (only) thread; both wait for the process.
+class ProcessObject : public KernelObject {
+ public:
+  ProcessObject(std::shared_ptr<ProcessState> state, bool thread) : state_(std::move(state)), thread_(thread) {}
+  ~ProcessObject() override { Poll(*state_); }
+
+  DWORD Wait(DWORD milliseconds) override {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    auto pause = std::chrono::microseconds(200);
+    while (!Poll(*state_)) {
+      if (milliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) return WAIT_TIMEOUT;
+      std::this_thread::sleep_for(pause);
+      if (pause < std::chrono::milliseconds(10)) pause *= 2;
+    }
+    return WAIT_OBJECT_0;
+  }
+  const char* Kind() const override { return thread_ ? "thread" : "process"; }
+
+  ProcessState& State() { return *state_; }
+
+ private:
+  std::shared_ptr<ProcessState> state_;
+  bool thread_;
+};
+
+// ---- starting ----
+
+bool IsRegularFile(const std::string& hostPath) {
+  struct stat st;
+  return !hostPath.empty() && stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string& hostPath) {
+  struct stat st;
+  return !hostPath.empty() && stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The program's name as the command line starts with it: the text in double quotes, or
+// up to the first blank.
+std::string FirstToken(const std::string& line) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return {};
+  if (line[start] == '"') {
+    size_t end = line.find('"', start + 1);
+    return line.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+  }
+  size_t end = line.find_first_of(" \t", start);
+  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string FolderOfThisProgram() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  self[n] = 0;
+  std::string windows = ToWindowsPath(self);
+  size_t slash = windows.rfind('\\');
+  return slash == std::string::npos ? std::string() : windows.substr(0, slash);
+}
+
+// Host path of the program to start, empty when there is none.
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return {};
+  std::vector<std::string> candidates;
+  size_t lastSeparator = name.find_last_of("\\/:");
+  bool hasExtension = name.find('.', lastSeparator == std::string::npos ? 0 : lastSeparator) != std::string::npos;
+  auto addWithExtension = [&](const std::string& path) {
+    candidates.push_back(path);
+    if (!hasExtension) candidates.push_back(path + ".EXE");
+  };
+  if (lastSeparator != std::string::npos) {
+    addWithExtension(name);
+  } else {
+    for (const std::string& folder :
+         {FolderOfThisProgram(), CurrentFolder(), std::string(kSystemFolder), std::string(kWindowsFolder)})
+      if (!folder.empty()) addWithExtension(folder + "\\" + name);
+  }
+  for (const std::string& candidate : candidates) {
+    std::string host = MapPath(std::string_view(candidate));
+    if (IsRegularFile(host)) return host;
+  }
+  return {};
+}
+
+// The arguments a C program of the platform would see: blanks separate, double quotes
+// group, a backslash escapes a double quote.
+std::vector<std::string> SplitArguments(const std::string& line) {
+  std::vector<std::string> arguments;
+  std::string current;
+  bool inArgument = false, quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c == '\\' && i + 1 < line.size() && line[i + 1] == '"') {
+      current += '"';
+      inArgument = true;
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+      inArgument = true;
+    } else if ((c == ' ' || c == '\t') && !quoted) {
+      if (inArgument) arguments.push_back(current);
+      current.clear();
+      inArgument = false;
+    } else {
+      current += c;
+      inArgument = true;
+    }
+  }
+  if (inArgument) arguments.push_back(current);
+  return arguments;
+}
+
+bool IsStandinVariable(const char* entry) {
+  for (const char* name : {kCommandLineVariable, kCurrentFolderVariable, kSystemRootVariable}) {
+    size_t length = strlen(name);
+    if (strncmp(entry, name, length) == 0 && entry[length] == '=') return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ChildEnvironment(const char* block, const std::string& commandLine,
+                                          const std::string& currentFolder) {
+  std::vector<std::string> entries;
+  if (block) {
+    for (const char* entry = block; *entry; entry += strlen(entry) + 1)
+      if (!IsStandinVariable(entry)) entries.emplace_back(entry);
+  } else {
+    for (char** entry = environ; *entry; ++entry)
+      if (!IsStandinVariable(*entry)) entries.emplace_back(*entry);
+  }
+  entries.push_back(std::string(kSystemRootVariable) + "=" + SystemRootHost());
+  entries.push_back(std::string(kCommandLineVariable) + "=" + commandLine);
+  entries.push_back(std::string(kCurrentFolderVariable) + "=" + currentFolder);
+  return entries;
+}
+
+DWORD ErrorOfErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+      return ERROR_ACCESS_DENIED;
+    case ENOEXEC:
+      return ERROR_BAD_EXE_FORMAT;
+    case ENOMEM:
+      return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+      return ERROR_INVALID_FUNCTION;
+  }
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (std::string& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+namespace standin {
+
+std::string ProcessCommandLine() {
+  static std::once_flag once;
+  static std::string line;
+  std::call_once(once, [] { line = g_hasInheritedCommandLine ? g_inheritedCommandLine : CommandLineFromArguments(); });
+  return line;
+}
+
+}  // namespace standin
+
+extern "C" {
+
+BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                           BOOL, DWORD, LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA*,
+                           PROCESS_INFORMATION* processInformation) {
+  if ((!applicationName && !commandLine) || !processInformation) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string line = commandLine ? commandLine : applicationName;
+  std::string program = FindProgram(applicationName ? std::string(applicationName) : FirstToken(line));
+  if (program.empty()) {
+    SetLastErrorValue(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  std::string folder = CurrentFolder();
+  if (currentDirectory) {
+    std::string host = MapPath(std::string_view(currentDirectory));
+    if (!IsFolder(host)) {
+      SetLastErrorValue(ERROR_DIRECTORY);
+      return FALSE;
+    }
+    folder = ToWindowsPath(host);
+  }
+  // Whether a file runs on the platform is a matter of its content, not of a mode bit.
+  struct stat st;
+  if (stat(program.c_str(), &st) == 0 && !(st.st_mode & S_IXUSR)) chmod(program.c_str(), st.st_mode | S_IXUSR);
+
+  std::vector<std::string> arguments = SplitArguments(line);
+  if (arguments.empty()) arguments.push_back(program);
+  std::vector<std::string> variables = ChildEnvironment(static_cast<const char*>(environment), line, folder);
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<char*> envp = Pointers(variables);
+  pid_t pid = 0;
+  int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+  if (error != 0) {
+    SetLastErrorValue(ErrorOfErrno(error));
+    return FALSE;
+  }
+  auto state = std::make_shared<ProcessState>();
+  state->pid = pid;
+  processInformation->hProcess = RegisterObject(new ProcessObject(state, false));
+  processInformation->hThread = RegisterObject(new ProcessObject(state, true));
+  processInformation->dwProcessId = DWORD(pid);
+  processInformation->dwThreadId = DWORD(pid);
+  return TRUE;
+}
+
+BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
+  auto* object = ObjectAs<ProcessObject>(process);
+  if (!object || object->Kind() != std::string_view("process") || !exitCode) {
+    SetLastErrorValue(object ? ERROR_INVALID_PARAMETER : ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  Poll(object->State());
+  std::lock_guard<std::mutex> lock(object->State().mutex);
+  *exitCode = object->State().exitCode;
+  return TRUE;
+}
+
+LPSTR WINAPI GetCommandLineA() {
+  static std::once_flag once;
+  static std::string line;
+  std::call_once(once, [] { line = ProcessCommandLine(); });
+  return line.data();
+}
+
+}  // extern "C"

@@ -1,0 +1,135 @@
+// Processes of the stand-in: a started program gets its command line exactly as written,
+// its arguments, its current folder and its exit code; waiting with and without a bound;
+// finding the program; the computer name.
+#include <standin/kernel_object.h>
+#include <standin/process.h>
+#include <standin/registry_store.h>
+#include <standin/system.h>
+#include <win/files.h>
+#include <win/handles.h>
+#include <win/kernel.h>
+#include <win/process.h>
+#include <win/system_info.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProcessTest : public zbtest::MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    fs::copy_file(zbtest::BinDir() + "/process_probe", standin::MapPath(std::string_view(kProbe)));
+  }
+
+  // Starts the probe with `line`; false when CreateProcessA refused.
+  bool Start(const char* application, std::string line, const char* folder = nullptr) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    return CreateProcessA(application, line.empty() ? nullptr : line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder, &startup, &info_);
+  }
+  DWORD Finish() {
+    EXPECT_EQ(WaitForSingleObject(info_.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 12345;
+    EXPECT_TRUE(GetExitCodeProcess(info_.hProcess, &code));
+    EXPECT_TRUE(CloseHandle(info_.hThread));
+    EXPECT_TRUE(CloseHandle(info_.hProcess));
+    return code;
+  }
+  static std::string Report() {
+    std::ifstream in(standin::MapPath(std::string_view("C:\\WINDOWS\\TEMP\\probe.txt")), std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+  static inline const std::string kProbe = "C:\\WINDOWS\\system32\\PROBE.EXE";
+  PROCESS_INFORMATION info_ = {};
+};
+
+TEST_F(ProcessTest, StartedProgramGetsItsCommandLineAsWritten) {
+  std::string line = "\"C:\\WINDOWS\\system32\\probe.exe\"  -s -i C:\\x.ALL -p \"LPT1:\" -n \"My  Printer\" exit=3";
+  ASSERT_TRUE(Start(nullptr, line));
+  EXPECT_EQ(Finish(), 3u);
+  EXPECT_EQ(Report(), "line=" + line + "\n"
+                      "arg=C:\\WINDOWS\\system32\\probe.exe\n"
+                      "arg=-s\narg=-i\narg=C:\\x.ALL\narg=-p\narg=LPT1:\narg=-n\narg=My  Printer\narg=exit=3\n"
+                      "cwd=C:\\WINDOWS\n"
+                      "handed-over=taken\n");
+  EXPECT_EQ(standin::LiveObjects("process"), 0u);
+}
+
+TEST_F(ProcessTest, ApplicationNameFolderAndSearch) {
+  // The application name chooses the program; the command line goes over unchanged.
+  ASSERT_TRUE(Start(kProbe.c_str(), "anything at all", "c:\\windows\\system32"));
+  EXPECT_EQ(Finish(), 0u);
+  EXPECT_NE(Report().find("line=anything at all\n"), std::string::npos);
+  EXPECT_NE(Report().find("cwd=C:\\WINDOWS\\system32\n"), std::string::npos);
+
+  // A bare name is found in the system folder, with .EXE added; the starter's current
+  // folder is inherited.
+  standin::SetCurrentFolder("C:\\WINDOWS\\TEMP");
+  ASSERT_TRUE(Start(nullptr, "probe exit=7"));
+  EXPECT_EQ(Finish(), 7u);
+  EXPECT_NE(Report().find("cwd=C:\\WINDOWS\\TEMP\n"), std::string::npos);
+
+  for (auto [application, line] : {std::pair<const char*, const char*>{nullptr, "nosuch.exe"},
+                                   {"C:\\WINDOWS\\nosuch.exe", "x"}, {nullptr, "\"C:\\no such\\probe.exe\""}}) {
+    SCOPED_TRACE(line);
+    SetLastError(0);
+    EXPECT_FALSE(Start(application, line));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
+  }
+  EXPECT_FALSE(Start(nullptr, "probe", "C:\\missing folder"));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_DIRECTORY));
+  EXPECT_FALSE(CreateProcessA(nullptr, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info_));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(ProcessTest, WaitingAndExitCodes) {
+  ASSERT_TRUE(Start(nullptr, kProbe + " wait exit=4"));
+  DWORD code = 0;
+  EXPECT_EQ(WaitForSingleObject(info_.hProcess, 20), WAIT_TIMEOUT);
+  EXPECT_TRUE(GetExitCodeProcess(info_.hProcess, &code));
+  EXPECT_EQ(code, DWORD(STILL_ACTIVE));
+  EXPECT_FALSE(GetExitCodeProcess(info_.hThread, &code));  // a thread handle has no process exit code
+  std::ofstream(standin::MapPath(std::string_view("C:\\WINDOWS\\TEMP\\go"))) << "go";
+  EXPECT_EQ(WaitForSingleObject(info_.hThread, INFINITE), WAIT_OBJECT_0);  // the thread ends with it
+  EXPECT_EQ(Finish(), 4u);
+  EXPECT_FALSE(GetExitCodeProcess(info_.hProcess, &code));  // closed
+}
+
+TEST_F(ProcessTest, ProgramStartedFromTheHostJoinsItsArguments) {
+  // This test program was started from the host, not by CreateProcessA.
+  std::string line = GetCommandLineA();
+  EXPECT_EQ(line, standin::ProcessCommandLine());
+  EXPECT_NE(line.find("platform_tests"), std::string::npos);
+}
+
+TEST_F(ProcessTest, ComputerName) {
+  char name[MAX_COMPUTERNAME_LENGTH + 1];
+  DWORD size = sizeof name;
+  ASSERT_TRUE(GetComputerNameA(name, &size));
+  EXPECT_STREQ(name, "ZBHOST");
+  EXPECT_EQ(size, 6u);
+  standin::registry::SetString("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\ComputerName\\ComputerName",
+                               "ComputerName", "PRINTSRV01");
+  size = 4;
+  EXPECT_FALSE(GetComputerNameA(name, &size));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BUFFER_OVERFLOW));
+  EXPECT_EQ(size, 11u);
+  ASSERT_TRUE(GetComputerNameA(name, &size));
+  EXPECT_STREQ(name, "PRINTSRV01");
+  EXPECT_EQ(size, 10u);
+}
+
+}  // namespace
