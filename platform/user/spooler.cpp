@@ -114,7 +114,10 @@ BOOL Open(const std::string& name, PHANDLE printer, DWORD access) {
     return FALSE;
   }
   *printer = nullptr;
-  HANDLE handle = name.empty() ? nullptr : spooler::Open(LocalName(name), access);
+  // A connection is kept under its full name; any other "\\server\name" is this
+  // machine's printer "name".
+  HANDLE handle = name.empty() ? nullptr : spooler::Open(name, access);
+  if (!handle && !name.empty()) handle = spooler::Open(LocalName(name), access);
   if (!handle) {
     SetLastErrorValue(ERROR_INVALID_PRINTER_NAME);
     return FALSE;
