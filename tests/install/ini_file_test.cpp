@@ -2,6 +2,10 @@
 // lines, automatic keys, writing back in the file's encoding.
 #include "install/lib/ini_file.h"
 
+#include <standin/system.h>
+#include <win/files.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "install/lib/text_file.h"
@@ -212,6 +216,96 @@ TEST_F(IniFileTest, OpenFailures) {
   EXPECT_EQ(LogText(), "IniFile::Write: empty file name!\r\n"
                        "TextFile::Open: open of C:\\NoSuchFolder\\x.ini failed.\r\n"
                        "IniFile::Write: Failed to open C:\\NoSuchFolder\\x.ini for writing.\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+class QuickWriteTest : public zbtest::InstallTest {
+ protected:
+  // Files left in the temporary folder besides the logs.
+  static int TemporaryFiles() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(standin::MapPath(std::string_view("C:\\WINDOWS\\TEMP"))))
+      if (entry.path().extension() == ".TMP" || entry.path().extension() == ".tmp") ++count;
+    return count;
+  }
+  const std::string name_ = "C:\\WINDOWS\\TEMP\\quick.ini";
+};
+
+TEST_F(QuickWriteTest, WritesInPlace) {
+  const std::string file = "  ; head\r\n[S]\r\n  k = 1\r\nother=x\r\n\r\n[T]\r\nt=1\r\n";
+  struct Case {
+    const char *section, *key, *value;
+    std::string result;
+  } cases[] = {
+      {"s", "K", "2", "; head\r\n[S]\r\nk=2\r\nother=x\r\n\r\n[T]\r\nt=1\r\n"},  // the line keeps its spelling
+      {"s", "n", "2", "; head\r\n[S]\r\nk = 1\r\nother=x\r\n\r\nn=2\r\n[T]\r\nt=1\r\n"},  // before the next header
+      {"T", "n", "", "; head\r\n[S]\r\nk = 1\r\nother=x\r\n\r\n[T]\r\nt=1\r\nn=\r\n"},  // the last section
+      {"U", "n", "2", "; head\r\n[S]\r\nk = 1\r\nother=x\r\n\r\n[T]\r\nt=1\r\n[U]\r\nn=2\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
+    WriteMachineFile(name_, file);
+    EXPECT_TRUE(QuickWriteIniString(name_, c.section, c.key, c.value));
+    EXPECT_EQ(ReadMachineFile(name_), c.result);
+  }
+  WriteMachineFile(name_, "");
+  EXPECT_TRUE(QuickWriteIniString(name_, "New", "a", "b"));
+  EXPECT_EQ(ReadMachineFile(name_), "[New]\r\na=b\r\n");
+  EXPECT_EQ(TemporaryFiles(), 0);
+  EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(QuickWriteTest, DeletesTheFirstMatchingLine) {
+  const std::string file = "[S]\r\nk=1\r\nk=2\r\n[T]\r\nk=1\r\n";
+  struct Case {
+    const char* filter;
+    std::string result;
+  } cases[] = {
+      {"", "[S]\r\nk=2\r\n[T]\r\nk=1\r\n"},
+      {"1", "[S]\r\nk=2\r\n[T]\r\nk=1\r\n"},
+      {"2", "[S]\r\nk=1\r\nk=2\r\n[T]\r\nk=1\r\n"},  // the first k differs: kept, and the search ends
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    WriteMachineFile(name_, file);
+    EXPECT_TRUE(QuickDeleteIniString(name_, "s", "K", c.filter));
+    EXPECT_EQ(ReadMachineFile(name_), c.result);
+  }
+  WriteMachineFile(name_, file);
+  EXPECT_TRUE(QuickDeleteIniString(name_, "U", "k", ""));  // nothing to delete, nothing added
+  EXPECT_EQ(ReadMachineFile(name_), file);
+}
+
+TEST_F(QuickWriteTest, Utf16FileStaysUtf16) {
+  WriteMachineFile(name_, "\xFF\xFE" + Utf16(u"[S]\n    k=caf\u00e9\r\n"));
+  EXPECT_TRUE(QuickWriteIniString(name_, "S", "n", "\xE9t\xE9"));
+  EXPECT_EQ(ReadMachineFile(name_), "\xFF\xFE" + Utf16(u"[S]\r\nk=caf\u00e9\r\nn=\u00e9t\u00e9\r\n"));
+}
+
+TEST_F(QuickWriteTest, Refusals) {
+  EXPECT_FALSE(QuickWriteIniString("", "S", "k", "v"));
+  EXPECT_FALSE(QuickWriteIniString(name_, "", "k", "v"));
+  EXPECT_FALSE(QuickDeleteIniString(name_, "S", "", "v"));
+  EXPECT_EQ(LogText(), "");
+  EXPECT_FALSE(QuickWriteIniString(name_, "S", "k", "v"));  // the file must exist
+  EXPECT_EQ(LogText(), "quick_write_helper: could not open file " + name_ + " for reading.\r\n");
+  EXPECT_FALSE(MachineFileExists(name_));
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+TEST_F(QuickWriteTest, ReadOnlyFileKeepsTheEditedCopy) {
+  WriteMachineFile(name_, "[S]\r\nk=1\r\n");
+  ASSERT_TRUE(SetFileAttributesA(name_.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(QuickWriteIniString(name_, "S", "k", "2"));
+  EXPECT_EQ(ReadMachineFile(name_), "[S]\r\nk=1\r\n");
+  std::string log = LogText();
+  EXPECT_EQ(log.rfind("quick_write_helper: could not copy temp file to destination (error 5).\r\n\tTemp file: C:\\WINDOWS\\TEMP\\", 0), 0u)
+      << log;
+  EXPECT_NE(log.find("\r\nDestination: " + name_ + "\r\n"), std::string::npos) << log;
+  EXPECT_EQ(TemporaryFiles(), 1);  // the edited text is not lost
 }
 
 }  // namespace
