@@ -1,0 +1,134 @@
+// The post-install engine: the one engine object of a run of ZBQRN4PI. ZemdrvinApp is
+// its printer part (which printer, which driver, which port, and whether the printer is a
+// connection to another machine); ZemdrvinEngine adds the program's settings, the
+// install script with the sections that belong to the printer's driver, the strings
+// and macros of the script, and the run sequence with its exit codes.
+#pragma once
+
+#include <win/spooler_types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "install/lib/path_object.h"
+#include "install/lib/section_file.h"
+#include "install/lib/sorted_list.h"
+#include "install/lib/std_str.h"
+
+// Exit codes of the program.
+enum ExitCode : int32_t {
+  kExitDone = 0,             // the command list was built and run
+  kExitBadCommandLine = 1,   // no existing script, or no printer named
+  kExitNoPrinter = 2,        // the printer could not be opened or read
+  kExitNoManufacturer = 3,   // the script has no Manufacturer section
+  kExitNoInstallSection = 4  // no model section names the printer's driver
+};
+
+// Expansion flags of ZemdrvinEngine::DecodeMacros.
+inline constexpr uint32_t kExpandDirectories = 1;  // $nn$ and %nn%
+inline constexpr uint32_t kExpandNames = 2;        // %name%
+inline constexpr uint32_t kExpandAll = 255;
+
+class ZemdrvinApp {
+ public:
+  ZemdrvinApp() = default;
+  ZemdrvinApp(const ZemdrvinApp&) = delete;
+  ZemdrvinApp& operator=(const ZemdrvinApp&) = delete;
+
+  // Reads the printer named by the print object name from the spooler: its own name for
+  // it, its driver and whether it is a connection. On the 9x family the printer is not
+  // opened; the name given is taken as the driver name.
+  bool getPrinterInfo();
+  // The printer lives on another machine: it has a server name that is not this
+  // machine's own.
+  static bool isPointAndPrint(const PRINTER_INFO_2A& printer);
+
+  const CStdStr& getPrintObjectName() const { return printObjectName_; }
+  const CStdStr& getDriverName() const { return driverName_; }
+  const CStdStr& getPort() const { return port_; }
+  bool isPointAndPrintConnection() const { return pointAndPrint_; }
+
+ protected:
+  ~ZemdrvinApp() = default;
+
+  CStdStr printObjectName_;
+  CStdStr driverName_;
+  CStdStr port_;
+  bool pointAndPrint_ = false;
+};
+
+class ZemdrvinEngine : public ZemdrvinApp {
+ public:
+  ZemdrvinEngine();
+  ~ZemdrvinEngine();
+
+  // The whole run: settings, log header, command line, script, printer, install
+  // section, uninstall information, strings, summary, commands. Answers the exit code.
+  int32_t Run(const CStdStr& commandLine);
+
+  // The debug log's file and the update-mode and custom-install flags, from the
+  // registry.
+  void readSettings();
+  // Fills the print object name, port, silent flag and script; false when no script
+  // was loaded or no printer was named.
+  bool parseCommandLine(const CStdStr& commandLine);
+
+  // ---- the script and the printer's part of it ----
+
+  // The model sections listed in Manufacturer; false when the script has none.
+  bool getManufacturers();
+  // The install section of a driver: the first field of its line in the first model
+  // section that names it; empty when none does.
+  CStdStr findInstallSection(const CStdStr& driver) const;
+  // The install directory from the uninstall information of the install section.
+  void readUninstallInfo();
+  // "id, subfolder": the directory of the id with the subfolder appended.
+  PathObject parseDirSpec(const CStdStr& text);
+  bool getValue(const CStdStr& section, const CStdStr& key, CStdStr& value) const;
+  const SectionFile::Section* findSection(const CStdStr& name) const;
+  CStdStr getInstallSection() const { return installSection_; }
+
+  // ---- strings and macros ----
+
+  // The installation language and the macro map from the script's Strings sections.
+  void getStrings();
+  void loadStringsSection(const CStdStr& name);
+  // The number in lower-case hexadecimal, at least four digits.
+  static CStdStr hexCode(uint32_t n);
+  // Expands %name%, %nn% and $nn$ in one pass; values are not expanded again.
+  CStdStr DecodeMacros(const CStdStr& text, uint32_t flags);
+  // The directory of a directory id; empty (with a log line) for an unknown id.
+  PathObject LookupDir(int32_t id);
+  CStdStr getLanguageCode() const { return languageCode_; }
+
+  // ---- state ----
+
+  const SectionFile* getScript() const { return script_.get(); }
+  int32_t getNetworkLevel() const { return networkLevel_; }
+  bool isSilent() const { return silent_; }
+  bool isCustomInstall() const { return customInstall_; }
+  bool isUpdateMode() const { return updateMode_; }
+  const PathObject& getInstallDirectory() const { return installDirectory_; }
+
+ private:
+  void logHeader(const CStdStr& commandLine);
+  void logSummary();
+  // Builds the command list and runs every command once, in order.
+  void runCommands();
+
+  CStdStr languageCode_;
+  std::unique_ptr<SectionFile> script_;
+  int32_t networkLevel_ = 0;
+  bool silent_ = false;
+  bool customInstall_ = false;
+  bool updateMode_ = false;
+  PathObject installDirectory_;
+  CStdStringList modelSections_;  // file order, duplicates kept
+  CStdStr installSection_;
+  std::map<CStdStr, CStdStr> macros_;  // names in lower case
+};
+
+// The leading decimal number of a text as the C runtime reads it (blanks, an optional
+// sign, digits); 0 when it has none.
+int32_t LeadingNumber(const CStdStr& text);
