@@ -2,18 +2,24 @@
 // installed and a printer that uses it, has the engine host load the driver and create
 // a device context from a settings record, reports what the engine received, and then
 // prints a short document in PCL5 and one in PCL XL, saying where each job was written.
+// Last it runs the post-install program on the family's install script, as the interface
+// library starts it for a new printer, and shows its exit code and debug log.
 //
 //   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <dpi>]
 #include <standin/database.h>
 #include <standin/engine_host.h>
+#include <standin/registry_store.h>
 #include <standin/settings_record.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
+#include <win/handles.h>
+#include <win/process.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -50,6 +56,42 @@ bool PrintDocument(standin::EngineHost& host, const std::string& printer, const 
   printf("%s job %u: %zu bytes, %d page(s), written to %s (%s)\n", title, unsigned(job->id), dc.JobBytes().size(),
          pages, job->spoolFile.c_str(), standin::MapPath(std::string_view(job->spoolFile)).c_str());
   return true;
+}
+
+// Runs ZBQRN4PI.EXE from the driver folder with the command line the interface library
+// writes for `printer`, its debug log switched on; false when it did not run or failed.
+bool RunPostInstall(const standin::spooler::Printer& printer) {
+  std::string folder = std::string(standin::kDriverFolder) + "\\";
+  for (const char* file : {"ZBQRN4PI.EXE", "ZBQRN4DA.ALL"})
+    fs::copy_file(BinFolder() + "/" + file, standin::MapPath(std::string_view(folder + file)),
+                  fs::copy_options::overwrite_existing);
+  const std::string log = std::string(standin::kTempFolder) + "\\ZBQRN4PI.LOG";
+  std::string hostLog = standin::MapPath(std::string_view(log));
+  fs::remove(hostLog);
+  standin::registry::SetString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik", "ZemdrvinDebug", log);
+
+  std::string line = folder + "ZBQRN4PI.EXE -i " + folder + "ZBQRN4DA.ALL -d ZBQRN4DD.DLL -p \"" + printer.port +
+                     "\" -n \"" + printer.name + "\"";
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    fprintf(stderr, "post-install: ZBQRN4PI.EXE could not be started (last error %u)\n", unsigned(standin::LastError()));
+    return false;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  printf("post-install: %s\n", line.c_str());
+  printf("post-install: exit code %u; debug log %s (%s):\n", unsigned(code), log.c_str(), hostLog.c_str());
+  std::ifstream in(hostLog);
+  for (std::string text; std::getline(in, text);) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    printf("    %s\n", text.c_str());
+  }
+  return code == 0;
 }
 
 int Usage() {
@@ -131,6 +173,8 @@ int main(int argc, char** argv) {
     documentOptions.language = language;
     if (!PrintDocument(host, printer.name, documentOptions, title, 2)) status = 1;
   }
+
+  if (!RunPostInstall(printer)) status = 1;
 
   using standin::engine::MakeTag;
   using standin::engine::PoolUsage;
