@@ -1,5 +1,5 @@
 // Fixture of the install support library's tests: a fresh machine whose debug log goes
-// to a file in its temporary folder, and host-side access to the machine's files.
+// to a file in its temporary folder.
 #pragma once
 
 #include <win/files.h>
@@ -18,10 +18,6 @@ class InstallTest : public MachineTest {
 
   // Everything written to the debug log so far.
   std::string LogText() const;
-  // Bytes of a file of the machine, by Windows path ("" when it does not exist).
-  static std::string ReadMachineFile(const std::string& windowsPath);
-  static void WriteMachineFile(const std::string& windowsPath, const std::string& bytes);
-  static bool MachineFileExists(const std::string& windowsPath);
 
   static inline const std::string kLogFile = "C:\\WINDOWS\\TEMP\\zbtest.log";
 };

@@ -13,8 +13,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/machine.h"
@@ -22,19 +20,6 @@
 namespace {
 
 std::string Host(const std::string& windowsPath) { return standin::MapPath(std::string_view(windowsPath)); }
-
-void WriteHostFile(const std::string& windowsPath, const std::string& bytes) {
-  std::ofstream(Host(windowsPath), std::ios::binary) << bytes;
-}
-
-std::string ReadHostFile(const std::string& windowsPath) {
-  std::ifstream in(Host(windowsPath), std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-bool Exists(const std::string& windowsPath) { return std::filesystem::exists(Host(windowsPath)); }
 
 HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING) {
   return CreateFileA(name.c_str(), access, share, nullptr, disposition, 0, nullptr);
@@ -62,15 +47,15 @@ const std::string kTemp = "C:\\WINDOWS\\TEMP\\";
 class FileCopyTest : public zbtest::MachineTest {};
 
 TEST_F(FileCopyTest, CopyCarriesDataTimeAndReadOnlyAndLeavesNoPartialFile) {
-  WriteHostFile(kTemp + "a.bin", "new content");
+  WriteMachineFile(kTemp + "a.bin", "new content");
   HANDLE a = Open(kTemp + "a.bin", GENERIC_WRITE, 0);
   FILETIME stamp = At(2004, 2, 29, 12, 30, 15);
   ASSERT_TRUE(SetFileTime(a, nullptr, nullptr, &stamp));
   CloseHandle(a);
 
-  WriteHostFile(kTemp + "b.bin", "an older and longer content");
+  WriteMachineFile(kTemp + "b.bin", "an older and longer content");
   ASSERT_TRUE(CopyFileA((kTemp + "a.bin").c_str(), (kTemp + "b.bin").c_str(), FALSE));
-  EXPECT_EQ(ReadHostFile(kTemp + "b.bin"), "new content");
+  EXPECT_EQ(ReadMachineFile(kTemp + "b.bin"), "new content");
   FILETIME copied = LastWrite(kTemp + "b.bin");
   EXPECT_EQ(CompareFileTime(&stamp, &copied), 0);
 
@@ -78,10 +63,10 @@ TEST_F(FileCopyTest, CopyCarriesDataTimeAndReadOnlyAndLeavesNoPartialFile) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_EXISTS));
   EXPECT_FALSE(CopyFileA((kTemp + "none.bin").c_str(), (kTemp + "c.bin").c_str(), FALSE));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
-  EXPECT_FALSE(Exists(kTemp + "c.bin"));
+  EXPECT_FALSE(MachineFileExists(kTemp + "c.bin"));
   EXPECT_FALSE(CopyFileA((kTemp + "a.bin").c_str(), (kTemp + "a.bin").c_str(), FALSE));  // onto itself
   EXPECT_EQ(GetLastError(), DWORD(ERROR_SHARING_VIOLATION));
-  EXPECT_EQ(ReadHostFile(kTemp + "a.bin"), "new content");
+  EXPECT_EQ(ReadMachineFile(kTemp + "a.bin"), "new content");
 
   // A read-only source gives a read-only copy, which refuses the next copy.
   ASSERT_TRUE(SetFileAttributesA((kTemp + "a.bin").c_str(), FILE_ATTRIBUTE_READONLY));
@@ -92,8 +77,8 @@ TEST_F(FileCopyTest, CopyCarriesDataTimeAndReadOnlyAndLeavesNoPartialFile) {
 }
 
 TEST_F(FileCopyTest, AFileInUseRefusesToBeReplacedButMayBeRenamedWhenItSharesDeletion) {
-  WriteHostFile(kTemp + "new.dll", "new");
-  WriteHostFile(kTemp + "old.dll", "old");
+  WriteMachineFile(kTemp + "new.dll", "new");
+  WriteMachineFile(kTemp + "old.dll", "old");
   std::string from = kTemp + "new.dll", to = kTemp + "old.dll";
 
   // An open that refuses writing: a sharing violation.
@@ -107,11 +92,11 @@ TEST_F(FileCopyTest, AFileInUseRefusesToBeReplacedButMayBeRenamedWhenItSharesDel
   ASSERT_TRUE(LockFile(user, 0, 0, 1, 0));
   EXPECT_FALSE(CopyFileA(from.c_str(), to.c_str(), FALSE));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_LOCK_VIOLATION));
-  EXPECT_EQ(ReadHostFile(to), "old");
+  EXPECT_EQ(ReadMachineFile(to), "old");
   // Renaming it is allowed, and the name is then free for the copy.
   ASSERT_TRUE(MoveFileA(to.c_str(), (kTemp + "moved.dll").c_str()));
   ASSERT_TRUE(CopyFileA(from.c_str(), to.c_str(), FALSE));
-  EXPECT_EQ(ReadHostFile(to), "new");
+  EXPECT_EQ(ReadMachineFile(to), "new");
   EXPECT_TRUE(UnlockFile(user, 0, 0, 1, 0));
   CloseHandle(user);
   ASSERT_TRUE(CopyFileA(from.c_str(), (kTemp + "moved.dll").c_str(), FALSE));
@@ -124,29 +109,29 @@ TEST_F(FileCopyTest, AFileInUseRefusesToBeReplacedButMayBeRenamedWhenItSharesDel
 }
 
 TEST_F(FileCopyTest, MovesReplaceOnlyFilesAndOnlyWhenAsked) {
-  WriteHostFile(kTemp + "a.txt", "a");
-  WriteHostFile(kTemp + "b.txt", "b");
+  WriteMachineFile(kTemp + "a.txt", "a");
+  WriteMachineFile(kTemp + "b.txt", "b");
   ASSERT_TRUE(CreateDirectoryA((kTemp + "dir").c_str(), nullptr));
   EXPECT_FALSE(MoveFileA((kTemp + "a.txt").c_str(), (kTemp + "b.txt").c_str()));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_ALREADY_EXISTS));
   EXPECT_FALSE(MoveFileExA((kTemp + "a.txt").c_str(), (kTemp + "dir").c_str(), MOVEFILE_REPLACE_EXISTING));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_ACCESS_DENIED));
   ASSERT_TRUE(MoveFileExA((kTemp + "a.txt").c_str(), (kTemp + "b.txt").c_str(), MOVEFILE_REPLACE_EXISTING));
-  EXPECT_EQ(ReadHostFile(kTemp + "b.txt"), "a");
-  EXPECT_FALSE(Exists(kTemp + "a.txt"));
+  EXPECT_EQ(ReadMachineFile(kTemp + "b.txt"), "a");
+  EXPECT_FALSE(MachineFileExists(kTemp + "a.txt"));
   EXPECT_FALSE(MoveFileA((kTemp + "a.txt").c_str(), (kTemp + "c.txt").c_str()));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(MoveFileA((kTemp + "b.txt").c_str(), (kTemp + "missing\\c.txt").c_str()));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
   ASSERT_TRUE(MoveFileA((kTemp + "dir").c_str(), (kTemp + "dir2").c_str()));  // folders move too
-  EXPECT_TRUE(Exists(kTemp + "dir2"));
+  EXPECT_TRUE(MachineFileExists(kTemp + "dir2"));
 }
 
 TEST_F(FileCopyTest, DelayedMovesWaitForTheRestartAndRunInOrder) {
-  WriteHostFile(kTemp + "staged.tmp", "new");
-  WriteHostFile(kTemp + "target.dll", "old");
-  WriteHostFile(kTemp + "keep.tmp", "keep");
-  WriteHostFile(kTemp + "stale.tmp", "stale");
+  WriteMachineFile(kTemp + "staged.tmp", "new");
+  WriteMachineFile(kTemp + "target.dll", "old");
+  WriteMachineFile(kTemp + "keep.tmp", "keep");
+  WriteMachineFile(kTemp + "stale.tmp", "stale");
   ASSERT_TRUE(CreateDirectoryA((kTemp + "empty").c_str(), nullptr));
   ASSERT_TRUE(MoveFileExA((kTemp + "staged.tmp").c_str(), (kTemp + "target.dll").c_str(),
                           MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
@@ -157,7 +142,7 @@ TEST_F(FileCopyTest, DelayedMovesWaitForTheRestartAndRunInOrder) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
 
   // Nothing moved yet; the list is what the platform keeps.
-  EXPECT_EQ(ReadHostFile(kTemp + "target.dll"), "old");
+  EXPECT_EQ(ReadMachineFile(kTemp + "target.dll"), "old");
   auto pending = standin::PendingDelayedMoves();
   ASSERT_EQ(pending.size(), 4u);
   EXPECT_EQ(pending[0].source, "C:\\WINDOWS\\TEMP\\staged.tmp");
@@ -172,10 +157,10 @@ TEST_F(FileCopyTest, DelayedMovesWaitForTheRestartAndRunInOrder) {
   EXPECT_EQ(steps[1].error, DWORD(ERROR_ALREADY_EXISTS));  // no replacement asked
   EXPECT_EQ(steps[2].error, DWORD(ERROR_SUCCESS));
   EXPECT_EQ(steps[3].error, DWORD(ERROR_SUCCESS));
-  EXPECT_EQ(ReadHostFile(kTemp + "target.dll"), "new");
-  EXPECT_EQ(ReadHostFile(kTemp + "keep.tmp"), "keep");
-  EXPECT_FALSE(Exists(kTemp + "stale.tmp"));
-  EXPECT_FALSE(Exists(kTemp + "empty"));
+  EXPECT_EQ(ReadMachineFile(kTemp + "target.dll"), "new");
+  EXPECT_EQ(ReadMachineFile(kTemp + "keep.tmp"), "keep");
+  EXPECT_FALSE(MachineFileExists(kTemp + "stale.tmp"));
+  EXPECT_FALSE(MachineFileExists(kTemp + "empty"));
   EXPECT_TRUE(standin::PendingDelayedMoves().empty());
   EXPECT_TRUE(standin::SimulateRestart().empty());
 
@@ -215,7 +200,7 @@ TEST_F(FileCopyTest, FileTimesAndCalendarTimes) {
   FileTimeToSystemTime(&known, &day);
   EXPECT_EQ(day.wDayOfWeek, 5);
 
-  WriteHostFile(kTemp + "t.txt", "t");
+  WriteMachineFile(kTemp + "t.txt", "t");
   HANDLE reader = Open(kTemp + "t.txt", GENERIC_READ, kShareAll);
   FILETIME later = At(2050, 12, 31, 12);
   EXPECT_FALSE(SetFileTime(reader, nullptr, nullptr, &later));  // needs write access
@@ -239,18 +224,18 @@ TEST_F(FileCopyTest, TemporaryNamesAreNewFilesAndShortNamesAreStable) {
   EXPECT_STRNE(first, second);
   EXPECT_EQ(std::string(first).rfind("C:\\WINDOWS\\TEMP\\tmp", 0), 0u);
   EXPECT_EQ(std::string(first).substr(std::string(first).size() - 4), ".TMP");
-  EXPECT_TRUE(Exists(first));
-  EXPECT_EQ(ReadHostFile(first), "");
+  EXPECT_TRUE(MachineFileExists(first));
+  EXPECT_EQ(ReadMachineFile(first), "");
   char formed[MAX_PATH] = "";
   EXPECT_EQ(GetTempFileNameA("C:\\WINDOWS\\TEMP", "abc", 0x1A2B, formed), 0x1A2Bu);
   EXPECT_STREQ(formed, "C:\\WINDOWS\\TEMP\\abc1A2B.TMP");
-  EXPECT_FALSE(Exists(formed));  // a given number only forms the name
+  EXPECT_FALSE(MachineFileExists(formed));  // a given number only forms the name
   EXPECT_EQ(GetTempFileNameA("C:\\WINDOWS\\nowhere", "tmp", 0, formed), 0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_DIRECTORY));
 
   std::filesystem::create_directories(Host("C:\\Program Files\\Long Folder Name"));
-  WriteHostFile("C:\\Program Files\\Long Folder Name\\driver settings.ini", "");
-  WriteHostFile("C:\\Program Files\\Long Folder Name\\driver setup.ini", "");
+  WriteMachineFile("C:\\Program Files\\Long Folder Name\\driver settings.ini", "");
+  WriteMachineFile("C:\\Program Files\\Long Folder Name\\driver setup.ini", "");
   char shortName[MAX_PATH] = "";
   DWORD length = GetShortPathNameA("C:\\Program Files\\Long Folder Name\\driver setup.ini", shortName, MAX_PATH);
   EXPECT_STREQ(shortName, "C:\\PROGRA~1\\LONGFO~1\\DRIVER~2.INI");
@@ -307,7 +292,7 @@ TEST_F(FileCopyTest, VersionInformationTravelsWithTheFile) {
   ASSERT_TRUE(standin::WriteResourceModule(Host(kTemp + "plain.dll"), {{10, 1, {1, 2, 3}}}));
   EXPECT_EQ(GetFileVersionInfoSizeA((kTemp + "plain.dll").c_str(), &handle), 0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_RESOURCE_TYPE_NOT_FOUND));
-  WriteHostFile(kTemp + "text.txt", "just text");
+  WriteMachineFile(kTemp + "text.txt", "just text");
   EXPECT_EQ(GetFileVersionInfoSizeA((kTemp + "text.txt").c_str(), &handle), 0u);
   EXPECT_EQ(GetFileVersionInfoSizeA((kTemp + "missing.dll").c_str(), &handle), 0u);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND));
@@ -315,7 +300,7 @@ TEST_F(FileCopyTest, VersionInformationTravelsWithTheFile) {
 
 TEST_F(FileCopyTest, LinksAreReportedAsLinksAndRemovedAsLinks) {
   std::filesystem::create_directories(Host("C:\\outside\\keep"));
-  WriteHostFile("C:\\outside\\keep\\file.txt", "precious");
+  WriteMachineFile("C:\\outside\\keep\\file.txt", "precious");
   std::filesystem::create_directory_symlink(Host("C:\\outside"), Host(kTemp + "link"));
   DWORD attributes = GetFileAttributesA((kTemp + "link").c_str());
   EXPECT_EQ(attributes, DWORD(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
@@ -325,8 +310,8 @@ TEST_F(FileCopyTest, LinksAreReportedAsLinksAndRemovedAsLinks) {
   EXPECT_EQ(data.dwFileAttributes, attributes);
   FindClose(find);
   ASSERT_TRUE(RemoveDirectoryA((kTemp + "link").c_str()));
-  EXPECT_FALSE(Exists(kTemp + "link"));
-  EXPECT_EQ(ReadHostFile("C:\\outside\\keep\\file.txt"), "precious");
+  EXPECT_FALSE(MachineFileExists(kTemp + "link"));
+  EXPECT_EQ(ReadMachineFile("C:\\outside\\keep\\file.txt"), "precious");
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/machine.h"
@@ -20,17 +19,6 @@
 namespace {
 
 std::string Host(const std::string& windowsPath) { return standin::MapPath(std::string_view(windowsPath)); }
-
-void WriteHostFile(const std::string& windowsPath, const std::string& bytes) {
-  std::ofstream(Host(windowsPath), std::ios::binary) << bytes;
-}
-
-std::string ReadHostFile(const std::string& windowsPath) {
-  std::ifstream in(Host(windowsPath), std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 HANDLE Open(const std::string& name, DWORD access, DWORD share, DWORD disposition, DWORD flags = 0) {
   return CreateFileA(name.c_str(), access, share, nullptr, disposition, flags, nullptr);
@@ -64,21 +52,21 @@ TEST_F(FilesTest, DispositionsCreateOpenAndTruncateAsThePlatformDoes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " disposition " + std::to_string(c.disposition));
-    WriteHostFile(kTemp + "old.txt", "12345");
+    WriteMachineFile(kTemp + "old.txt", "12345");
     DeleteFileA((kTemp + "new.txt").c_str());
     HANDLE file = Open(kTemp + c.name, GENERIC_READ | GENERIC_WRITE, 0, c.disposition);
     if (c.error) {
       EXPECT_EQ(file, INVALID_HANDLE_VALUE);
       EXPECT_EQ(GetLastError(), c.error);
       if (c.content) {
-        EXPECT_EQ(ReadHostFile(kTemp + c.name), c.content);
+        EXPECT_EQ(ReadMachineFile(kTemp + c.name), c.content);
       }
       continue;
     }
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), c.lastError);
     EXPECT_TRUE(CloseHandle(file));
-    EXPECT_EQ(ReadHostFile(kTemp + c.name), c.content);
+    EXPECT_EQ(ReadMachineFile(kTemp + c.name), c.content);
   }
   EXPECT_EQ(standin::LiveObjects("file"), 0u);
 }
@@ -108,7 +96,7 @@ TEST_F(FilesTest, DataGoesThroughPointerSizeAndEnd) {
   EXPECT_TRUE(SetEndOfFile(file));
   EXPECT_TRUE(FlushFileBuffers(file));
   EXPECT_TRUE(CloseHandle(file));
-  EXPECT_EQ(ReadHostFile(kTemp + "data.bin"), "hello");
+  EXPECT_EQ(ReadMachineFile(kTemp + "data.bin"), "hello");
 
   // A handle that may only append writes at the end wherever its pointer stands.
   file = Open(kTemp + "data.bin", FILE_APPEND_DATA, kShareAll, OPEN_EXISTING);
@@ -118,7 +106,7 @@ TEST_F(FilesTest, DataGoesThroughPointerSizeAndEnd) {
   EXPECT_FALSE(ReadFile(file, buffer, 1, &n, nullptr));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
   EXPECT_TRUE(CloseHandle(file));
-  EXPECT_EQ(ReadHostFile(kTemp + "data.bin"), "hello!");
+  EXPECT_EQ(ReadMachineFile(kTemp + "data.bin"), "hello!");
 
   file = Open(kTemp + "data.bin", GENERIC_READ, kShareAll, OPEN_EXISTING);
   EXPECT_FALSE(WriteFile(file, "x", 1, &n, nullptr));
@@ -130,7 +118,7 @@ TEST_F(FilesTest, DataGoesThroughPointerSizeAndEnd) {
 }
 
 TEST_F(FilesTest, NamesMatchWithoutCaseAndRefuseWhatNoNameMayHold) {
-  WriteHostFile(kTemp + "Report.TXT", "r");
+  WriteMachineFile(kTemp + "Report.TXT", "r");
   HANDLE file = Open("c:\\windows\\temp\\REPORT.txt", GENERIC_READ, kShareAll, OPEN_EXISTING);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
@@ -180,7 +168,7 @@ TEST_F(FilesTest, HandlesShareAsTheirModesAllow) {
       {R | W, SR | SW, DELETE, SR | SW | SD, false},
       {R, SR | SD, DELETE, SR | SW | SD, true},
   };
-  WriteHostFile(kTemp + "shared.txt", "s");
+  WriteMachineFile(kTemp + "shared.txt", "s");
   for (const Case& c : cases) {
     SCOPED_TRACE("first " + std::to_string(c.firstAccess) + "/" + std::to_string(c.firstShare) + " second " +
                  std::to_string(c.secondAccess) + "/" + std::to_string(c.secondShare));
@@ -205,7 +193,7 @@ TEST_F(FilesTest, HandlesShareAsTheirModesAllow) {
 }
 
 TEST_F(FilesTest, SharingHoldsBetweenProcesses) {
-  WriteHostFile(kTemp + "locked.txt", "l");
+  WriteMachineFile(kTemp + "locked.txt", "l");
   int toParent[2], toChild[2];
   ASSERT_EQ(pipe(toParent), 0);
   ASSERT_EQ(pipe(toChild), 0);
@@ -240,7 +228,7 @@ TEST_F(FilesTest, SharingHoldsBetweenProcesses) {
 
 TEST_F(FilesTest, ReadOnlyFilesRefuseWritesAndDeletion) {
   const std::string name = kTemp + "ro.txt";
-  WriteHostFile(name, "keep");
+  WriteMachineFile(name, "keep");
   EXPECT_EQ(GetFileAttributesA(name.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   ASSERT_TRUE(SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_READONLY));
   EXPECT_NE(GetFileAttributesA(name.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -254,7 +242,7 @@ TEST_F(FilesTest, ReadOnlyFilesRefuseWritesAndDeletion) {
   HANDLE reader = Open(name, GENERIC_READ, kShareAll, OPEN_EXISTING);
   EXPECT_NE(reader, INVALID_HANDLE_VALUE);
   CloseHandle(reader);
-  EXPECT_EQ(ReadHostFile(name), "keep");
+  EXPECT_EQ(ReadMachineFile(name), "keep");
 
   ASSERT_TRUE(SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL));
   EXPECT_TRUE(DeleteFileA(name.c_str()));
@@ -264,7 +252,7 @@ TEST_F(FilesTest, ReadOnlyFilesRefuseWritesAndDeletion) {
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
 
   // An open that shares deletion lets the file go.
-  WriteHostFile(name, "x");
+  WriteMachineFile(name, "x");
   HANDLE shared = Open(name, GENERIC_READ, kShareAll, OPEN_EXISTING);
   EXPECT_TRUE(DeleteFileA(name.c_str()));
   CloseHandle(shared);
@@ -281,7 +269,7 @@ TEST_F(FilesTest, FoldersAreMadeAndRemovedWithThePlatformsErrors) {
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(GetFileAttributesA((folder + "\\").c_str()), FILE_ATTRIBUTE_DIRECTORY);
 
-  WriteHostFile(folder + "\\f.txt", "f");
+  WriteMachineFile(folder + "\\f.txt", "f");
   EXPECT_EQ(GetFileAttributesA((folder + "\\f.txt\\").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
   EXPECT_EQ(GetFileAttributesA((folder + "\\g.txt").c_str()), INVALID_FILE_ATTRIBUTES);

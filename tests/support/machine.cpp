@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -51,6 +53,21 @@ std::string MachineTest::AddPrinter(const std::string& printerName, const std::s
   printer.port = port;
   EXPECT_TRUE(standin::spooler::AddPrinter(printer));
   return printerName;
+}
+
+std::string MachineTest::ReadMachineFile(const std::string& windowsPath) {
+  std::ifstream in(standin::MapPath(std::string_view(windowsPath)), std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void MachineTest::WriteMachineFile(const std::string& windowsPath, const std::string& bytes) {
+  std::ofstream(standin::MapPath(std::string_view(windowsPath)), std::ios::binary) << bytes;
+}
+
+bool MachineTest::MachineFileExists(const std::string& windowsPath) {
+  return std::filesystem::exists(standin::MapPath(std::string_view(windowsPath)));
 }
 
 void DriverTest::SetUp() {

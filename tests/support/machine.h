@@ -29,6 +29,11 @@ class MachineTest : public ::testing::Test {
   // Installs ZBQRN4DD.DLL and adds a printer that uses it.
   std::string AddPrinter(const std::string& printerName = "Zembrik Laser", const std::string& port = "LPT1:");
 
+  // Files of the machine by Windows path, from the host's side (a missing file reads as "").
+  static std::string ReadMachineFile(const std::string& windowsPath);
+  static void WriteMachineFile(const std::string& windowsPath, const std::string& bytes);
+  static bool MachineFileExists(const std::string& windowsPath);
+
   std::string root_;
   std::string driverPath_;
 };
