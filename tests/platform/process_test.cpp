@@ -12,8 +12,6 @@
 #include <win/system_info.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,12 +43,7 @@ class ProcessTest : public zbtest::MachineTest {
     EXPECT_TRUE(CloseHandle(info_.hProcess));
     return code;
   }
-  static std::string Report() {
-    std::ifstream in(standin::MapPath(std::string_view("C:\\WINDOWS\\TEMP\\probe.txt")), std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  static std::string Report() { return ReadMachineFile("C:\\WINDOWS\\TEMP\\probe.txt"); }
 
   static inline const std::string kProbe = "C:\\WINDOWS\\system32\\PROBE.EXE";
   PROCESS_INFORMATION info_ = {};
@@ -102,7 +95,7 @@ TEST_F(ProcessTest, WaitingAndExitCodes) {
   EXPECT_TRUE(GetExitCodeProcess(info_.hProcess, &code));
   EXPECT_EQ(code, DWORD(STILL_ACTIVE));
   EXPECT_FALSE(GetExitCodeProcess(info_.hThread, &code));  // a thread handle has no process exit code
-  std::ofstream(standin::MapPath(std::string_view("C:\\WINDOWS\\TEMP\\go"))) << "go";
+  WriteMachineFile("C:\\WINDOWS\\TEMP\\go", "go");
   EXPECT_EQ(WaitForSingleObject(info_.hThread, INFINITE), WAIT_OBJECT_0);  // the thread ends with it
   EXPECT_EQ(Finish(), 4u);
   EXPECT_FALSE(GetExitCodeProcess(info_.hProcess, &code));  // closed

@@ -4,22 +4,13 @@
 #include <standin/system.h>
 #include <win/profile.h>
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 class ProfileTest : public zbtest::MachineTest {
  protected:
-  void Write(const std::string& text) {
-    std::ofstream(standin::MapPath(std::string_view("C:\\WINDOWS\\TEST.INI"))) << text;
-  }
-  std::string Read() {
-    std::ifstream in(standin::MapPath(std::string_view("C:\\WINDOWS\\TEST.INI")));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void Write(const std::string& text) { WriteMachineFile("C:\\WINDOWS\\TEST.INI", text); }
+  std::string Read() { return ReadMachineFile("C:\\WINDOWS\\TEST.INI"); }
 };
 
 TEST_F(ProfileTest, ValuesDefaultsAndLists) {

@@ -11,8 +11,6 @@
 #include <win/profile.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -28,13 +26,8 @@ class DriverIniTest : public zbtest::UiTest {
   std::string TemplatePath() {
     return standin::MapPath(std::string_view(std::string(standin::kDriverFolder) + "\\ZBQRN4D$.INI"));
   }
-  void WriteTemplate(const std::string& text) { std::ofstream(TemplatePath()) << text; }
-  std::string IniText() {
-    std::ifstream in(standin::MapPath(std::string_view("C:\\WINDOWS\\ZBQRN4DD.INI")));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void WriteTemplate(const std::string& text) { WriteMachineFile(std::string(standin::kDriverFolder) + "\\ZBQRN4D$.INI", text); }
+  std::string IniText() { return ReadMachineFile("C:\\WINDOWS\\ZBQRN4DD.INI"); }
 };
 
 TEST_F(DriverIniTest, TheShippedTemplateMapsDriverNamesToModels) {

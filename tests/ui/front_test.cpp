@@ -15,8 +15,6 @@
 #include <ui/front/printer_checks.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -40,12 +38,7 @@ TEST(SharedRoutines, PaddedStringCopy) {
 
 class FrontTest : public zbtest::UiTest {
  protected:
-  std::string Log() {
-    std::ifstream in(standin::MapPath(std::string_view("C:\\WINDOWS\\TEMP\\zemlog.txt")));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Log() { return ReadMachineFile("C:\\WINDOWS\\TEMP\\zemlog.txt"); }
 };
 
 TEST_F(FrontTest, TheDialogLibraryIsLoadedFromTheLibrarysFolder) {
@@ -79,8 +72,7 @@ TEST_F(FrontTest, TheLoadedLibraryFindsItsOwnModule) {
 }
 
 TEST_F(FrontTest, FilesAreOpenedAsGivenOrBesideTheLibrary) {
-  std::ofstream(standin::MapPath(std::string_view(std::string(standin::kDriverFolder) + "\\ZBQRN4DA.SFM")))
-      << "metrics";
+  WriteMachineFile(std::string(standin::kDriverFolder) + "\\ZBQRN4DA.SFM", "metrics");
   HFILE file = OpenModuleFolderFile("C:\\elsewhere\\zbqrn4da.sfm", OF_READ);
   ASSERT_GT(file, 0);
   char buffer[16] = {};
