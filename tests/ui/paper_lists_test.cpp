@@ -49,7 +49,7 @@ class PaperListTest : public zbtest::UiTest {
     FORM_INFO_1W form{FORM_USER, const_cast<LPWSTR>(name.c_str()), {cx, cy}, {0, 0, cx, cy}};
     return AddFormW(printer_, 1, reinterpret_cast<BYTE*>(&form));
   }
-  void AddUserPaper(const char* name, WORD width, WORD height) {
+  void AddUserPaper(const char* name, WORD width, WORD height, WORD id = 0) {
     PaperDescription paper{};
     strcpy(paper.name, name);
     paper.paperId = 768;
@@ -60,7 +60,7 @@ class PaperListTest : public zbtest::UiTest {
       paper.variants[v] = {WORD((landscape ? height : width) - 600), WORD((landscape ? width : height) - 640),
                            WORD(300 + v), 320};
     }
-    ASSERT_EQ(StoreUserDefFormDefinition(kPrinter, 0, &paper), kTableStored);
+    ASSERT_EQ(StoreUserDefFormDefinition(kPrinter, id, &paper), kTableStored);
   }
   void AddCustomForm(const char* name, WORD paper) {
     CustomFormBody form{};
@@ -225,6 +225,15 @@ TEST_F(PaperListTest, CustomFormsAndUserPapersInThePaperGeometry) {
   EXPECT_EQ(d.paperId, 8);
   EXPECT_EQ(d.width, 14028);
   EXPECT_EQ(GetPaperDescription(kPrinter, 2, 14, &d, 0), 0);
+
+  // A user paper stored under an id of its own is found by that id, as the merge finds it.
+  AddUserPaper("Poster", 7000, 9500, 600);
+  ASSERT_EQ(Format(&f, 600), 1);
+  EXPECT_EQ(f.resolvedPaperId, 768);
+  EXPECT_EQ(f.paperWidth, 7000);
+  EXPECT_EQ(FormIdExists(kPrinter, &devmode_, 600, printer_), 1);
+  ASSERT_EQ(GetPaperDescription(kPrinter, 2, 600, &d, 0), 1);
+  EXPECT_STREQ(d.name, "Poster");
 }
 
 TEST_F(PaperListTest, CustomFormListsGiveTheirPapersUprightSize) {

@@ -83,8 +83,10 @@ struct UserPaper {
   PaperVariantMargins variants[4] = {};
   char name[64] = {};
 };
+// Any id the table holds is a user paper, as the merge's FormIdExists takes it: a paper
+// stored under an id of its own choosing keeps its size.
 bool ReadUserPaper(const char* printerName, WORD paperId, UserPaper* paper) {
-  if (!printerName || paperId < kFirstUserPaper || paperId > kLastUserPaper) return false;
+  if (!printerName) return false;
   return GetUserDefFormRecord(printerName, paperId, {paper->name, sizeof paper->name}, &paper->basePaper,
                               &paper->flags, &paper->width, &paper->height, sizeof paper->variants,
                               paper->variants) == 1;
