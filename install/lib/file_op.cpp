@@ -6,6 +6,7 @@
 #include <win/kernel.h>
 #include <win/version.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -306,7 +307,11 @@ bool FileOp::replaceOnReboot(const CStdStr& existing, const char* newPath) {
   // going to happen.
   CStdStr line;
   line.Format("%s=%s", newPath ? ShortForm(newPath).c_str() : "NUL", ShortForm(existing).c_str());
-  if (!PendingRenames().Find(line)) PendingRenames().push_back(line);
+  // The list keeps the order the moves came in, so the sorted list's early-ending search
+  // would miss an equal line behind a larger one.
+  CStdStringList& renames = PendingRenames();
+  if (std::none_of(renames.begin(), renames.end(), [&](const CStdStr& l) { return renames.Compare(line, l) == 0; }))
+    renames.push_back(line);
   GetDebugLog() << "FileOp::replaceOnReboot: MoveFileEx failed with code " << error << std::endl;
   return false;
 }

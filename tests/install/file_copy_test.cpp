@@ -11,6 +11,7 @@
 #include <win/version.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "install/lib/file_op.h"
 #include "install/lib/registry.h"
@@ -238,6 +239,15 @@ TEST_F(FileCopyOpTest, ARefusedDelayedMoveIsAFailureAndLeavesTheOldFile) {
   EXPECT_EQ(LogText().find("! Reboot Required"), std::string::npos);
   ASSERT_EQ(PendingRenameList().size(), 1u);
   EXPECT_EQ(PendingRenameList().front().Left(16), "C:\\inst\\old.dll=");
+
+  // Later lines go at the end, and one that is there already, in any case, is not added again.
+  EXPECT_FALSE(FileOp::replaceOnReboot("C:\\inst\\b.tmp", nullptr));
+  EXPECT_FALSE(FileOp::replaceOnReboot("C:\\inst\\a.tmp", nullptr));
+  EXPECT_FALSE(FileOp::replaceOnReboot("C:\\INST\\A.TMP", nullptr));
+  std::vector<CStdStr> lines(PendingRenameList().begin(), PendingRenameList().end());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "NUL=C:\\inst\\b.tmp");
+  EXPECT_EQ(lines[2], "NUL=C:\\inst\\a.tmp");
 }
 
 TEST_F(FileCopyOpTest, DeletionNowOrAtTheRestart) {
