@@ -149,7 +149,8 @@ bool Registry::CreateKey(const CStdStr& root, const CStdStr& path) {
       return true;
     }
     HKEY next = nullptr;
-    LONG rc = RegOpenKeyExA(current, part.c_str(), 0, KEY_READ, &next);
+    // The next key of the path is made under this one, which read rights alone do not allow.
+    LONG rc = RegOpenKeyExA(current, part.c_str(), 0, KEY_READ | KEY_CREATE_SUB_KEY, &next);
     if (rc != ERROR_SUCCESS) {
       DWORD disposition = 0;
       rc = RegCreateKeyExA(current, part.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,

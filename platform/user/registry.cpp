@@ -1,5 +1,6 @@
 // Registry functions over standin::registry. A key handle carries the key's full path
-// ("HKEY_LOCAL_MACHINE\SOFTWARE\..."); values are stored as the wide functions see them
+// ("HKEY_LOCAL_MACHINE\SOFTWARE\...") and the rights it was opened with, of which only the
+// right to create sub-keys is checked; values are stored as the wide functions see them
 // (text as UTF-16LE with its terminator), and the ANSI functions convert text values.
 #include <standin/kernel_object.h>
 #include <standin/registry_handles.h>
@@ -16,9 +17,10 @@ namespace {
 
 class KeyObject : public KernelObject {
  public:
-  explicit KeyObject(std::string path) : path(std::move(path)) {}
+  KeyObject(std::string path, REGSAM access) : path(std::move(path)), access(access) {}
   const char* Kind() const override { return "key"; }
   std::string path;
+  REGSAM access;
 };
 
 const char* RootName(HKEY key) {
@@ -30,6 +32,13 @@ const char* RootName(HKEY key) {
     case 0x80000005u: return "HKEY_CURRENT_CONFIG";
     default: return nullptr;
   }
+}
+
+// The predefined roots are open with every right.
+REGSAM KeyAccess(HKEY key) {
+  if (RootName(key)) return KEY_ALL_ACCESS;
+  auto* object = ObjectAs<KeyObject>(key);
+  return object ? object->access : 0;
 }
 
 bool KeyPath(HKEY key, std::string& path) {
@@ -60,29 +69,33 @@ std::string FromWide(LPCWSTR text) { return text ? WideToUtf8(WideFrom(text)) : 
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
-HKEY NewHandle(const std::string& path) { return static_cast<HKEY>(RegisterObject(new KeyObject(path))); }
+HKEY NewHandle(const std::string& path, REGSAM access) {
+  return static_cast<HKEY>(RegisterObject(new KeyObject(path, access)));
+}
 
-LONG Open(HKEY key, const std::string& sub, PHKEY result) {
+LONG Open(HKEY key, const std::string& sub, REGSAM access, PHKEY result) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::string base;
   if (!KeyPath(key, base)) return ERROR_INVALID_HANDLE;
   std::string path = Join(base, sub);
   if (!registry::KeyExists(path)) return ERROR_FILE_NOT_FOUND;
-  *result = NewHandle(path);
+  *result = NewHandle(path, access);
   return ERROR_SUCCESS;
 }
 
-LONG Create(HKEY key, const std::string& sub, PHKEY result, LPDWORD disposition) {
+LONG Create(HKEY key, const std::string& sub, REGSAM access, PHKEY result, LPDWORD disposition) {
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::string base;
   if (!KeyPath(key, base)) return ERROR_INVALID_HANDLE;
+  // As on the real system, also when the key is there already.
+  if (!(KeyAccess(key) & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
   std::string path = Join(base, sub);
   bool created = false;
   if (!registry::CreateKey(path, &created)) return ERROR_ACCESS_DENIED;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *result = NewHandle(path);
+  *result = NewHandle(path, access);
   return ERROR_SUCCESS;
 }
 
@@ -150,28 +163,28 @@ LONG CopyName(const std::string& utf8, LPSTR name, LPDWORD nameSize) {
 namespace standin {
 
 bool KeyHandlePath(HKEY key, std::string& path) { return KeyPath(key, path); }
-HKEY NewKeyHandle(const std::string& path) { return NewHandle(path); }
+HKEY NewKeyHandle(const std::string& path) { return NewHandle(path, KEY_ALL_ACCESS); }
 
 }  // namespace standin
 
 extern "C" {
 
-LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
-  return Open(key, FromAnsi(subKey), result);
+LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
+  return Open(key, FromAnsi(subKey), access, result);
 }
 
-LONG WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM, PHKEY result) {
-  return Open(key, FromWide(subKey), result);
+LONG WINAPI RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY result) {
+  return Open(key, FromWide(subKey), access, result);
 }
 
-LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, SECURITY_ATTRIBUTES*,
+LONG WINAPI RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access, SECURITY_ATTRIBUTES*,
                             PHKEY result, LPDWORD disposition) {
-  return Create(key, FromAnsi(subKey), result, disposition);
+  return Create(key, FromAnsi(subKey), access, result, disposition);
 }
 
-LONG WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM, SECURITY_ATTRIBUTES*,
+LONG WINAPI RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, SECURITY_ATTRIBUTES*,
                             PHKEY result, LPDWORD disposition) {
-  return Create(key, FromWide(subKey), result, disposition);
+  return Create(key, FromWide(subKey), access, result, disposition);
 }
 
 LONG WINAPI RegCloseKey(HKEY key) {

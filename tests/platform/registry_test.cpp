@@ -33,6 +33,23 @@ TEST_F(RegistryTest, CreateReportsWhetherTheKeyIsNew) {
   EXPECT_EQ(missing, nullptr);
 }
 
+TEST_F(RegistryTest, KeysAreCreatedOnlyUnderAKeyOpenedWithTheRightToDoSo) {
+  for (REGSAM access : {REGSAM(KEY_READ), REGSAM(KEY_READ | KEY_CREATE_SUB_KEY), REGSAM(KEY_ALL_ACCESS)}) {
+    HKEY parent = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, access, &parent), ERROR_SUCCESS);
+    HKEY child = nullptr;
+    LONG rc = RegCreateKeyExA(parent, "Zembrik", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
+    if (access & KEY_CREATE_SUB_KEY) {
+      EXPECT_EQ(rc, ERROR_SUCCESS) << access;
+      RegCloseKey(child);
+    } else {
+      EXPECT_EQ(rc, LONG(ERROR_ACCESS_DENIED));
+      EXPECT_EQ(child, nullptr);
+    }
+    RegCloseKey(parent);
+  }
+}
+
 TEST_F(RegistryTest, QueryFollowsTheSizeProtocolAndConvertsText) {
   standin::registry::SetString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik", "Language", "Fran\xc3\xa7" "ais");
   standin::registry::SetDword("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik", "Debug", 7);
