@@ -5,11 +5,22 @@
 
 namespace {
 
+// Drops one trailing backslash. The text is walked by whole characters of the active code
+// page, as the path is split, so that the trail byte 0x5C of a double-byte character stays.
+void DropTrailingSeparator(CStdStr& text) {
+  size_t last = CStdStr::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    last = i;
+    if (rt::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ++i;
+  }
+  if (last != CStdStr::npos && last == text.size() - 1 && text[last] == '\\') text.pop_back();
+}
+
 // Forward slashes become backslashes, then one trailing backslash goes.
 CStdStr NormalizeDirectory(const CStdStr& text) {
   CStdStr out(text);
   out.Replace("/", PathObject::kSeparator);
-  if (!out.empty() && out.back() == '\\') out.pop_back();
+  DropTrailingSeparator(out);
   return out;
 }
 
@@ -51,7 +62,7 @@ void PathObject::AppendDirectory(const CStdStr& sub) {
   part.Replace("/", kSeparator);
   if (part[0] != '\\') part = kSeparator + part;
   directory_ += part;
-  if (!directory_.empty() && directory_.back() == '\\') directory_.pop_back();
+  DropTrailingSeparator(directory_);
 }
 
 PathObject PathObject::GetParent() const {

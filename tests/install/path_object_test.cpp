@@ -107,6 +107,17 @@ TEST_F(PathObjectCodePageTest, DoubleByteTrailBytesAreNoSeparators) {
   PathObject path(CStdStr("C:\\\x95\x5C\\\x95\x5C.txt"));
   EXPECT_EQ(path.GetDirectory(), "C:\\\x95\x5C");
   EXPECT_EQ(path.GetFileName(), "\x95\x5C.txt");
+
+  // A folder that ends in such a character keeps it; a real trailing backslash still goes.
+  PathObject folder;
+  folder.SetDirectory(CStdStr("C:\\\x95\x5C"));
+  EXPECT_EQ(folder.GetDirectory(), "C:\\\x95\x5C");
+  folder.SetDirectory(CStdStr("C:\\\x95\x5C\\"));
+  EXPECT_EQ(folder.GetDirectory(), "C:\\\x95\x5C");
+  folder.AppendDirectory(CStdStr("\x95\x5C"));
+  EXPECT_EQ(folder.GetDirectory(), "C:\\\x95\x5C\\\x95\x5C");
+  folder.AppendDirectory(CStdStr("x\\"));
+  EXPECT_EQ(folder.GetDirectory(), "C:\\\x95\x5C\\\x95\x5C\\x");
 }
 
 }  // namespace
