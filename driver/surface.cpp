@@ -27,6 +27,7 @@ HSURF WINAPI DrvEnableSurface(DHPDEV handle) {
       p->hpglMode = 0xFFFF;
       p->outputLanguage = kLanguagePcl5;
       p->bandCount = 1;
+      p->bandHeight = plainHeight;  // the last height tried does not describe the plain surface
     } else {
       needPlainSurface = false;
     }

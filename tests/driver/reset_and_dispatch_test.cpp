@@ -123,6 +123,8 @@ TEST_F(DispatchTest, SurfacesOfEachLanguage) {
       {"raster in the minimum budget: four bands", 0, 1, 0, 0, BMF_1BPP, true},
       {"raster in a large budget: one band", 0, 1, 8000000, 0, BMF_1BPP, false},
       {"colour tiles", 5, 2, 0, 5, BMF_24BPP, true},
+      // The smallest band of 24-bit rows (126 rows, 1.8 MB) exceeds the 1 MB budget.
+      {"colour raster beyond the budget: PCL5 on one surface", 0, 2, 0, 1, BMF_24BPP, false},
   };
   for (const Case& c : cases) {
     standin::DeviceContext dc(host_, printer_);
@@ -146,7 +148,7 @@ TEST_F(DispatchTest, SurfacesOfEachLanguage) {
       EXPECT_EQ(p->bandCount, 4) << c.what;
     }
     EXPECT_EQ(info.size.cy, p->bandHeight) << c.what;
-    EXPECT_EQ(p->bandSurfObj != nullptr, c.language != 1) << c.what;
+    EXPECT_EQ(p->bandSurfObj != nullptr, c.expectLanguage != 1) << c.what;
   }
   EXPECT_EQ(standin::engine::LiveSurfaces(), 0);
 }
