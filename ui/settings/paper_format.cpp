@@ -83,10 +83,11 @@ struct UserPaper {
   PaperVariantMargins variants[4] = {};
   char name[64] = {};
 };
-// Any id the table holds is a user paper, as the merge's FormIdExists takes it: a paper
-// stored under an id of its own choosing keeps its size.
+// The ids the merge's FormIdExists takes as user papers (512 up to the spooler forms), so
+// a paper stored under an id of its own choosing keeps its size; standard papers and
+// spooler forms are not looked up in the table.
 bool ReadUserPaper(const char* printerName, WORD paperId, UserPaper* paper) {
-  if (!printerName) return false;
+  if (!printerName || paperId < kFirstUserPaper || paperId >= kFirstSpoolerForm) return false;
   return GetUserDefFormRecord(printerName, paperId, {paper->name, sizeof paper->name}, &paper->basePaper,
                               &paper->flags, &paper->width, &paper->height, sizeof paper->variants,
                               paper->variants) == 1;

@@ -17,7 +17,6 @@ inline constexpr WORD kPaperSetEntryCount = 26;
 // Paper ids outside the standard papers.
 inline constexpr WORD kUserSizePaper = 256;
 inline constexpr WORD kFirstUserPaper = 512;
-inline constexpr WORD kLastUserPaper = 519;
 inline constexpr WORD kFirstCustomForm = 640;
 inline constexpr WORD kLastCustomForm = 671;
 inline constexpr WORD kSpoolerFormBase = 768;  // the base paper a spooler form reports
