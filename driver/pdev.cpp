@@ -7,12 +7,12 @@
 #include <initializer_list>
 
 #include "alloc.h"
-#include "banding.h"
+#include "driver/raster/banding.h"
 #include "bodies.h"
 #include "caps.h"
 #include "driver_functions.h"
 #include "fonts/device_fonts.h"
-#include "print_model.h"
+#include "driver/pcl5/print_model.h"
 #include "services.h"
 
 HANDLE g_driverModule = nullptr;

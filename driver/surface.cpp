@@ -1,6 +1,6 @@
 // The device surface, and for the raster languages the band bitmap behind it.
 #include "alloc.h"
-#include "banding.h"
+#include "driver/raster/banding.h"
 #include "driver_functions.h"
 #include "pdev.h"
 

@@ -7,9 +7,9 @@
 #include <ctime>
 
 #include "install/lib/debug_log.h"
-#include "install/lib/file_op.h"
+#include "install/lib/files/file_op.h"
 #include "install/lib/registry.h"
-#include "install/lib/tokenizer.h"
+#include "install/lib/text/tokenizer.h"
 
 namespace {
 

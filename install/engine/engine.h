@@ -11,10 +11,10 @@
 #include <map>
 #include <memory>
 
-#include "install/lib/path_object.h"
-#include "install/lib/section_file.h"
-#include "install/lib/sorted_list.h"
-#include "install/lib/std_str.h"
+#include "install/lib/files/path_object.h"
+#include "install/lib/ini/section_file.h"
+#include "install/lib/text/sorted_list.h"
+#include "install/lib/text/std_str.h"
 
 // Exit codes of the program.
 enum ExitCode : int32_t {

@@ -3,8 +3,8 @@
 #include "engine.h"
 
 #include "install/lib/debug_log.h"
-#include "install/lib/ini_file.h"
-#include "install/lib/tokenizer.h"
+#include "install/lib/ini/ini_file.h"
+#include "install/lib/text/tokenizer.h"
 
 namespace {
 

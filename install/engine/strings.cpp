@@ -7,10 +7,10 @@
 
 #include "engine.h"
 #include "install/lib/debug_log.h"
-#include "install/lib/ini_file.h"
-#include "install/lib/language_table.h"
+#include "install/lib/ini/ini_file.h"
+#include "install/lib/text/language_table.h"
 #include "install/lib/registry.h"
-#include "install/lib/system_path.h"
+#include "install/lib/files/system_path.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "debug_log.h"
 
 #include "runtime.h"
-#include "text_convert.h"
+#include "install/lib/text/text_convert.h"
 
 DebugBufLog::~DebugBufLog() { delete[] fileName_; }
 

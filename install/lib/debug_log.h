@@ -12,7 +12,7 @@
 #include <ostream>
 #include <streambuf>
 
-#include "std_str.h"
+#include "install/lib/text/std_str.h"
 
 class DebugBufLog : public std::streambuf {
  public:

@@ -8,7 +8,7 @@
 #include "debug_log.h"
 #include "registry.h"
 #include "runtime.h"
-#include "tokenizer.h"
+#include "install/lib/text/tokenizer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "std_str.h"
+#include "install/lib/text/std_str.h"
 
 struct RegistryValue {
   static constexpr int32_t kNone = 0;

@@ -5,10 +5,10 @@
 
 #include <standin/system.h>
 
-#include <driver/format.h>
-#include <driver/pjl_header.h>
+#include <driver/output/format.h>
+#include <driver/job/pjl_header.h>
 #include <driver/services.h>
-#include <driver/spool.h>
+#include <driver/output/spool.h>
 
 #include <gmock/gmock.h>
 

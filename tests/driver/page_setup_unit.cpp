@@ -3,9 +3,9 @@
 // writes its commands without dividing by zero or reading past a table.
 #include "bare_pdev.h"
 
-#include <driver/page_setup.h>
-#include <driver/print_model.h>
-#include <driver/spool.h>
+#include <driver/job/page_setup.h>
+#include <driver/pcl5/print_model.h>
+#include <driver/output/spool.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // palette cache, and the brightness tables.
 #include "bare_pdev.h"
 
-#include <driver/pclxl_encoder.h>
-#include <driver/spool.h>
+#include <driver/pclxl/pclxl_encoder.h>
+#include <driver/output/spool.h>
 
 #include <gmock/gmock.h>
 

@@ -4,9 +4,9 @@
 // the routines the output stream and the colour code call.
 #include "bare_pdev.h"
 
-#include <driver/pclxl_encoder.h>
-#include <driver/print_model.h>
-#include <driver/spool.h>
+#include <driver/pclxl/pclxl_encoder.h>
+#include <driver/pcl5/print_model.h>
+#include <driver/output/spool.h>
 
 #include <gmock/gmock.h>
 

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "install/lib/file_op.h"
+#include "install/lib/files/file_op.h"
 #include "install/lib/registry.h"
 #include "install_test.h"
 

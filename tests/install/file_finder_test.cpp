@@ -1,6 +1,6 @@
 // FileFinder: walking a folder with "*.*", dot entries, the end of the walk and a
 // pattern that finds nothing.
-#include "install/lib/file_finder.h"
+#include "install/lib/files/file_finder.h"
 
 #include <standin/kernel_object.h>
 

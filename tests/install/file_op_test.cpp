@@ -1,5 +1,5 @@
 // FileExists, DirectoryExists and FileOp::MakePath.
-#include "install/lib/file_op.h"
+#include "install/lib/files/file_op.h"
 
 #include <standin/system.h>
 

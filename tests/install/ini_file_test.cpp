@@ -1,6 +1,6 @@
 // INI files: name/value parsing, sections and their orders, reading with its error
 // lines, automatic keys, writing back in the file's encoding.
-#include "install/lib/ini_file.h"
+#include "install/lib/ini/ini_file.h"
 
 #include <standin/system.h>
 #include <win/files.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "install/lib/text_file.h"
+#include "install/lib/files/text_file.h"
 #include "install_test.h"
 
 namespace {

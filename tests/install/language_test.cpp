@@ -1,7 +1,7 @@
 // The language table, locale names, the user's locale and the text conversions in the
 // active code page.
-#include "install/lib/language_table.h"
-#include "install/lib/text_convert.h"
+#include "install/lib/text/language_table.h"
+#include "install/lib/text/text_convert.h"
 
 #include <standin/kernel_object.h>
 #include <standin/system.h>

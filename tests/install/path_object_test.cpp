@@ -1,6 +1,6 @@
 // PathObject: splitting full paths, normalising directories, appending sub-folders,
 // parents, full paths and comparison.
-#include "install/lib/path_object.h"
+#include "install/lib/files/path_object.h"
 
 #include <standin/system.h>
 

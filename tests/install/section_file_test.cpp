@@ -1,6 +1,6 @@
 // SectionFile: sections and lines of an install script, value look-up, repeated
 // sections, and a file that cannot be read.
-#include "install/lib/section_file.h"
+#include "install/lib/ini/section_file.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // SortedList through CStdStringList: case-insensitive order, refused duplicates and the
 // walk that stops early.
-#include "install/lib/sorted_list.h"
+#include "install/lib/text/sorted_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // CStdStr: construction from text pointers, assignment and concatenation, formatting
 // with growing capacities, trimming, clamped substrings, replacement, comparisons and the
 // key order of string-keyed maps.
-#include "install/lib/std_str.h"
+#include "install/lib/text/std_str.h"
 
 #include <gtest/gtest.h>
 

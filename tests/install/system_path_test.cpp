@@ -1,7 +1,7 @@
 // OSInfo by the version values of the registry, and SystemPath's codes on the NT and 9x
 // families.
 #include "install/lib/os_info.h"
-#include "install/lib/system_path.h"
+#include "install/lib/files/system_path.h"
 
 #include <standin/machine_layout.h>
 #include <standin/registry_store.h>

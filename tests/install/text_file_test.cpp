@@ -1,6 +1,6 @@
 // TextFile: reading and writing ANSI and UTF-16LE files, line ends, encoding detection
 // and the failures of opening.
-#include "install/lib/text_file.h"
+#include "install/lib/files/text_file.h"
 
 #include <standin/system.h>
 

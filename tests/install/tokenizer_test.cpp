@@ -1,5 +1,5 @@
 // Tokenizer: separators, quotes, leading white space and empty fields.
-#include "install/lib/tokenizer.h"
+#include "install/lib/text/tokenizer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <standin/kernel_object.h>
 #include <standin/messagebox.h>
 #include <standin/system.h>
-#include <ui/settings/devmode_defaults.h>
+#include <ui/settings/devmode/devmode_defaults.h>
 
 #include <cstring>
 

@@ -6,9 +6,9 @@
 #include <common/printer_data.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
-#include <ui/settings/devmode_compare.h>
-#include <ui/settings/devmode_defaults.h>
-#include <ui/settings/devmode_merge.h>
+#include <ui/settings/devmode/devmode_compare.h>
+#include <ui/settings/devmode/devmode_defaults.h>
+#include <ui/settings/devmode/devmode_merge.h>
 #include <win/spooler.h>
 
 #include <cstring>

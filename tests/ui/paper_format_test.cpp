@@ -6,8 +6,8 @@
 #include <standin/kernel_object.h>
 #include <standin/system.h>
 #include <ui/settings/model_tables.h>
-#include <ui/settings/paper_format.h>
-#include <ui/settings/paper_tables.h>
+#include <ui/settings/papers/paper_format.h>
+#include <ui/settings/papers/paper_tables.h>
 #include <win/spooler.h>
 
 #include <cstring>

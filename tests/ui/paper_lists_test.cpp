@@ -8,12 +8,12 @@
 
 #include <standin/memory.h>
 #include <standin/system.h>
-#include <ui/settings/devmode_defaults.h>
-#include <ui/settings/devmode_merge.h>
-#include <ui/settings/paper_format.h>
-#include <ui/settings/paper_lists.h>
-#include <ui/settings/server_forms.h>
-#include <ui/settings/typed_tables.h>
+#include <ui/settings/devmode/devmode_defaults.h>
+#include <ui/settings/devmode/devmode_merge.h>
+#include <ui/settings/papers/paper_format.h>
+#include <ui/settings/papers/paper_lists.h>
+#include <ui/settings/papers/server_forms.h>
+#include <ui/settings/tables/typed_tables.h>
 
 #include <cstring>
 #include <string>

@@ -9,7 +9,7 @@
 
 #include <standin/memory.h>
 #include <standin/spooler_store.h>
-#include <ui/settings/printer_data_table.h>
+#include <ui/settings/tables/printer_data_table.h>
 
 #include <cstring>
 

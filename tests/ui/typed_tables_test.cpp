@@ -8,8 +8,8 @@
 
 #include <standin/memory.h>
 #include <standin/spooler_store.h>
-#include <ui/settings/printer_data_table.h>
-#include <ui/settings/typed_tables.h>
+#include <ui/settings/tables/printer_data_table.h>
+#include <ui/settings/tables/typed_tables.h>
 
 #include <cstring>
 #include <string>

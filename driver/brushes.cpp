@@ -1,8 +1,0 @@
-// Brush realization and dithering.
-#include "bodies.h"
-#include "driver_functions.h"
-
-BOOL PclRealizeBrush(DriverPdev*, BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return FALSE; }
-
-// 0: the engine dithers the colour itself.
-ULONG WINAPI DrvDitherColor(DHPDEV, ULONG, ULONG, ULONG*) { return 0; }
