@@ -2,13 +2,17 @@
 #include "../driver_functions.h"
 
 namespace {
-// Made once in DrvEnableDriver and kept for the life of the driver.
-FD_GLYPHSET* g_defaultGlyphSet = nullptr;
+// Made once in DrvEnableDriver and kept while the driver is loaded. The engine calls no
+// entry of the driver before it unloads it, so the module's unload frees it.
+struct DefaultGlyphSet {
+  FD_GLYPHSET* set = nullptr;
+  ~DefaultGlyphSet() { EngFreeMem(set); }
+} g_defaultGlyphSet;
 }  // namespace
 
 BOOL InitDefaultGlyphSet() {
-  if (!g_defaultGlyphSet) g_defaultGlyphSet = EngComputeGlyphSet(0, 0, 256);
-  return g_defaultGlyphSet != nullptr;
+  if (!g_defaultGlyphSet.set) g_defaultGlyphSet.set = EngComputeGlyphSet(0, 0, 256);
+  return g_defaultGlyphSet.set != nullptr;
 }
 
 IFIMETRICS* WINAPI DrvQueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*) { return nullptr; }

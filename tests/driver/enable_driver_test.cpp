@@ -46,6 +46,20 @@ TEST_F(EnableDriverTest, ReturnsTheTwentyNineDriverFunctions) {
   EXPECT_FALSE(spoolType(nullptr, nullptr));
 }
 
+TEST_F(EnableDriverTest, UnloadingTheDriverFreesItsDefaultGlyphSet) {
+  const ULONG glyphSetTag = standin::engine::MakeTag("Engg");
+  const standin::engine::PoolStats before = standin::engine::PoolUsage(glyphSetTag);
+  for (int i = 0; i < 10; ++i) {
+    standin::EngineHost host;
+    ASSERT_TRUE(host.Load(driverPath_));
+    EXPECT_EQ(standin::engine::PoolUsage(glyphSetTag).liveBlocks, before.liveBlocks + 1) << "load " << i;
+  }
+  const standin::engine::PoolStats after = standin::engine::PoolUsage(glyphSetTag);
+  EXPECT_EQ(after.liveBlocks, before.liveBlocks);
+  EXPECT_EQ(after.liveBytes, before.liveBytes);
+  EXPECT_EQ(after.totalAllocations, before.totalAllocations + 10);
+}
+
 TEST_F(EnableDriverTest, CarriesItsResourcesInItsFile) {
   HANDLE module = EngLoadModule(const_cast<LPWSTR>(standin::Utf8ToWide(driverPath_).c_str()));
   ASSERT_NE(module, nullptr);
