@@ -12,7 +12,6 @@
 #include <win/memory.h>
 
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
@@ -67,6 +66,21 @@ auto Locked(SpoolerFunction function, DWORD level, Call&& call) {
 
 constexpr int kSpoolerRetries = 1;
 
+// The mutexes' security attributes, made on first use and freed when the library unloads
+// (or the process ends). A present but null access list grants every account all access.
+struct SpoolerMutexAttributes {
+  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  SpoolerMutexAttributes() {
+    auto* descriptor = static_cast<SECURITY_DESCRIPTOR*>(LocalAlloc(LPTR, SECURITY_DESCRIPTOR_MIN_LENGTH));
+    if (descriptor && InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION))
+      SetSecurityDescriptorDacl(descriptor, TRUE, nullptr, FALSE);
+    attributes.lpSecurityDescriptor = descriptor;
+  }
+  ~SpoolerMutexAttributes() { LocalFree(attributes.lpSecurityDescriptor); }
+  SpoolerMutexAttributes(const SpoolerMutexAttributes&) = delete;
+  SpoolerMutexAttributes& operator=(const SpoolerMutexAttributes&) = delete;
+};
+
 }  // namespace
 
 void FormatSpoolerMutexName(char* name, size_t size, SpoolerFunction function, DWORD level) {
@@ -82,19 +96,8 @@ void FormatSpoolerMutexName(char* name, size_t size, SpoolerFunction function, D
 }
 
 SECURITY_ATTRIBUTES* GetSpoolerMutexAttributes() {
-  static SECURITY_ATTRIBUTES attributes;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    // Kept for the life of the process. A present but null access list grants every
-    // account all access.
-    auto* descriptor = static_cast<SECURITY_DESCRIPTOR*>(LocalAlloc(LPTR, SECURITY_DESCRIPTOR_MIN_LENGTH));
-    if (descriptor && InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION))
-      SetSecurityDescriptorDacl(descriptor, TRUE, nullptr, FALSE);
-    attributes.nLength = sizeof attributes;
-    attributes.lpSecurityDescriptor = descriptor;
-    attributes.bInheritHandle = TRUE;
-  });
-  return &attributes;
+  static SpoolerMutexAttributes attributes;
+  return &attributes.attributes;
 }
 
 BOOL LockedGetPrinterA(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
