@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -22,7 +23,8 @@ namespace {
 std::mutex g_moduleMutex;
 std::map<void*, std::string> g_modulePaths;  // loader handle -> Windows path
 
-// A resource handle points at one of these; they live as long as the process.
+// A resource handle points at one of these; they live as long as the process, and the
+// process's end frees them.
 struct ResourceRef {
   const BYTE* data;
   uint32_t size;
@@ -113,11 +115,11 @@ HRSRC Find(HMODULE module, ULONG_PTR id, ULONG_PTR type) {
   }
   // Images are cached for the life of the process, so the data stays valid.
   static std::mutex refMutex;
-  static std::map<const BYTE*, ResourceRef*> refs;
+  static std::map<const BYTE*, std::unique_ptr<ResourceRef>> refs;
   std::lock_guard<std::mutex> lock(refMutex);
-  ResourceRef*& ref = refs[data];
-  if (!ref) ref = new ResourceRef{data, size};
-  return ref;
+  std::unique_ptr<ResourceRef>& ref = refs[data];
+  if (!ref) ref = std::make_unique<ResourceRef>(ResourceRef{data, size});
+  return ref.get();
 }
 
 const char16_t* StringResource(HINSTANCE module, UINT id, uint32_t* units) {

@@ -28,8 +28,10 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 using namespace standin;
 
@@ -63,6 +65,25 @@ struct NamedEntry {
 
 std::mutex g_tableMutex;
 std::map<std::string, NamedEntry> g_names;  // host path of the object file -> entry
+
+// The records of this process's unnamed mutexes, freed when the process ends.
+class UnnamedRecords {
+ public:
+  ~UnnamedRecords() {
+    for (MutexRecord* record : records_) delete record;
+  }
+  MutexRecord* Make() {
+    auto record = std::make_unique<MutexRecord>();
+    InitRecord(record.get(), false);
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.push_back(record.get());
+    return record.release();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<MutexRecord*> records_;
+} g_unnamedRecords;
 
 std::string ObjectFolder() { return SystemRootHost() + "/.objects"; }
 
@@ -108,8 +129,9 @@ class MutexObject : public KernelObject {
   MutexObject(MutexRecord* record, std::string file) : record_(record), file_(std::move(file)) {}
   ~MutexObject() override {
     if (file_.empty()) {
-      // An unnamed mutex belongs to this handle alone. A thread may still own it, so its
-      // memory stays (it is small), but it is never used again.
+      // An unnamed mutex belongs to this handle alone. A thread may still own it, and the
+      // kernel lists an owned robust mutex with its thread, so its memory stays until the
+      // process ends (it is small), but it is never used again.
       return;
     }
     std::lock_guard<std::mutex> table(g_tableMutex);
@@ -228,9 +250,7 @@ HANDLE OpenNamed(const std::string& utf8Name, bool create, bool initialOwner) {
 
 HANDLE CreateMutexUtf8(const char* utf8Name, BOOL initialOwner) {
   if (!utf8Name || !*utf8Name) {
-    auto* record = new MutexRecord{};
-    InitRecord(record, false);
-    auto* object = new MutexObject(record, std::string());
+    auto* object = new MutexObject(g_unnamedRecords.Make(), std::string());
     HANDLE handle = RegisterObject(object);
     if (initialOwner) object->Wait(0);
     SetLastErrorValue(ERROR_SUCCESS);
