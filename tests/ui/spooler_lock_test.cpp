@@ -58,22 +58,23 @@ class SpoolerLockTest : public zbtest::UiTest {
   // Holds a named mutex on a thread of its own until told to stop.
   struct Holder {
     std::atomic<bool> owned{false}, stop{false};
+    HANDLE mutex = nullptr;
     std::thread thread;
     Holder(const char* name, bool abandon = false) {
       thread = std::thread([this, name, abandon] {
-        HANDLE m = CreateMutexA(nullptr, FALSE, name);
-        WaitForSingleObject(m, INFINITE);
+        mutex = CreateMutexA(nullptr, FALSE, name);
+        WaitForSingleObject(mutex, INFINITE);
         owned = true;
         if (abandon) return;  // ends owning it
         while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ReleaseMutex(m);
-        CloseHandle(m);
+        ReleaseMutex(mutex);
       });
       while (!owned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Holder() {
       stop = true;
       thread.join();
+      CloseHandle(mutex);  // the process's handle outlives the thread that opened it
     }
   };
   HANDLE printer_ = nullptr;
