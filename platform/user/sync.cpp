@@ -13,6 +13,7 @@
 // life of the process, because a thread that owns a mutex lists its address with the
 // kernel until it ends.
 #include <standin/kernel_object.h>
+#include <standin/sync.h>
 #include <standin/system.h>
 #include <win/sync.h>
 
@@ -24,6 +25,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -62,6 +64,8 @@ struct NamedEntry {
   int lockFd = -1;                // holds the shared flock while handles exist
   int handles = 0;
 };
+
+std::atomic<uint32_t> g_blockedWaits{0};
 
 std::mutex g_tableMutex;
 std::map<std::string, NamedEntry> g_names;  // host path of the object file -> entry
@@ -144,25 +148,9 @@ class MutexObject : public KernelObject {
   }
 
   DWORD Wait(DWORD milliseconds) override {
-    int rc;
-    if (milliseconds == INFINITE) {
-      rc = pthread_mutex_lock(&record_->mutex);
-    } else if (milliseconds == 0) {
-      rc = pthread_mutex_trylock(&record_->mutex);
-      if (rc == EBUSY) rc = ETIMEDOUT;
-    } else {
-      timespec deadline;
-      clock_gettime(CLOCK_MONOTONIC, &deadline);
-      deadline.tv_sec += milliseconds / 1000;
-      deadline.tv_nsec += long(milliseconds % 1000) * 1000000L;
-      if (deadline.tv_nsec >= 1000000000L) {
-        deadline.tv_sec += 1;
-        deadline.tv_nsec -= 1000000000L;
-      }
-      do {
-        rc = pthread_mutex_clocklock(&record_->mutex, CLOCK_MONOTONIC, &deadline);
-      } while (rc == EINTR);
-    }
+    // A free mutex, or one this thread owns already, is taken at once.
+    int rc = pthread_mutex_trylock(&record_->mutex);
+    if (rc == EBUSY) rc = milliseconds == 0 ? ETIMEDOUT : WaitForOwner(milliseconds);
     switch (rc) {
       case 0: return WAIT_OBJECT_0;
       case EOWNERDEAD:
@@ -185,6 +173,25 @@ class MutexObject : public KernelObject {
   const char* Kind() const override { return "mutex"; }
 
  private:
+  // Waits for another thread to let the mutex go.
+  int WaitForOwner(DWORD milliseconds) {
+    g_blockedWaits++;
+    if (milliseconds == INFINITE) return pthread_mutex_lock(&record_->mutex);
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += long(milliseconds % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+      deadline.tv_sec += 1;
+      deadline.tv_nsec -= 1000000000L;
+    }
+    int rc;
+    do {
+      rc = pthread_mutex_clocklock(&record_->mutex, CLOCK_MONOTONIC, &deadline);
+    } while (rc == EINTR);
+    return rc;
+  }
+
   MutexRecord* record_;
   std::string file_;  // empty for an unnamed mutex
 };
@@ -276,6 +283,8 @@ struct SectionLock {
 SectionLock* LockOf(LPCRITICAL_SECTION section) { return static_cast<SectionLock*>(section->DebugInfo); }
 
 }  // namespace
+
+uint32_t standin::BlockedMutexWaits() { return g_blockedWaits.load(); }
 
 extern "C" {
 

@@ -7,7 +7,10 @@
 #include <win/spooler_types.h>
 
 #include <standin/kernel_object.h>
+#include <standin/memory.h>
 #include <standin/spooler_store.h>
+#include <standin/sync.h>
+#include <ui/settings/papers/paper_format.h>
 #include <ui/settings/spooler_lock.h>
 #include <win/handles.h>
 
@@ -101,10 +104,12 @@ TEST_F(SpoolerLockTest, EachCallReleasesAndClosesItsMutex) {
 
 TEST_F(SpoolerLockTest, ATimedOutCallIsMadeWithTheSpoolersOwnResult) {
   Holder holder("ZemGetPrinterMutex_2");
+  const uint32_t blocked = standin::BlockedMutexWaits();
   auto start = Clock::now();
   DWORD needed = 0;
   EXPECT_FALSE(LockedGetPrinterW(printer_, 2, nullptr, 0, &needed));
   EXPECT_GE(MillisecondsSince(start), 190);
+  EXPECT_EQ(standin::BlockedMutexWaits(), blocked + 1);
   // The caller's two-step pattern sees the size query as the spooler answered it.
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
   std::vector<BYTE> buffer(needed);
@@ -134,9 +139,9 @@ TEST_F(SpoolerLockTest, ANestedCallOnTheOwningThreadDoesNotWait) {
   HANDLE mine = CreateMutexA(nullptr, FALSE, "ZemGetPrinterDataMutex");
   ASSERT_EQ(WaitForSingleObject(mine, 0), WAIT_OBJECT_0);
   DWORD type = 0, needed = 0;
-  auto start = Clock::now();
+  const uint32_t blocked = standin::BlockedMutexWaits();
   EXPECT_EQ(LockedGetPrinterDataA(printer_, "Missing", &type, nullptr, 0, &needed), DWORD(ERROR_FILE_NOT_FOUND));
-  EXPECT_LT(MillisecondsSince(start), 190);  // it would have waited the whole time had it not got the mutex
+  EXPECT_EQ(standin::BlockedMutexWaits(), blocked);  // it took the mutex its thread owns at once
   // The thread still owns it once: the nested call released only its own hold.
   DWORD other = WAIT_FAILED;
   std::thread([&] { other = WaitForSingleObject(mine, 0); }).join();
@@ -157,6 +162,22 @@ TEST_F(SpoolerLockTest, AnAbandonedMutexIsUsedAndLeftFree) {
   }).join();
   EXPECT_EQ(wait, WAIT_OBJECT_0);
   CloseHandle(m);
+}
+
+TEST_F(SpoolerLockTest, TheLibraryFreesItsMutexDescriptorWhenItUnloads) {
+  using GetPaperFormatFn = WORD(WINAPI*)(LPCSTR, HANDLE, PaperFormat*, const DriverDevmode*, SHORT, SHORT, SHORT,
+                                         WORD, WORD);
+  auto getPaperFormat = Export<GetPaperFormatFn>("GetPaperFormat");
+  ASSERT_NE(getPaperFormat, nullptr);
+  const int64_t before = standin::memory::UsageOf(standin::memory::Kind::Local).liveBlocks;
+  // A user paper's size is read from the printer's paper table, under the read mutex.
+  DriverDevmode devmode{};
+  PaperFormat format{};
+  getPaperFormat("Office", nullptr, &format, &devmode, 512, DMORIENT_PORTRAIT, 0, 600, 0);
+  EXPECT_EQ(standin::memory::UsageOf(standin::memory::Kind::Local).liveBlocks, before + 1);
+  FreeLibrary(library_);
+  library_ = nullptr;
+  EXPECT_EQ(standin::memory::UsageOf(standin::memory::Kind::Local).liveBlocks, before);
 }
 
 TEST_F(SpoolerLockTest, AReaderAndAWriterOfDifferentValuesRunTogether) {
