@@ -235,6 +235,31 @@ TEST_F(MergeTest, ShortRecordsAndOneBufferForInAndOut) {
   EXPECT_TRUE(IsFullDriverDevmode(&both));
 }
 
+TEST_F(MergeTest, ARecordIsReadOnlyAsFarAsItsDeclaredSize) {
+  DriverDevmode base = Defaults("Zembrik XL 4500");
+  // Each record sits in a buffer of exactly its declared size, so that a read past it
+  // shows under the sanitizers. One that ends before the form name merges no field.
+  struct Case {
+    WORD size;
+    bool merged;
+  } cases[] = {{sizeof(DEVMODEW), true}, {offsetof(DEVMODEW, dmFormName), true},
+               {offsetof(DEVMODEW, dmFormName) - 1, false}};
+  for (const Case& c : cases) {
+    DriverDevmode from = PublicOnly(base);
+    from.pub.dmSize = c.size;
+    from.pub.dmOrientation = DMORIENT_LANDSCAPE;
+    from.pub.dmCopies = 12;
+    const BYTE* bytes = reinterpret_cast<const BYTE*>(&from);
+    std::vector<BYTE> record(bytes, bytes + c.size);
+    DriverDevmode out;
+    ASSERT_EQ(MergeDevmode(&out, reinterpret_cast<const DEVMODEW*>(record.data()), DevmodeCrcMatches, &base,
+                           AcceptAnyDevmode, "Office", nullptr),
+              1);
+    EXPECT_EQ(out.pub.dmOrientation, c.merged ? DMORIENT_LANDSCAPE : base.pub.dmOrientation) << c.size;
+    EXPECT_EQ(out.pub.dmCopies, c.merged ? 12 : base.pub.dmCopies) << c.size;
+  }
+}
+
 TEST_F(MergeTest, TheProfileIdentityStaysOnlyWithItsSettings) {
   DriverDevmode base = Defaults("Zembrik XL 4500");  // profile 4 / {1, 0, 0, 0}
   DriverDevmode profiled = base;
