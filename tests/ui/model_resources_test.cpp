@@ -106,4 +106,10 @@ TEST_F(AliasTest, LaterMatchesWinAndTheScanStaysInsideTheValue) {
   EXPECT_EQ(Run("report.exe", "GraphicMode", 6, 6), 6);
 }
 
+TEST_F(AliasTest, AKeyMatchesOnlyWhole) {
+  // Longer keys that begin with the key would give 5 and 2 if read as the key.
+  SetAlias("REPORT!GraphicMode=3!GraphicModeX5!GraphicMode12;");
+  EXPECT_EQ(Run("report.exe", "GraphicMode", 6, 6), 3);
+}
+
 }  // namespace
