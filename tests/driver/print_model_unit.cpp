@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -361,6 +362,37 @@ TEST_F(PrintModelTest, PaletteLongerThanItsSlotStaysOutOfTheStore) {
   EXPECT_EQ(Take(), "\x1B&p15i6c15S" + kCidDirect);
   EXPECT_EQ(entriesPart(), before);
   EXPECT_EQ(store_.back(), 0xA5);
+}
+
+// A palette of exactly its slot's capacity is stored and found again; one entry more is
+// sent and left out, so that the store beyond the slot is never touched.
+TEST_F(PrintModelTest, PaletteAtTheSlotsCapacityAndOneMore) {
+  DriverPdev* p = pdev_.get();
+  for (int group : {kGroupSolidFill, kGroupBrushPalette, kGroupImage4}) {
+    SCOPED_TRACE(group);
+    const PaletteSlotGroup& g = p->paletteSlotGroups[group];
+    const size_t capacity = g.entrySize / 4;
+    std::vector<DWORD> palette(capacity + 1);
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = Rgb(BYTE(i), BYTE(group), 9);
+    const std::vector<BYTE> before = store_;
+    auto unchanged = [&](size_t from, size_t to) {
+      return std::equal(store_.begin() + from, store_.begin() + to, before.begin() + from);
+    };
+
+    EXPECT_EQ(Select(group, palette), g.firstSlot);
+    EXPECT_TRUE(unchanged(0, kPaletteSlotStoreSize));
+    EXPECT_EQ(p->slotState[g.firstSlot], 0);
+
+    palette.pop_back();
+    EXPECT_EQ(Select(group, palette), g.firstSlot);
+    const size_t slotBegin = size_t(g.data - store_.data()), slotEnd = slotBegin + g.entrySize;
+    EXPECT_TRUE(unchanged(0, slotBegin));
+    EXPECT_TRUE(unchanged(slotEnd, kPaletteSlotStoreSize));
+    EXPECT_EQ(memcmp(SlotData(group, 0), palette.data(), g.entrySize), 0);
+    Take();
+    EXPECT_EQ(Select(group, palette), g.firstSlot);
+    EXPECT_EQ(Take(), "");  // found in the cache, already the active palette
+  }
 }
 
 TEST_F(PrintModelTest, ModeSwitchesAroundASelection) {
