@@ -150,7 +150,8 @@ TEST_F(PaperFormatTest, RefusalsWriteOnlyThePaperId) {
   } cases[] = {
       {"A3 is not in set 0", 0, 8, 600},
       {"resolution 0", 0, 1, 0},
-      {"resolution above 1200", 0, 1, 2400},
+      {"resolution 1201", 0, 1, 1201},
+      {"resolution 2400", 0, 1, 2400},
       {"a symbolic quality taken as unsigned", 0, 1, WORD(-4)},
       {"a paper set outside the tables", 25, 1, 600},
   };
@@ -162,8 +163,12 @@ TEST_F(PaperFormatTest, RefusalsWriteOnlyThePaperId) {
     EXPECT_EQ(f.orientation, SHORT(0xAAAA));
     EXPECT_EQ(f.paperFlags, 0xAAAA);
   }
-  // An id the tables do not name counts as Letter.
+  // 1200 dots per inch is the finest resolution, in the settings' own units.
   PaperFormat f;
+  ASSERT_EQ(Format(&f, Record(0), 1, 1, 0, 1200), 1);
+  EXPECT_EQ(f.paperWidth, 10200);
+  EXPECT_EQ(f.leftMargin, 300);
+  // An id the tables do not name counts as Letter.
   ASSERT_EQ(Format(&f, Record(0), 600, 1, 0, 1200), 1);
   EXPECT_EQ(f.paperId, 600);
   EXPECT_EQ(f.resolvedPaperId, 600);
