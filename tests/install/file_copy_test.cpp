@@ -367,6 +367,25 @@ TEST_F(FileCopyOpTest, WipingAFolderRemovesLinksButNothingTheyPointAt) {
             std::string::npos);
 }
 
+TEST_F(FileCopyOpTest, WipingAFolderFailsWhenAFileCanNeitherGoNowNorAtTheRestart) {
+  standin::RefuseDelayedMoves(true);
+  for (const char* busy : {"\\busy.txt", "\\sub\\busy.txt"}) {
+    SCOPED_TRACE(busy);
+    const std::string tree = kDir + "\\tree";
+    fs::create_directories(standin::MapPath(std::string_view(tree + "\\sub")));
+    WriteMachineFile(tree + "\\free.txt", "f");
+    WriteMachineFile(tree + busy, "b");
+    HANDLE user = CreateFileA((tree + busy).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    PathObject folder;
+    folder.SetDirectory(tree);
+    EXPECT_FALSE(WipeOutDirectory(folder));
+    CloseHandle(user);
+    EXPECT_TRUE(MachineFileExists(tree + busy));
+    EXPECT_FALSE(MachineFileExists(tree + "\\free.txt"));
+    fs::remove_all(standin::MapPath(std::string_view(tree)));
+  }
+}
+
 TEST_F(FileCopyOpTest, TemporaryFiles) {
   PathObject temp = TempFileInTempDirectory();
   EXPECT_EQ(temp.GetDirectory(), "C:\\WINDOWS\\TEMP");
