@@ -314,6 +314,19 @@ TEST_F(FilterTest, CutsToTheBufferWithoutSplittingACharacter) {
   EXPECT_EQ(Filter(932, sjis, 256).size(), 255u);
 }
 
+TEST_F(FilterTest, TextWithoutATerminatorIsReadOnlyInsideItsSize) {
+  // The buffer is exactly its size and holds no NUL, so a read past it shows under the
+  // sanitizers; the text is cut to leave room for the terminator.
+  for (UINT codePage : {1252u, 932u}) {
+    SCOPED_TRACE(codePage);
+    standin::SetActiveCodePage(codePage);
+    std::vector<char> text(8, 'x');
+    text.back() = '"';
+    FilterPjlText(text.data(), text.size());
+    EXPECT_EQ(std::string(text.data()), "xxxxxxx");
+  }
+}
+
 TEST_F(FilterTest, StillMasksWhenItCannotAllocate) {
   standin::engine::FailPoolAllocationAfter(0, true);
   std::string out = Filter(1252, "a\"\nb", 16);
