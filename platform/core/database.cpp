@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace standin {
 namespace {
 
 std::recursive_mutex g_dbMutex;
 sqlite3* g_db = nullptr;
+std::string g_dbError;  // why the last open failed
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS registry_keys (path TEXT PRIMARY KEY COLLATE NOCASE);
@@ -46,6 +48,11 @@ CREATE TABLE IF NOT EXISTS jobs (
 }  // namespace
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+  // Without a database every step fails, as the caller's own failure.
+  if (!db) {
+    rc_ = SQLITE_CANTOPEN;
+    return;
+  }
   rc_ = sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &stmt_, nullptr);
   if (rc_ != SQLITE_OK) {
     fprintf(stderr, "standin: bad statement (%s): %.*s\n", sqlite3_errmsg(db), int(sql.size()), sql.data());
@@ -73,6 +80,7 @@ Statement& Statement::BindBlob(int index, const void* data, size_t size) {
 }
 
 bool Statement::Step() {
+  if (!stmt_) return false;
   rc_ = sqlite3_step(stmt_);
   return rc_ == SQLITE_ROW;
 }
@@ -109,19 +117,30 @@ sqlite3* Database() {
     if ((i == folder.size() || folder[i] == '/') && !partial.empty()) mkdir(partial.c_str(), 0755);
     if (i < folder.size()) partial += folder[i];
   }
-  if (sqlite3_open_v2(path.c_str(), &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    fprintf(stderr, "standin: cannot open %s\n", path.c_str());
-    abort();
-  }
-  sqlite3_busy_timeout(g_db, 10000);
-  sqlite3_exec(g_db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                           nullptr);
   char* error = nullptr;
-  if (sqlite3_exec(g_db, kSchema, nullptr, nullptr, &error) != SQLITE_OK) {
-    fprintf(stderr, "standin: schema: %s\n", error ? error : "?");
-    abort();
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &error);
   }
+  if (rc != SQLITE_OK) {
+    // The next use tries again; until then every call that needs the machine fails.
+    g_dbError = path + ": " + (error ? error : db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_free(error);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  g_dbError.clear();
+  g_db = db;
   return g_db;
+}
+
+std::string DatabaseError() {
+  std::lock_guard<std::recursive_mutex> lock(g_dbMutex);
+  return g_dbError;
 }
 
 void CloseDatabase() {
@@ -131,9 +150,11 @@ void CloseDatabase() {
 }
 
 void Execute(std::string_view sql) {
+  sqlite3* db = Database();
+  if (!db) return;
   std::string text(sql);
   char* error = nullptr;
-  if (sqlite3_exec(Database(), text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+  if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
     fprintf(stderr, "standin: %s\n", error ? error : "?");
     abort();
   }

@@ -164,11 +164,12 @@ bool DeleteData(const std::string& printer, const std::string& value) {
 
 std::optional<Job> StartJob(const std::string& printer, const std::string& document, const std::string& datatype) {
   if (!FindPrinter(printer)) return std::nullopt;
-  Statement(Database(), "INSERT INTO jobs(printer, document, datatype, spool_file) VALUES (?, ?, ?, '')")
-      .Bind(1, printer)
-      .Bind(2, document)
-      .Bind(3, datatype)
-      .Run();
+  if (!Statement(Database(), "INSERT INTO jobs(printer, document, datatype, spool_file) VALUES (?, ?, ?, '')")
+           .Bind(1, printer)
+           .Bind(2, document)
+           .Bind(3, datatype)
+           .Run())
+    return std::nullopt;
   DWORD id = DWORD(sqlite3_last_insert_rowid(Database()));
   char file[32];
   snprintf(file, sizeof file, "%05u.SPL", unsigned(id));

@@ -127,7 +127,7 @@ std::string SystemRootHost() {
   return g_root;
 }
 
-void UseSystemRoot(const std::string& hostFolder) {
+bool UseSystemRoot(const std::string& hostFolder) {
   CloseDatabase();
   {
     std::lock_guard<std::mutex> lock(g_rootMutex);
@@ -136,14 +136,15 @@ void UseSystemRoot(const std::string& hostFolder) {
     g_currentFolder = kWindowsFolder;
   }
   setenv(kSystemRootVariable, hostFolder.c_str(), 1);
-  EnsureSystemRoot();
+  return EnsureSystemRoot();
 }
 
-void EnsureSystemRoot() {
+bool EnsureSystemRoot() {
   for (const char* folder : {kWindowsFolder, kSystemFolder, kDriverFolder, kSpoolFolder, kTempFolder})
     MakeFolders(MapPath(std::string_view(folder)));
-  Database();  // creates the schema
+  if (!Database()) return false;  // opening it creates the schema
   SeedMachine();
+  return true;
 }
 
 std::string MapPath(std::string_view windowsPath) {

@@ -1,12 +1,16 @@
-// The simulated machine: path mapping, the registry and spooler stores, pool accounting.
+// The simulated machine: path mapping, the registry and spooler stores and a root whose
+// database cannot be opened, the stand-in's settings record, pool accounting.
 #include <gtest/gtest.h>
+#include <standin/database.h>
 #include <standin/registry_store.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
+#include <win/spooler.h>
 #include <win/spooler_types.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "support/machine.h"
 
@@ -99,6 +103,30 @@ TEST_F(StoreTest, PrinterDataAndJobs) {
   EXPECT_EQ(std::u16string(info->pPrinterName), u"Office");
   EXPECT_EQ(std::u16string(info->pPortName), u"LPT1:");
   EXPECT_EQ(info->pServerName, nullptr);
+}
+
+TEST_F(StoreTest, ARootWhoseDatabaseCannotBeOpenedFailsEachCallInsteadOfEndingTheProcess) {
+  namespace reg = standin::registry;
+  namespace sp = standin::spooler;
+  const std::string file = root_ + "/a-file";
+  std::ofstream(file) << "not a folder";
+  sp::Printer printer;
+  printer.name = "Office";
+  printer.driver = "Zembrik Laser";
+  for (const std::string& bad : {file, file + "/below"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(standin::UseSystemRoot(bad));
+    EXPECT_NE(standin::DatabaseError().find(bad + "/system.db: "), std::string::npos) << standin::DatabaseError();
+    EXPECT_FALSE(reg::SetDword("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik", "Running", 1));
+    EXPECT_FALSE(reg::KeyExists("HKEY_LOCAL_MACHINE\\SOFTWARE"));
+    EXPECT_FALSE(sp::AddPrinter(printer));
+    EXPECT_FALSE(sp::StartJob("Office", "doc", "RAW"));
+    HANDLE handle = nullptr;
+    EXPECT_FALSE(OpenPrinterA(const_cast<LPSTR>("Office"), &handle, nullptr));
+  }
+  ASSERT_TRUE(standin::UseSystemRoot(root_));
+  EXPECT_EQ(standin::DatabaseError(), "");
+  EXPECT_TRUE(sp::AddPrinter(printer));
 }
 
 TEST_F(StoreTest, PoolBlocksAreCountedPerTag) {

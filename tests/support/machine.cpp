@@ -26,7 +26,7 @@ void MachineTest::SetUp() {
     if (!isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
   root_ = (fs::temp_directory_path() / ("zbqrn4-test-" + std::to_string(getpid()) + "-" + name)).string();
   fs::remove_all(root_);
-  standin::UseSystemRoot(root_);
+  ASSERT_TRUE(standin::UseSystemRoot(root_)) << standin::DatabaseError();
 }
 
 void MachineTest::TearDown() {

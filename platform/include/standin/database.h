@@ -41,11 +41,16 @@ class ZB_API Statement {
   int rc_ = SQLITE_OK;
 };
 
-// The database of the current system root, opened on first use in this process.
+// The database of the current system root, opened on first use in this process; null
+// when it cannot be opened (DatabaseError says why), and a statement on a null database
+// fails like any other, so the calls that need the machine report the failure.
 ZB_API sqlite3* Database();
+// Why the last attempt to open the database failed; empty after a successful open.
+ZB_API std::string DatabaseError();
 // Closes this process's connection (the next use reopens, possibly another root).
 ZB_API void CloseDatabase();
-// Runs statements that take no parameters; aborts on a schema error.
+// Runs statements that take no parameters; aborts on a schema error, does nothing
+// without a database.
 ZB_API void Execute(std::string_view sql);
 
 }  // namespace standin

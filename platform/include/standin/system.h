@@ -19,11 +19,12 @@ inline constexpr const char* kSystemRootVariable = "ZB_SYSTEM_ROOT";
 // Host folder of the system root: $ZB_SYSTEM_ROOT, else /tmp/zbqrn4-root.
 ZB_API std::string SystemRootHost();
 // Points this process (and, through the environment, its children) at another root,
-// creating its folder layout and database. Closes the previous root's database.
-ZB_API void UseSystemRoot(const std::string& hostFolder);
+// creating its folder layout and database. Closes the previous root's database. False
+// when the root's database cannot be opened (standin/database.h: DatabaseError).
+ZB_API bool UseSystemRoot(const std::string& hostFolder);
 // Makes sure the root's standard folders and database exist, and seeds a new machine
-// (standin/machine_layout.h).
-ZB_API void EnsureSystemRoot();
+// (standin/machine_layout.h); false when the database cannot be opened.
+ZB_API bool EnsureSystemRoot();
 
 // Standard folders of the machine, as Windows paths.
 inline constexpr const char* kWindowsFolder = "C:\\WINDOWS";
