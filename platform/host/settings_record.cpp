@@ -10,6 +10,11 @@ namespace standin {
 namespace {
 
 void FillFormat(PaperFormat& f, WORD paperId, bool landscape, const SettingsRecordOptions& o) {
+  // A record without a positive resolution has no page geometry (the driver refuses it).
+  if (o.resolution <= 0) {
+    f = PaperFormat{};
+    return;
+  }
   double w = landscape ? o.paperHeightInches : o.paperWidthInches;
   double h = landscape ? o.paperWidthInches : o.paperHeightInches;
   WORD pw = WORD(w * o.resolution + 0.5), ph = WORD(h * o.resolution + 0.5);
@@ -59,7 +64,8 @@ std::vector<BYTE> MakeSettingsRecord(const SettingsRecordOptions& o) {
   p.pdRenderSelectAuto = 0xFF;
   p.pdLanguage = o.language;
   p.pdLanguageDefault = o.language;
-  p.pdLanguageAuto = o.language;
+  // The automatic choice falls back on a page language of its own.
+  p.pdLanguageAuto = o.language == kLanguageAutomatic ? kLanguagePcl5 : o.language;
   p.pdLanguageOverride = 0xFF;
   p.pdBrightness = 2;
   p.pdDensity = 3;

@@ -5,7 +5,10 @@
 // Last it runs the post-install program on the family's install script, as the interface
 // library starts it for a new printer, and shows its exit code and debug log.
 //
-//   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <dpi>]
+//   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]
+//
+// A bad argument or a root whose machine database cannot be opened ends it with exit
+// code 2 and a message that names the option.
 #include <standin/database.h>
 #include <standin/engine_host.h>
 #include <standin/registry_store.h>
@@ -15,8 +18,9 @@
 #include <win/handles.h>
 #include <win/process.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -94,29 +98,66 @@ bool RunPostInstall(const standin::spooler::Printer& printer) {
   return code == 0;
 }
 
-int Usage() {
-  fprintf(stderr, "usage: zbprint [--root <folder>] [--language <n>] [--resolution <dpi>]\n");
+constexpr char kUsage[] = "usage: zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]\n";
+
+// The output languages a device context can be made with: monochrome raster, PCL5,
+// PCL XL, journal, halftoned tiles, and the automatic choice.
+constexpr int kLanguages[] = {0, 1, 2, 4, 5, 6};
+// The resolutions the driver prints at.
+constexpr int kMinResolution = 50, kMaxResolution = 4800;
+
+int Refuse(const char* option, const char* value, const char* wanted) {
+  fprintf(stderr, "zbprint: %s \"%s\": %s\n%s", option, value, wanted, kUsage);
   return 2;
+}
+
+// The whole of `text` as a decimal number from `low` to `high`.
+bool ParseWhole(const char* text, int low, int high, int* value) {
+  const char* end = text + strlen(text);
+  auto [at, error] = std::from_chars(text, end, *value);
+  return error == std::errc() && at == end && at != text && *value >= low && *value <= high;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string root = standin::SystemRootHost();
+  const char* rootOption = "the system root";  // named in messages: the option when given
   standin::SettingsRecordOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (i + 1 >= argc) return Usage();
-    if (arg == "--root")
-      root = argv[++i];
-    else if (arg == "--language")
-      options.language = static_cast<unsigned char>(atoi(argv[++i]));
-    else if (arg == "--resolution")
-      options.resolution = static_cast<short>(atoi(argv[++i]));
-    else
-      return Usage();
+    if (arg != "--root" && arg != "--language" && arg != "--resolution") {
+      fprintf(stderr, "zbprint: unknown option \"%s\"\n%s", argv[i], kUsage);
+      return 2;
+    }
+    if (i + 1 >= argc) {
+      fprintf(stderr, "zbprint: %s needs a value\n%s", argv[i], kUsage);
+      return 2;
+    }
+    const char* value = argv[++i];
+    int number = 0;
+    if (arg == "--root") {
+      if (!*value) return Refuse("--root", value, "needs a folder");
+      root = value;
+      rootOption = "--root";
+    } else if (arg == "--language") {
+      if (!ParseWhole(value, 0, 6, &number) ||
+          std::find(std::begin(kLanguages), std::end(kLanguages), number) == std::end(kLanguages))
+        return Refuse("--language", value, "takes 0, 1, 2, 4, 5 or 6");
+      options.language = static_cast<unsigned char>(number);
+    } else {
+      if (!ParseWhole(value, kMinResolution, kMaxResolution, &number))
+        return Refuse("--resolution", value, "takes a whole number of dots per inch from 50 to 4800");
+      options.resolution = static_cast<short>(number);
+    }
   }
-  standin::UseSystemRoot(fs::absolute(root).string());
+  std::error_code error;
+  fs::path absoluteRoot = fs::absolute(root, error);
+  if (error || !standin::UseSystemRoot(absoluteRoot.string())) {
+    fprintf(stderr, "zbprint: %s \"%s\": the machine database cannot be opened (%s)\n", rootOption, root.c_str(),
+            error ? error.message().c_str() : standin::DatabaseError().c_str());
+    return 2;
+  }
 
   std::string driverFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DD.DLL";
   fs::copy_file(BinFolder() + "/ZBQRN4DD.DLL", standin::MapPath(std::string_view(driverFile)),

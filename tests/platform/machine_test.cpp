@@ -129,6 +129,16 @@ TEST_F(StoreTest, ARootWhoseDatabaseCannotBeOpenedFailsEachCallInsteadOfEndingTh
   EXPECT_TRUE(sp::AddPrinter(printer));
 }
 
+TEST(SettingsRecordTest, NoGeometryWithoutAResolutionAndAPageLanguageForTheAutomaticChoice) {
+  std::vector<BYTE> none = standin::MakeSettingsRecord({.resolution = 0});
+  EXPECT_EQ(AsDevmode(none)->priv.pdPageFormat.paperWidth, 0);
+  EXPECT_EQ(AsDevmode(none)->priv.pdPageFormat.printableWidthDecipoints, 0);
+  std::vector<BYTE> automatic = standin::MakeSettingsRecord({.language = kLanguageAutomatic});
+  EXPECT_EQ(AsDevmode(automatic)->priv.pdLanguage, kLanguageAutomatic);
+  EXPECT_EQ(AsDevmode(automatic)->priv.pdLanguageAuto, kLanguagePcl5);
+  EXPECT_EQ(AsDevmode(automatic)->priv.pdPageFormat.paperWidth, 5100);
+}
+
 TEST_F(StoreTest, PoolBlocksAreCountedPerTag) {
   using standin::engine::MakeTag;
   const ULONG tag = MakeTag("Tst1");

@@ -1,0 +1,89 @@
+// The main job run as a process: the arguments it refuses (each with a message naming
+// the option and exit code 2) and the automatic output language it takes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/machine.h"
+
+namespace zbtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr together
+};
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class ZbprintTest : public MachineTest {
+ protected:
+  Outcome Run(const std::vector<std::string>& args) {
+    std::string command = Quoted(BinDir() + "/zbprint");
+    for (const std::string& arg : args) command += " " + Quoted(arg);
+    Outcome outcome;
+    FILE* out = popen((command + " 2>&1").c_str(), "r");
+    if (!out) return outcome;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;) outcome.output.append(buffer, n);
+    int status = pclose(out);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return outcome;
+  }
+};
+
+TEST_F(ZbprintTest, RefusesBadArgumentsWithAMessageNamingTheOption) {
+  const std::string file = root_ + "/a-file";
+  std::ofstream(file) << "not a folder";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--resolution", "0"}, "--resolution \"0\""},
+      {{"--resolution", "abc"}, "--resolution \"abc\""},
+      {{"--resolution", "600dpi"}, "--resolution \"600dpi\""},
+      {{"--resolution", "66136"}, "--resolution \"66136\""},  // would wrap to 600
+      {{"--resolution", "4801"}, "--resolution \"4801\""},
+      {{"--resolution", "49"}, "--resolution \"49\""},
+      {{"--language", "257"}, "--language \"257\""},  // would wrap to 1
+      {{"--language", "3"}, "--language \"3\""},
+      {{"--language", "-1"}, "--language \"-1\""},
+      {{"--root", ""}, "--root \"\""},
+      {{"--root", file}, "--root \"" + file + "\": the machine database cannot be opened"},
+      {{"--root", file + "/below"}, "--root \"" + file + "/below\": the machine database cannot be opened"},
+      {{"--language"}, "--language needs a value"},
+      {{"--copies", "2"}, "unknown option \"--copies\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+    std::vector<std::string> args = {"--root", root_ + "/job"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome outcome = Run(args);
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.output;
+    EXPECT_NE(outcome.output.find("zbprint: " + c.message), std::string::npos) << outcome.output;
+  }
+  EXPECT_FALSE(fs::exists(root_ + "/job"));  // nothing was set up
+}
+
+TEST_F(ZbprintTest, TheAutomaticLanguageResolvesToAPageLanguage) {
+  Outcome outcome = Run({"--root", root_ + "/job", "--language", "6", "--resolution", "300"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("300 dpi"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("output language written back to the settings record: 1\n"), std::string::npos)
+      << outcome.output;
+}
+
+}  // namespace
+}  // namespace zbtest
