@@ -12,7 +12,6 @@
 
 #include <cstring>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 
@@ -115,11 +114,9 @@ HRSRC Find(HMODULE module, ULONG_PTR id, ULONG_PTR type) {
   }
   // Images are cached for the life of the process, so the data stays valid.
   static std::mutex refMutex;
-  static std::map<const BYTE*, std::unique_ptr<ResourceRef>> refs;
+  static std::map<const BYTE*, ResourceRef> refs;  // nodes keep their addresses
   std::lock_guard<std::mutex> lock(refMutex);
-  std::unique_ptr<ResourceRef>& ref = refs[data];
-  if (!ref) ref = std::make_unique<ResourceRef>(ResourceRef{data, size});
-  return ref.get();
+  return &refs.try_emplace(data, ResourceRef{data, size}).first->second;
 }
 
 const char16_t* StringResource(HINSTANCE module, UINT id, uint32_t* units) {

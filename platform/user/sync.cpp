@@ -29,11 +29,10 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <list>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 using namespace standin;
 
@@ -70,24 +69,17 @@ std::atomic<uint32_t> g_blockedWaits{0};
 std::mutex g_tableMutex;
 std::map<std::string, NamedEntry> g_names;  // host path of the object file -> entry
 
-// The records of this process's unnamed mutexes, freed when the process ends.
-class UnnamedRecords {
- public:
-  ~UnnamedRecords() {
-    for (MutexRecord* record : records_) delete record;
-  }
-  MutexRecord* Make() {
-    auto record = std::make_unique<MutexRecord>();
-    InitRecord(record.get(), false);
-    std::lock_guard<std::mutex> lock(mutex_);
-    records_.push_back(record.get());
-    return record.release();
-  }
+// The records of this process's unnamed mutexes: the list keeps their addresses, and the
+// process's end frees them.
+std::mutex g_unnamedMutex;
+std::list<MutexRecord> g_unnamedRecords;
 
- private:
-  std::mutex mutex_;
-  std::vector<MutexRecord*> records_;
-} g_unnamedRecords;
+MutexRecord* NewUnnamedRecord() {
+  std::lock_guard<std::mutex> lock(g_unnamedMutex);
+  MutexRecord* record = &g_unnamedRecords.emplace_back();
+  InitRecord(record, false);
+  return record;
+}
 
 std::string ObjectFolder() { return SystemRootHost() + "/.objects"; }
 
@@ -257,7 +249,7 @@ HANDLE OpenNamed(const std::string& utf8Name, bool create, bool initialOwner) {
 
 HANDLE CreateMutexUtf8(const char* utf8Name, BOOL initialOwner) {
   if (!utf8Name || !*utf8Name) {
-    auto* object = new MutexObject(g_unnamedRecords.Make(), std::string());
+    auto* object = new MutexObject(NewUnnamedRecord(), std::string());
     HANDLE handle = RegisterObject(object);
     if (initialOwner) object->Wait(0);
     SetLastErrorValue(ERROR_SUCCESS);
