@@ -2,6 +2,7 @@
 // modules. Modules are ELF shared objects loaded with the host's loader; the handle the
 // system sees is the loader's handle, and the module's Windows path is kept beside it.
 #include <standin/code_pages.h>
+#include <standin/modules.h>
 #include <standin/resources.h>
 #include <standin/system.h>
 #include <win/kernel.h>
@@ -10,6 +11,7 @@
 #include <link.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -21,6 +23,49 @@ namespace {
 
 std::mutex g_moduleMutex;
 std::map<void*, std::string> g_modulePaths;  // loader handle -> Windows path
+std::map<void*, int> g_moduleLoads;          // loader handle -> LoadLibrary calls not yet freed
+std::vector<ModuleObserver> g_observers;
+
+// The addresses the module's loaded segments occupy.
+ModuleImage ImageOf(void* handle, const std::string& path) {
+  ModuleImage image;
+  image.path = path;
+  link_map* map = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map) return image;
+  struct Search {
+    ElfW(Addr) base;
+    ModuleImage* image;
+  } search{map->l_addr, &image};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        auto* s = static_cast<Search*>(data);
+        if (info->dlpi_addr != s->base) return 0;
+        uintptr_t lo = UINTPTR_MAX, hi = 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const auto& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD) continue;
+          lo = std::min<uintptr_t>(lo, info->dlpi_addr + ph.p_vaddr);
+          hi = std::max<uintptr_t>(hi, info->dlpi_addr + ph.p_vaddr + ph.p_memsz);
+        }
+        if (hi > lo) {
+          s->image->start = lo;
+          s->image->end = hi;
+        }
+        return 1;
+      },
+      &search);
+  return image;
+}
+
+void Tell(const ModuleImage& image, bool loaded) {
+  std::vector<ModuleObserver> observers;
+  {
+    std::lock_guard<std::mutex> lock(g_moduleMutex);
+    observers = g_observers;
+  }
+  if (image.end > image.start)
+    for (ModuleObserver o : observers) o(image, loaded);
+}
 
 // A resource handle points at one of these; they live as long as the process, and the
 // process's end frees them.
@@ -98,8 +143,13 @@ HMODULE Load(const std::string& name, const void* caller) {
     SetLastErrorValue(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
-  std::lock_guard<std::mutex> lock(g_moduleMutex);
-  g_modulePaths[handle] = path;
+  bool first;
+  {
+    std::lock_guard<std::mutex> lock(g_moduleMutex);
+    g_modulePaths[handle] = path;
+    first = g_moduleLoads[handle]++ == 0;
+  }
+  if (first) Tell(ImageOf(handle, path), true);
   return static_cast<HMODULE>(handle);
 }
 
@@ -146,6 +196,15 @@ UINT Resolve(UINT codePage) { return (codePage == CP_ACP || codePage == CP_OEMCP
 
 }  // namespace
 
+namespace standin {
+
+void AddModuleObserver(ModuleObserver observer) {
+  std::lock_guard<std::mutex> lock(g_moduleMutex);
+  g_observers.push_back(observer);
+}
+
+}  // namespace standin
+
 extern "C" {
 
 DWORD WINAPI GetLastError() { return LastError(); }
@@ -165,7 +224,23 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
   if (!module) return FALSE;
-  return dlclose(module) == 0;
+  bool last = false;
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(g_moduleMutex);
+    auto it = g_moduleLoads.find(module);
+    if (it != g_moduleLoads.end() && --it->second == 0) {
+      last = true;
+      g_moduleLoads.erase(it);
+      path = g_modulePaths[module];
+    }
+  }
+  // The image is taken while the module is still mapped; observers hear of it as gone
+  // whether or not the host's loader keeps its pages.
+  ModuleImage image = last ? ImageOf(module, path) : ModuleImage{};
+  bool closed = dlclose(module) == 0;
+  if (last) Tell(image, false);
+  return closed;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {

@@ -1,4 +1,5 @@
-// Message boxes, recorded with their texts and answered from a script.
+// Message boxes, recorded with their texts and answered from a script: the input script
+// through the window system's modal box when one runs, else the scripted answers.
 #include <standin/messagebox.h>
 #include <standin/system.h>
 #include <win/messagebox.h>
@@ -13,6 +14,7 @@ namespace {
 std::mutex g_mutex;
 std::vector<MessageBoxCall> g_calls;
 std::deque<int> g_answers;
+MessageBoxPresenter g_presenter = nullptr;
 
 int FirstButton(UINT type) {
   switch (type & MB_TYPEMASK) {
@@ -25,8 +27,17 @@ int FirstButton(UINT type) {
 }
 
 int Show(HWND owner, std::string text, std::string caption, UINT type) {
+  MessageBoxCall call{owner, std::move(text), std::move(caption), type};
+  MessageBoxPresenter presenter;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_calls.push_back(call);
+    presenter = g_presenter;
+  }
+  // The box runs without the lock: its window may show further boxes.
+  if (presenter)
+    if (int answer = presenter(call)) return answer;
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_calls.push_back(MessageBoxCall{owner, std::move(text), std::move(caption), type});
   if (g_answers.empty()) return FirstButton(type);
   int answer = g_answers.front();
   g_answers.pop_front();
@@ -58,6 +69,11 @@ void ClearMessageBoxes() {
 void ScriptMessageBoxAnswers(const std::vector<int>& answers) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_answers.assign(answers.begin(), answers.end());
+}
+
+void SetMessageBoxPresenter(MessageBoxPresenter presenter) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_presenter = presenter;
 }
 
 }  // namespace standin

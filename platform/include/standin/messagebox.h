@@ -22,4 +22,10 @@ ZB_API void ClearMessageBoxes();
 // button (IDOK, IDABORT, IDYES or IDRETRY).
 ZB_API void ScriptMessageBoxAnswers(const std::vector<int>& answers);
 
+// The window system shows a box as a modal window while an input script runs, so that the
+// script answers it; it answers 0 when it did not (no script runs, or the box ended
+// without an answer of its own), and the scripted answers above decide.
+using MessageBoxPresenter = int (*)(const MessageBoxCall& call);
+ZB_API void SetMessageBoxPresenter(MessageBoxPresenter presenter);
+
 }  // namespace standin
