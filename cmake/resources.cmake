@@ -1,15 +1,25 @@
 # zb_resources(<target> <file.res>...): compiles the module's resource text with rescomp
-# and links the blob into the module's ".rsrc" section.
+# and links the blob into the module's ".rsrc" section. A relative file lies under
+# resources/; an absolute one (a test fixture) anywhere, with its images beside it.
 function(zb_resources target)
   set(inputs)
+  set(images)
   foreach(f ${ARGN})
-    list(APPEND inputs ${PROJECT_SOURCE_DIR}/resources/${f})
+    if(IS_ABSOLUTE ${f})
+      list(APPEND inputs ${f})
+      get_filename_component(dir ${f} DIRECTORY)
+      file(GLOB beside ${dir}/*.bmp ${dir}/*.ico)
+      list(APPEND images ${beside})
+    else()
+      list(APPEND inputs ${PROJECT_SOURCE_DIR}/resources/${f})
+    endif()
   endforeach()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
-  file(GLOB_RECURSE all_resource_texts ${PROJECT_SOURCE_DIR}/resources/*.res)
+  file(GLOB_RECURSE all_resource_texts ${PROJECT_SOURCE_DIR}/resources/*.res ${PROJECT_SOURCE_DIR}/resources/*.bmp
+       ${PROJECT_SOURCE_DIR}/resources/*.ico)
   add_custom_command(OUTPUT ${out}
     COMMAND $<TARGET_FILE:rescomp> ${out} ${inputs}
-    DEPENDS rescomp ${inputs} ${all_resource_texts}
+    DEPENDS rescomp ${inputs} ${images} ${all_resource_texts}
     COMMENT "Compiling resources of ${target}")
   target_sources(${target} PRIVATE ${out})
 endfunction()

@@ -1,6 +1,14 @@
 #include "window_fixture.h"
 
+#include <standin/system.h>
+
+#include <elf.h>
+
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace zbtest {
 
@@ -25,6 +33,7 @@ LRESULT CALLBACK Record(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 void WindowTest::SetUp() {
+  MachineTest::SetUp();
   Log().clear();
   Handlers().clear();
   standin::ClearInputScript();
@@ -51,6 +60,58 @@ void WindowTest::TearDown() {
   EXPECT_EQ(standin::WindowFaults(), std::vector<std::string>());
   Handlers().clear();
   standin::ClearInputScript();
+  for (HMODULE m : modules_) FreeLibrary(m);
+  modules_.clear();
+  MachineTest::TearDown();
+}
+
+HMODULE WindowTest::LoadFixture(const std::string& name) {
+  std::string target = std::string(standin::kSystemFolder) + "\\" + name;
+  std::filesystem::copy_file(BinDir() + "/doubles/WINFIX.DLL", standin::MapPath(std::string_view(target)),
+                             std::filesystem::copy_options::overwrite_existing);
+  HMODULE m = LoadLibraryA(target.c_str());
+  EXPECT_NE(m, nullptr) << target;
+  if (m) modules_.push_back(m);
+  return m;
+}
+
+HMODULE WindowTest::LoadFixtureWith(const std::string& name, const std::vector<standin::ResourceItem>& items) {
+  // The copy keeps the module's code and takes a new blob in its resource section, which
+  // must fit where the fixture's own blob was.
+  std::ifstream in(BinDir() + "/doubles/WINFIX.DLL", std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string file = all.str();
+  Elf32_Ehdr eh;
+  memcpy(&eh, file.data(), sizeof eh);
+  Elf32_Shdr names;
+  memcpy(&names, file.data() + eh.e_shoff + eh.e_shstrndx * sizeof(Elf32_Shdr), sizeof names);
+  std::vector<BYTE> blob = standin::BuildResourceBlob(items);
+  bool placed = false;
+  for (unsigned i = 0; i < eh.e_shnum; ++i) {
+    Elf32_Shdr sh;
+    memcpy(&sh, file.data() + eh.e_shoff + i * sizeof(Elf32_Shdr), sizeof sh);
+    if (strcmp(file.data() + names.sh_offset + sh.sh_name, ".rsrc") != 0) continue;
+    EXPECT_LE(blob.size(), sh.sh_size);
+    if (blob.size() > sh.sh_size) return nullptr;
+    memset(file.data() + sh.sh_offset, 0, sh.sh_size);
+    memcpy(file.data() + sh.sh_offset, blob.data(), blob.size());
+    placed = true;
+  }
+  EXPECT_TRUE(placed);
+  std::string target = std::string(standin::kSystemFolder) + "\\" + name;
+  std::ofstream(standin::MapPath(std::string_view(target)), std::ios::binary) << file;
+  HMODULE m = LoadLibraryA(target.c_str());
+  EXPECT_NE(m, nullptr) << target;
+  if (m) modules_.push_back(m);
+  return m;
+}
+
+std::vector<BYTE> WindowTest::FixtureResource(HMODULE fixture, int type, int id) {
+  HRSRC r = FindResourceW(fixture, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(type));
+  if (!r) return {};
+  const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(fixture, r)));
+  return std::vector<BYTE>(data, data + SizeofResource(fixture, r));
 }
 
 HWND WindowTest::Make(DWORD style, HWND parent, int id, const char16_t* text) {

@@ -10,6 +10,11 @@
 //   strings                            starts a string table; ends with "end"
 //     <id> "text"                      string resource <id> (escapes \n \t \" \\ \xNN)
 //   include <file>                     reads another resource text (relative path)
+//   dialog <id> ... end                a dialog template (dialog_blocks.h), stored as the
+//                                      extended template of resource type 5
+//   bitmap <id> "file.bmp"             a bitmap resource (type 2) from a .bmp file
+//   icon <id> "file.ico"               an icon group (type 14) and its images (type 3)
+//                                      from a .ico file; files are found beside the text
 // Numbers may be decimal, negative, or 0x hexadecimal. Every field name is checked to be
 // unique inside its resource so that the text stays readable as a record.
 #include <standin/resources.h>
@@ -24,7 +29,25 @@
 #include <string>
 #include <vector>
 
+#include "dialog_blocks.h"
+#include "image_files.h"
+#include "text.h"
+
 namespace {
+
+std::string g_file;
+int g_line = 0;
+
+}  // namespace
+
+[[noreturn]] void rescomp::Fail(const std::string& message) {
+  fprintf(stderr, "%s:%d: %s\n", g_file.c_str(), g_line, message.c_str());
+  exit(1);
+}
+
+namespace {
+
+using namespace rescomp;
 
 struct Resource {
   uint32_t type = 0;
@@ -33,111 +56,8 @@ struct Resource {
 };
 
 std::map<std::pair<uint32_t, uint32_t>, Resource> g_resources;
-std::string g_file;
-int g_line = 0;
-
-[[noreturn]] void Fail(const std::string& message) {
-  fprintf(stderr, "%s:%d: %s\n", g_file.c_str(), g_line, message.c_str());
-  exit(1);
-}
-
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
-
-// Removes a '#' comment that is not inside a quoted string.
-std::string StripComment(const std::string& s) {
-  bool quoted = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && quoted) {
-      ++i;
-      continue;
-    }
-    if (s[i] == '"') quoted = !quoted;
-    if (s[i] == '#' && !quoted) return s.substr(0, i);
-  }
-  return s;
-}
-
-int64_t Number(const std::string& text) {
-  if (text.empty()) Fail("missing number");
-  char* end = nullptr;
-  errno = 0;
-  long long v = strtoll(text.c_str(), &end, 0);
-  if (*end || errno) Fail("bad number '" + text + "'");
-  return v;
-}
-
-std::vector<std::string> Words(const std::string& s) {
-  std::vector<std::string> out;
-  std::istringstream in(s);
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
-
-// Parses a double-quoted string with escapes into UTF-8 bytes.
-std::string Quoted(const std::string& s) {
-  std::string t = Trim(s);
-  if (t.size() < 2 || t.front() != '"' || t.back() != '"') Fail("expected a quoted string");
-  std::string out;
-  for (size_t i = 1; i + 1 < t.size(); ++i) {
-    char c = t[i];
-    if (c != '\\') {
-      out += c;
-      continue;
-    }
-    if (++i + 1 > t.size() - 1) Fail("dangling escape");
-    switch (t[i]) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '0': out += '\0'; break;
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case 'x': {
-        if (i + 2 >= t.size()) Fail("bad \\x escape");
-        out += char(strtol(t.substr(i + 1, 2).c_str(), nullptr, 16));
-        i += 2;
-        break;
-      }
-      default: Fail("unknown escape");
-    }
-  }
-  return out;
-}
-
-// UTF-8 to UTF-16 code units.
-std::vector<uint16_t> Utf16(const std::string& s) {
-  std::vector<uint16_t> out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
-    uint32_t cp;
-    int len;
-    if (c < 0x80) cp = c, len = 1;
-    else if ((c >> 5) == 6) cp = c & 0x1F, len = 2;
-    else if ((c >> 4) == 14) cp = c & 0x0F, len = 3;
-    else cp = c & 0x07, len = 4;
-    if (i + len > s.size()) Fail("bad UTF-8");
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-    i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(uint16_t(0xD800 + (cp >> 10)));
-      out.push_back(uint16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(uint16_t(cp));
-    }
-  }
-  return out;
-}
-
-void Put(std::vector<uint8_t>& data, int64_t value, int width) {
-  for (int i = 0; i < width; ++i) data.push_back(uint8_t((uint64_t(value) >> (8 * i)) & 0xFF));
-}
+DialogCompiler g_dialogs;
+ImageFiles g_images;
 
 void CheckRange(int64_t v, int width, bool isSigned) {
   int64_t lo = isSigned ? -(int64_t(1) << (8 * width - 1)) : 0;
@@ -226,8 +146,25 @@ void ReadFile(const std::string& path) {
     std::string line = Trim(StripComment(raw));
     if (line.empty()) continue;
     std::vector<std::string> w = Words(line);
-    if (state == kTop) {
-      if (w[0] == "resource") {
+    if (g_dialogs.IsOpen()) {
+      if (line != "end") {
+        g_dialogs.Line(line);
+        continue;
+      }
+      uint32_t id = 0;
+      std::vector<uint8_t> data;
+      g_dialogs.Close(&id, &data);
+      AddResource(Resource{kDialogResourceType, id, std::move(data)});
+    } else if (state == kTop) {
+      if (g_dialogs.Opens(w)) continue;
+      if (w[0] == "bitmap" || w[0] == "icon") {
+        if (w.size() < 3) Fail("expected '" + w[0] + " <id> \"file\"'");
+        std::string dir = path.substr(0, path.find_last_of('/') + 1);
+        std::string file = dir + Quoted(line.substr(line.find('"')));
+        uint32_t id = uint32_t(Number(w[1]));
+        for (ImageResource& r : w[0] == "bitmap" ? g_images.Bitmap(id, file) : g_images.Icon(id, file))
+          AddResource(Resource{r.type, r.id, std::move(r.data)});
+      } else if (w[0] == "resource") {
         if (w.size() < 3) Fail("expected 'resource <type> <id>'");
         current = Resource{uint32_t(Number(w[1])), uint32_t(Number(w[2])), {}};
         names.clear();
@@ -238,7 +175,7 @@ void ReadFile(const std::string& path) {
         std::string dir = path.substr(0, path.find_last_of('/') + 1);
         ReadFile(dir + w[1]);
       } else {
-        Fail("expected 'resource', 'strings' or 'include'");
+        Fail("expected 'resource', 'strings', 'include', 'dialog', 'bitmap' or 'icon'");
       }
     } else if (line == "end") {
       if (state == kRecord) AddResource(std::move(current));
@@ -253,9 +190,21 @@ void ReadFile(const std::string& path) {
       AddResource(std::move(s));
     }
   }
-  if (state != kTop) Fail("missing 'end'");
+  if (state != kTop || g_dialogs.IsOpen()) Fail("missing 'end'");
   g_file = savedFile;
   g_line = savedLine;
+}
+
+// Writes `text` to `path` only when it differs from what is there, so that an unchanged
+// resource text does not relink.
+int WriteIfChanged(const char* path, const std::string& text) {
+  std::ifstream old(path, std::ios::binary);
+  std::stringstream oldText;
+  oldText << old.rdbuf();
+  if (oldText.str() == text) return 0;
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+  return f ? 0 : 1;
 }
 
 }  // namespace
@@ -285,15 +234,5 @@ int main(int argc, char** argv) {
       << "static const unsigned char kModuleResources[" << (blob.empty() ? 1 : blob.size()) << "] = {";
   for (size_t i = 0; i < blob.size(); ++i) out << (i % 16 ? " " : "\n  ") << unsigned(blob[i]) << ",";
   out << "\n};\n";
-  std::string text = out.str();
-  // Rewrite only when changed, so that an unchanged resource text does not relink.
-  std::ifstream old(argv[1]);
-  std::stringstream oldText;
-  oldText << old.rdbuf();
-  if (oldText.str() != text) {
-    std::ofstream f(argv[1]);
-    f << text;
-    if (!f) return 1;
-  }
-  return 0;
+  return WriteIfChanged(argv[1], out.str());
 }

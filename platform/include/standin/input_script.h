@@ -42,6 +42,7 @@ inline constexpr const char* kInputScriptVariable = "ZB_INPUT_SCRIPT";
 struct ScriptEvent {
   int line = 0;  // the script line it belongs to (0 when no line was running)
   std::string text;
+  bool operator==(const ScriptEvent&) const = default;
 };
 
 // Makes `text` the input script of this process. A bad line refuses the whole script:

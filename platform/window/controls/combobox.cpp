@@ -24,6 +24,7 @@ struct ComboState : ControlBase {
   int fieldHeight = 0;
   int droppedHeight = 0;
   bool quiet = false;  // the edit field's text is being set by the combo box itself
+  int atDrop = -1;     // the selection when the list dropped
 };
 
 DWORD TypeOf(Window* w) { return w->style & 3; }
@@ -114,6 +115,7 @@ void Drop(Window* w, ComboState* s) {
   int item = int(SendMessageW(s->list, LB_GETITEMHEIGHT, 0, 0));
   int height = std::max(item + 2, std::min(s->droppedHeight, std::max(1, count) * item + 2));
   s->dropped = true;
+  s->atDrop = Selection(s);
   SetPosition(list, HWND_TOP, r.left, r.bottom, r.right - r.left, height, SWP_SHOWWINDOW | SWP_NOACTIVATE);
   int sel = Selection(s);
   if (sel >= 0) SendMessageW(s->list, LB_SETCURSEL, WPARAM(sel), 0);
@@ -225,7 +227,15 @@ void ComboListChose(HWND combo, int index, bool ok) {
   Window* w = FindQuiet(combo);
   ComboState* s = StateOf(combo);
   if (!w || !s) return;
-  if (ok) Choose(w, s, index);
+  // The list moved its selection under the mouse already; the change counts against the
+  // selection the list dropped with.
+  if (ok && index >= 0 && index != s->atDrop) {
+    SendMessageW(s->list, LB_SETCURSEL, WPARAM(index), 0);
+    ShowSelectionText(w, s);
+    NotifyParent(w, CBN_SELCHANGE);
+  } else if (!ok && s->atDrop != Selection(s)) {
+    SendMessageW(s->list, LB_SETCURSEL, WPARAM(s->atDrop), 0);
+  }
   if (FindQuiet(combo)) CloseUp(w, s, ok);
 }
 

@@ -223,17 +223,18 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       }
       return 0;
     }
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
       if (!s->pressed) return 0;
-      s->pressed = false;
+      bool thumb = s->tracking;
+      s->pressed = s->tracking = false;
       ReleaseCapture();
-      if (s->tracking) {
-        s->tracking = false;
+      if (thumb) {
         Tell(w, SB_THUMBPOSITION, s->trackPos);
         Invalidate(w, nullptr, true, false);
       }
       if (FindQuiet(hwnd)) Tell(w, SB_ENDSCROLL, 0);
       return 0;
+    }
     case WM_CAPTURECHANGED:
       s->pressed = s->tracking = false;
       return 0;
