@@ -142,6 +142,7 @@ bool UseSystemRoot(const std::string& hostFolder) {
 bool EnsureSystemRoot() {
   for (const char* folder : {kWindowsFolder, kSystemFolder, kDriverFolder, kSpoolFolder, kTempFolder})
     MakeFolders(MapPath(std::string_view(folder)));
+  PlaceSystemModules();
   if (!Database()) return false;  // opening it creates the schema
   SeedMachine();
   return true;

@@ -38,5 +38,7 @@ ZB_API const std::vector<ShellFolder>& ShellFolders();
 // Seeds the registry values and makes the folders of a new machine; a machine that has
 // been seeded before is left as it is (its values may have been changed on purpose).
 ZB_API void SeedMachine();
+// Links the platform's own modules (COMPSTUI.DLL) into the machine's system folder.
+ZB_API void PlaceSystemModules();
 
 }  // namespace standin

@@ -50,4 +50,16 @@ using DialogFontMeasurer = bool (*)(const LOGFONTW& font, FontMeasure* measure);
 ZB_API void SetDialogFontMeasurer(DialogFontMeasurer measurer);
 ZB_API FontMeasure MeasureDialogFont(const LOGFONTW& font);
 
+// What the property-sheet library reads of a page's template: its caption and the size of
+// the client area the dialog manager makes of it, in pixels; false for a template that
+// the dialog manager would refuse.
+struct TemplateSummary {
+  std::u16string caption;
+  int width = 0;
+  int height = 0;
+};
+ZB_API bool SummarizeDialogTemplate(const BYTE* data, size_t size, TemplateSummary* summary);
+// The template resource (RT_DIALOG) of a module by id, and its size; null when missing.
+ZB_API const BYTE* FindDialogTemplate(HINSTANCE instance, LPCWSTR name, size_t* size);
+
 }  // namespace standin

@@ -4,6 +4,7 @@
 // template before any item is read.
 #include "dialog_private.h"
 
+#include <standin/window.h>
 #include <win/images.h>
 #include <win/kernel.h>
 
@@ -173,11 +174,32 @@ bool ParseTemplate(const BYTE* data, size_t size, DialogTemplate* out) {
 }
 
 bool LoadTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate* out) {
-  if (!IS_INTRESOURCE(name)) return false;
-  HRSRC found = FindResourceW(instance, name, MAKEINTRESOURCEW(RT_DIALOG_TYPE));
-  if (!found) return false;
-  const BYTE* data = static_cast<const BYTE*>(LockResource(LoadResource(instance, found)));
-  return ParseTemplate(data, SizeofResource(instance, found), out);
+  size_t size = 0;
+  const BYTE* data = standin::FindDialogTemplate(instance, name, &size);
+  return data && ParseTemplate(data, size, out);
 }
 
 }  // namespace standin::wnd
+
+namespace standin {
+
+const BYTE* FindDialogTemplate(HINSTANCE instance, LPCWSTR name, size_t* size) {
+  if (!IS_INTRESOURCE(name)) return nullptr;
+  HRSRC found = FindResourceW(instance, name, MAKEINTRESOURCEW(RT_DIALOG_TYPE));
+  if (!found) return nullptr;
+  *size = SizeofResource(instance, found);
+  return static_cast<const BYTE*>(LockResource(LoadResource(instance, found)));
+}
+
+bool SummarizeDialogTemplate(const BYTE* data, size_t size, TemplateSummary* summary) {
+  wnd::DialogTemplate t;
+  if (!wnd::ParseTemplate(data, size, &t)) return false;
+  int bx = 8, by = 16;
+  if (t.hasFont) wnd::BaseUnitsOf(wnd::DialogLogFont(t), &bx, &by);
+  summary->caption = t.title.present && !t.title.ordinal ? t.title.text : std::u16string();
+  summary->width = MulDiv(t.cx, bx, 4);
+  summary->height = MulDiv(t.cy, by, 8);
+  return true;
+}
+
+}  // namespace standin
