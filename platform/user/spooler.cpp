@@ -3,15 +3,18 @@
 // are laid out in the caller's buffer with their strings packed behind them, and the
 // size protocol is the platform's: GetPrinter and GetPrinterDriver fail with
 // ERROR_INSUFFICIENT_BUFFER and report the size, the printer-data read answers
-// ERROR_MORE_DATA.
+// ERROR_MORE_DATA. Tests may hook the printer-data calls (standin/spooler_hooks.h).
+#include <standin/spooler_hooks.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/spooler.h>
 
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace standin;
@@ -231,10 +234,25 @@ BOOL GetDriverAt(HANDLE handle, const std::string& environment, DWORD level, LPB
   return packer.Finish(&info, level == 2 ? sizeof(Info2) : sizeof(Info3), needed) ? TRUE : FALSE;
 }
 
+std::mutex g_hookMutex;
+spooler::DataCallHook g_readHook;
+spooler::DataCallHook g_writeHook;
+
+// The hook's answer for a call on `name`, 0 when there is no hook.
+DWORD RunHook(const spooler::DataCallHook& slot, const std::string& name) {
+  spooler::DataCallHook hook;
+  {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    hook = slot;
+  }
+  return hook ? hook(name) : ERROR_SUCCESS;
+}
+
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 DWORD GetData(HANDLE handle, const std::string& name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed,
               bool ansi) {
+  if (DWORD hooked = RunHook(g_readHook, name)) return hooked;
   spooler::OpenPrinter* open = spooler::FromHandle(handle);
   if (!open) return ERROR_INVALID_HANDLE;
   auto value = spooler::GetData(open->printer, name);
@@ -254,6 +272,7 @@ DWORD GetData(HANDLE handle, const std::string& name, LPDWORD type, LPBYTE data,
 }
 
 DWORD SetData(HANDLE handle, const std::string& name, DWORD type, LPBYTE data, DWORD size, bool ansi) {
+  if (DWORD hooked = RunHook(g_writeHook, name)) return hooked;
   spooler::OpenPrinter* open = spooler::FromHandle(handle);
   if (!open) return ERROR_INVALID_HANDLE;
   if (name.empty() || (size && !data)) return ERROR_INVALID_PARAMETER;
@@ -268,6 +287,20 @@ DWORD SetData(HANDLE handle, const std::string& name, DWORD type, LPBYTE data, D
 }
 
 }  // namespace
+
+namespace standin::spooler {
+
+void SetDataReadHook(DataCallHook hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_readHook = std::move(hook);
+}
+
+void SetDataWriteHook(DataCallHook hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_writeHook = std::move(hook);
+}
+
+}  // namespace standin::spooler
 
 extern "C" {
 
