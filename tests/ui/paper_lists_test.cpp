@@ -10,6 +10,7 @@
 #include <standin/system.h>
 #include <ui/settings/devmode/devmode_defaults.h>
 #include <ui/settings/devmode/devmode_merge.h>
+#include <ui/settings/devmode/print_query.h>
 #include <ui/settings/papers/paper_format.h>
 #include <ui/settings/papers/paper_lists.h>
 #include <ui/settings/papers/server_forms.h>
@@ -264,7 +265,7 @@ TEST_F(PaperListTest, TheMergeTakesPapersThePrinterHas) {
     DriverDevmode in = devmode_;
     in.pub.dmPaperSize = c.paper;
     DriverDevmode out;
-    ASSERT_EQ(MergeDevmode(&out, &in.pub, DevmodeCrcMatches, &devmode_, AcceptAnyDevmode, kPrinter, printer_), 1);
+    ASSERT_EQ(MergeDevmode(&out, &in.pub, DevmodeCrcMatches, &devmode_, DevQueryPrintEx, kPrinter, printer_), 1);
     EXPECT_EQ(out.pub.dmPaperSize, c.expected) << "paper " << c.paper;
   }
 }

@@ -10,6 +10,7 @@
 #include <ui/settings/dcd.h>
 #include <ui/settings/devmode/devmode_compare.h>
 #include <ui/settings/devmode/devmode_defaults.h>
+#include <ui/settings/devmode/print_query.h>
 #include <ui/settings/model_resources.h>
 #include <ui/settings/model_tables.h>
 #include <ui/settings/papers/paper_format.h>
@@ -64,6 +65,17 @@ bool ResolutionHasEnhancement(const DriverDevmode& dm, SHORT dpi) {
   for (const ResolutionEntry& e : table.entries)
     if (SHORT(e.dpi) == dpi && e.imageEnhance != 0) return true;
   return false;
+}
+
+// Whether the print query accepts the base record for the printer.
+bool QueryAccepts(PrintQuery query, const DriverDevmode* base, HANDLE printer) {
+  if (!query) return false;
+  DEVQUERYPRINT_INFO info{};
+  info.cbSize = sizeof info;
+  info.Level = 1;
+  info.hPrinter = printer;
+  info.pDevMode = const_cast<DEVMODEW*>(&base->pub);
+  return query(&info) != FALSE;
 }
 
 // Image enhancement is kept only at a resolution that offers it.
@@ -291,7 +303,7 @@ WORD Rebuild(HANDLE printer, DriverDevmode* out, const char* printerName) {
     if (IsFullDriverDevmode(&pCopy) && strncasecmp(pCopy.priv.pdDriverName, w->priv.pdDriverName, 32) == 0)
       *out = pCopy;
     else
-      MergeDevmode(out, p, DevmodeCrcMatches, w, AcceptAnyDevmode, printerName, printer);
+      MergeDevmode(out, p, DevmodeCrcMatches, w, DevQueryPrintEx, printerName, printer);
   }
   CopyInstalledConfiguration(*out, *w);
   LockedSetPrinterDataA(printer, printer_data::kCurrentDevmode, REG_BINARY, Bytes(out), sizeof *out);
@@ -304,10 +316,8 @@ WORD Rebuild(HANDLE printer, DriverDevmode* out, const char* printerName) {
 
 }  // namespace
 
-int AcceptAnyDevmode(const DriverDevmode*) { return 1; }
-
 WORD MergeDevmode(DriverDevmode* out, const DEVMODEW* inRecord, DevmodeCheck inCheck, const DriverDevmode* base,
-                  DevmodeCheck baseCheck, const char* printerName, HANDLE printer) {
+                  PrintQuery baseQuery, const char* printerName, HANDLE printer) {
   DriverDevmode in;
   CopyDeclared(&in, inRecord);
   bool full = IsFullDriverDevmode(&in);
@@ -355,7 +365,7 @@ WORD MergeDevmode(DriverDevmode* out, const DEVMODEW* inRecord, DevmodeCheck inC
   if (full && in.priv.pdProfileType != 0 && !ProfileIdIsZero(in) && inCheck && inCheck(&in) &&
       DevmodeSettingsEqual(out, &in)) {
     TakeProfile(*out, in);
-  } else if (base->priv.pdProfileType != 0 && !ProfileIdIsZero(*base) && baseCheck && baseCheck(base) &&
+  } else if (base->priv.pdProfileType != 0 && !ProfileIdIsZero(*base) && QueryAccepts(baseQuery, base, printer) &&
              DevmodeSettingsEqual(out, base)) {
     TakeProfile(*out, *base);
   }
@@ -382,7 +392,7 @@ DWORD GetPrinterDevmode(HANDLE printer, DriverDevmode* out, const DEVMODEW* in, 
   if (current && GetPrinterA(printer, 2, reinterpret_cast<BYTE*>(info), needed, &needed) && info->pPrinterName &&
       LoadCurrentDevmode(printer, current, info->pPrinterName)) {
     if ((mode & DM_IN_BUFFER) && in)
-      MergeDevmode(out, in, DevmodeCrcMatches, current, AcceptAnyDevmode, info->pPrinterName, printer);
+      MergeDevmode(out, in, DevmodeCrcMatches, current, DevQueryPrintEx, info->pPrinterName, printer);
     else
       *out = *current;
     StampDevmodeCrc(out);
