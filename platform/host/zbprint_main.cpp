@@ -1,21 +1,27 @@
-// zbprint: the system's main job. It sets up a machine with the graphics driver
-// installed and a printer that uses it, has the engine host load the driver and create
-// a device context from a settings record, reports what the engine received, and then
-// prints a short document in PCL5 and one in PCL XL, saying where each job was written.
-// Last it runs the post-install program on the family's install script, as the interface
-// library starts it for a new printer, and shows its exit code and debug log.
+// zbprint: the system's main job. It sets up a machine with the graphics driver and
+// the interface library installed and a printer that uses them, and asks the interface
+// library, as the spooler does, for the printer's default settings record and to
+// convert a record of the older, shorter size. It has the engine host load the driver and
+// create a device context from a settings record, reports what the engine received, and
+// then prints a short document in PCL5 and one in PCL XL, saying where each job was
+// written. Last it runs the post-install program on the family's install script, as the
+// interface library starts it for a new printer, and shows its exit code and debug log.
 //
 //   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]
 //
 // A bad argument or a root whose machine database cannot be opened ends it with exit
 // code 2 and a message that names the option.
+#include <common/devmode.h>
 #include <standin/database.h>
+#include <standin/driver_interface.h>
 #include <standin/engine_host.h>
 #include <standin/registry_store.h>
 #include <standin/settings_record.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/handles.h>
+#include <win/kernel.h>
+#include <win/printer_interface.h>
 #include <win/process.h>
 
 #include <algorithm>
@@ -26,6 +32,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +44,14 @@ std::string BinFolder() {
   if (n <= 0) return ".";
   self[n] = 0;
   return fs::path(self).parent_path().string();
+}
+
+// Copies a built file into the driver folder; its Windows path.
+std::string InstallDriverFile(const char* file) {
+  std::string path = std::string(standin::kDriverFolder) + "\\" + file;
+  fs::copy_file(BinFolder() + "/" + file, standin::MapPath(std::string_view(path)),
+                fs::copy_options::overwrite_existing);
+  return path;
 }
 
 // Prints a document of `pages` pages through a device context of its own and says where
@@ -66,9 +81,7 @@ bool PrintDocument(standin::EngineHost& host, const std::string& printer, const 
 // writes for `printer`, its debug log switched on; false when it did not run or failed.
 bool RunPostInstall(const standin::spooler::Printer& printer) {
   std::string folder = std::string(standin::kDriverFolder) + "\\";
-  for (const char* file : {"ZBQRN4PI.EXE", "ZBQRN4DA.ALL"})
-    fs::copy_file(BinFolder() + "/" + file, standin::MapPath(std::string_view(folder + file)),
-                  fs::copy_options::overwrite_existing);
+  for (const char* file : {"ZBQRN4PI.EXE", "ZBQRN4DA.ALL"}) InstallDriverFile(file);
   const std::string log = std::string(standin::kTempFolder) + "\\ZBQRN4PI.LOG";
   std::string hostLog = standin::MapPath(std::string_view(log));
   fs::remove(hostLog);
@@ -96,6 +109,67 @@ bool RunPostInstall(const standin::spooler::Printer& printer) {
     printf("    %s\n", text.c_str());
   }
   return code == 0;
+}
+
+// Asks the printer's interface library, as the spooler does, for the printer's default
+// settings record and to convert a record whose public part has the older 212-byte size;
+// false when either fails.
+bool AskInterfaceLibrary(const std::string& printer) {
+  standin::spooler::DriverInterface library(printer);
+  if (!library.Loaded()) {
+    fprintf(stderr, "the interface library %s could not be loaded (error %u)\n", library.Path().c_str(),
+            unsigned(library.Error()));
+    return false;
+  }
+  std::vector<BYTE> record(kDevmodeTotalSize);
+  auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
+  DWORD size = DWORD(record.size());
+  if (!library.ConvertDevMode(printer, nullptr, &dm->pub, &size, CDM_DRIVER_DEFAULT)) {
+    fprintf(stderr, "DrvConvertDevMode(CDM_DRIVER_DEFAULT) failed (last error %u)\n", unsigned(GetLastError()));
+    return false;
+  }
+  printf("DrvConvertDevMode(CDM_DRIVER_DEFAULT) from %s: %u bytes (public part %u, private part %u), "
+         "dmSpecVersion 0x%X, dmDriverVersion 0x%X, private version %u, checksum %s\n",
+         library.Path().c_str(), unsigned(size), unsigned(dm->pub.dmSize), unsigned(dm->pub.dmDriverExtra),
+         unsigned(dm->pub.dmSpecVersion), unsigned(dm->pub.dmDriverVersion), unsigned(dm->priv.pdVersion),
+         DevmodeCrcMatches(dm) ? "stamped" : "not stamped");
+  printf("         paper %d, orientation %d, resolution %d x %d dpi, %d copies, output language %u\n",
+         int(dm->pub.dmPaperSize), int(dm->pub.dmOrientation), int(dm->pub.dmPrintQuality),
+         int(dm->pub.dmYResolution), int(dm->pub.dmCopies), unsigned(dm->priv.pdLanguage));
+
+  // The same settings in the older shape: 212 public bytes, then the private part.
+  constexpr WORD kOldPublic = 212;
+  std::vector<BYTE> old(kOldPublic + kDevmodePrivateSize);
+  memcpy(old.data(), record.data(), kOldPublic);
+  memcpy(old.data() + kOldPublic, record.data() + kDevmodePublicSize, kDevmodePrivateSize);
+  auto* oldPublic = reinterpret_cast<DEVMODEW*>(old.data());
+  oldPublic->dmSize = kOldPublic;
+  oldPublic->dmSpecVersion = 0x400;
+  std::vector<BYTE> converted(kDevmodeTotalSize, 0xEE);
+  auto* out = reinterpret_cast<DriverDevmode*>(converted.data());
+  out->pub.dmSize = kDevmodePublicSize;
+  out->pub.dmDriverExtra = kDevmodePrivateSize;
+  out->pub.dmDriverVersion = kDevmodeDriverVersion;
+  size = DWORD(converted.size());
+  if (!library.ConvertDevMode(printer, oldPublic, &out->pub, &size, CDM_CONVERT)) {
+    fprintf(stderr, "DrvConvertDevMode(CDM_CONVERT) failed (last error %u)\n", unsigned(GetLastError()));
+    return false;
+  }
+  bool publicCopied = memcmp(converted.data(), record.data(), 64) == 0 &&
+                      memcmp(converted.data() + 72, record.data() + 72, kOldPublic - 72) == 0;
+  bool tailKept = std::all_of(converted.begin() + kOldPublic, converted.begin() + kDevmodePublicSize,
+                              [](BYTE b) { return b == 0xEE; });
+  bool privateCopied =
+      memcmp(converted.data() + kDevmodePublicSize, record.data() + kDevmodePublicSize, kDevmodePrivateSize) == 0;
+  printf("DrvConvertDevMode(CDM_CONVERT) of a %u + %u byte record into %u + %u: size %u, dmSpecVersion 0x%X\n",
+         unsigned(kOldPublic), unsigned(kDevmodePrivateSize), unsigned(kDevmodePublicSize),
+         unsigned(kDevmodePrivateSize), unsigned(size), unsigned(out->pub.dmSpecVersion));
+  printf("         public bytes 0-211 %s (the out record's version and sizes kept), bytes 212-219 %s, "
+         "private part %s to offset 220: %s\n",
+         publicCopied ? "copied" : "NOT copied", tailKept ? "left as they were" : "CHANGED",
+         privateCopied ? "copied" : "NOT copied",
+         IsFullDriverDevmode(out) ? "a full driver record" : "NOT a full driver record");
+  return true;
 }
 
 constexpr char kUsage[] = "usage: zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]\n";
@@ -159,12 +233,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::string driverFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DD.DLL";
-  fs::copy_file(BinFolder() + "/ZBQRN4DD.DLL", standin::MapPath(std::string_view(driverFile)),
-                fs::copy_options::overwrite_existing);
+  std::string driverFile = InstallDriverFile("ZBQRN4DD.DLL");
+  std::string libraryFile = InstallDriverFile("ZBQRN4DA.DLL");
+  InstallDriverFile("ZBQRN4D$.INI");
   standin::spooler::Driver driver;
   driver.name = options.driverName;
   driver.driverPath = driverFile;
+  driver.configFile = libraryFile;
+  driver.dataFile = libraryFile;
   standin::spooler::AddDriver(driver);
   standin::spooler::Printer printer;
   printer.name = options.printerName;
@@ -172,7 +248,9 @@ int main(int argc, char** argv) {
   printer.port = "LPT1:";
   standin::spooler::AddPrinter(printer);
   printf("system root: %s\n", standin::SystemRootHost().c_str());
-  printf("printer \"%s\" uses %s\n", printer.name.c_str(), driverFile.c_str());
+  printf("printer \"%s\" uses %s and %s\n", printer.name.c_str(), driverFile.c_str(), libraryFile.c_str());
+
+  int status = AskInterfaceLibrary(printer.name) ? 0 : 1;
 
   standin::EngineHost host;
   if (!host.Load(driverFile)) {
@@ -182,7 +260,6 @@ int main(int argc, char** argv) {
   printf("DrvEnableDriver: driver version 0x%X, %u driver functions\n", unsigned(host.EnableData().iDriverVersion),
          unsigned(host.EnableData().c));
 
-  int status = 0;
   {
     standin::DeviceContext dc(host, printer.name);
     if (!dc.Create(standin::MakeSettingsRecord(options))) {
