@@ -13,12 +13,6 @@
 
 namespace {
 
-// The stream behind the variable, or null when it may not be used.
-TagStream* Usable(TagStream** stream) {
-  if (!stream || !*stream || (*stream)->error != kTagStreamUsable) return nullptr;
-  return *stream;
-}
-
 TagSlot* Innermost(TagStream* s) { return s->openList ? TagSlotAt(s, s->openList) : nullptr; }
 
 TagElement HeaderAt(const TagStream* s, DWORD offset) {
@@ -56,7 +50,7 @@ DWORD ReadableLeft(TagStream* s, const TagSlot* slot) {
 }  // namespace
 
 WORD TagStreamBegin(TagStream** stream, DWORD tag) {
-  if (!Usable(stream)) return 0;
+  if (!TagStreamUsable(stream)) return 0;
   WORD slot = TagStreamTakeSlot(stream);
   if (!slot) return 0;
   TagStream* s = *stream;
@@ -75,7 +69,7 @@ WORD TagStreamBegin(TagStream** stream, DWORD tag) {
 }
 
 WORD TagStreamEnd(TagStream** stream) {
-  TagStream* s = Usable(stream);
+  TagStream* s = TagStreamUsable(stream);
   if (!s) return 0;
   WORD slot = TagSlotPop(s, &s->openList);
   if (!slot) return 0;
@@ -91,7 +85,7 @@ WORD TagStreamEnd(TagStream** stream) {
 }
 
 WORD TagStreamCancel(TagStream** stream) {
-  TagStream* s = Usable(stream);
+  TagStream* s = TagStreamUsable(stream);
   if (!s) return 0;
   TagSlot* t = InnermostIn(s, kTagSlotWriting);
   if (!t) return 0;
@@ -101,7 +95,7 @@ WORD TagStreamCancel(TagStream** stream) {
 }
 
 WORD TagStreamWrite(TagStream** stream, const void* bytes, DWORD count) {
-  TagStream* s = Usable(stream);
+  TagStream* s = TagStreamUsable(stream);
   if (!s || !InnermostIn(s, kTagSlotWriting)) return 0;
   if (count == 0) return 1;
   if (!bytes || !TagStreamReserve(stream, count)) return 0;
@@ -112,7 +106,7 @@ WORD TagStreamWrite(TagStream** stream, const void* bytes, DWORD count) {
 
 WORD TagStreamOpenNext(TagStream** stream, DWORD* tag) {
   if (tag) *tag = 0;
-  if (!Usable(stream)) return 0;
+  if (!TagStreamUsable(stream)) return 0;
   WORD slot = TagStreamTakeSlot(stream);
   if (!slot) return 0;
   TagStream* s = *stream;
@@ -135,7 +129,7 @@ WORD TagStreamOpenNext(TagStream** stream, DWORD* tag) {
 }
 
 DWORD TagStreamRead(TagStream** stream, void* buffer, DWORD count) {
-  TagStream* s = Usable(stream);
+  TagStream* s = TagStreamUsable(stream);
   if (!s || !buffer || count == 0) return 0;
   TagSlot* t = InnermostIn(s, kTagSlotReading);
   if (!t) return 0;
@@ -148,7 +142,7 @@ DWORD TagStreamRead(TagStream** stream, void* buffer, DWORD count) {
 
 DWORD TagStreamPayload(TagStream** stream, const BYTE** payload) {
   if (payload) *payload = nullptr;
-  TagStream* s = Usable(stream);
+  TagStream* s = TagStreamUsable(stream);
   if (!s || !payload) return 0;
   TagSlot* t = InnermostIn(s, kTagSlotReading);
   if (!t) return 0;
@@ -159,7 +153,7 @@ DWORD TagStreamPayload(TagStream** stream, const BYTE** payload) {
 }
 
 WORD TagStreamRewind(TagStream** stream) {
-  TagStream* s = Usable(stream);
+  TagStream* s = TagStreamUsable(stream);
   if (!s) return 0;
   TagSlot* t = Innermost(s);
   if (t && t->mode == kTagSlotWriting) return 0;
@@ -168,7 +162,7 @@ WORD TagStreamRewind(TagStream** stream) {
 }
 
 WORD TagStreamAttach(TagStream** stream, BYTE* data, DWORD count) {
-  TagStream* s = Usable(stream);
+  TagStream* s = TagStreamUsable(stream);
   if (!s || !data || count == 0 || s->data) return 0;
   HGLOBAL block = GlobalHandle(data);
   if (!block || GlobalSize(block) < count) return 0;
@@ -179,7 +173,7 @@ WORD TagStreamAttach(TagStream** stream, BYTE* data, DWORD count) {
 
 BYTE* TagStreamDetach(TagStream** stream, DWORD* length) {
   if (length) *length = 0;
-  TagStream* s = Usable(stream);
+  TagStream* s = TagStreamUsable(stream);
   if (!s || !s->data) return nullptr;
   while (WORD slot = TagSlotPop(s, &s->openList)) TagSlotPush(s, &s->freeList, slot);
   BYTE* data = s->data;

@@ -93,7 +93,8 @@ WORD TagStreamEnd(TagStream** stream);
 // data length goes back to its start. 1, else 0 and nothing cut.
 WORD TagStreamCancel(TagStream** stream);
 // Appends `count` bytes inside the innermost element, which must be being written; 1
-// (also for a count of 0), else 0.
+// (also for a count of 0), else 0. `bytes` may not lie in the stream's own data, which
+// may move as it grows.
 WORD TagStreamWrite(TagStream** stream, const void* bytes, DWORD count);
 
 // Enters the element at the read position when it lies within the innermost element

@@ -29,6 +29,11 @@ DWORD Larger(DWORD a, DWORD b) { return a > b ? a : b; }
 
 }  // namespace
 
+TagStream* TagStreamUsable(TagStream** stream) {
+  if (!stream || !*stream || (*stream)->error != kTagStreamUsable) return nullptr;
+  return *stream;
+}
+
 TagSlot* TagSlotAt(TagStream* stream, WORD offset) {
   return reinterpret_cast<TagSlot*>(reinterpret_cast<BYTE*>(stream) + offset);
 }

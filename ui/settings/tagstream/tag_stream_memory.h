@@ -5,6 +5,10 @@
 
 #include <ui/settings/tagstream/tag_stream.h>
 
+// The stream behind the variable, or null when the variable or the block is null or the
+// stream's error is set.
+TagStream* TagStreamUsable(TagStream** stream);
+
 // The slot at `offset` of the control block.
 TagSlot* TagSlotAt(TagStream* stream, WORD offset);
 

@@ -20,14 +20,13 @@ void ResetValue(HANDLE printer, const char* valueName) {
 }  // namespace
 
 WORD TagStreamStore(TagStream** stream, const char* valueName, HANDLE printer) {
-  if (!stream || !*stream || (*stream)->error != kTagStreamUsable || !valueName) return 0;
-  TagStream* s = *stream;
-  if (!s->data || s->dataLength == 0) return 0;
+  TagStream* s = TagStreamUsable(stream);
+  if (!s || !valueName || !s->data || s->dataLength == 0) return 0;
   return LockedSetPrinterDataA(printer, valueName, REG_BINARY, s->data, s->dataLength) == ERROR_SUCCESS ? 1 : 0;
 }
 
 WORD TagStreamLoad(TagStream** stream, const char* valueName, HANDLE printer) {
-  if (!stream || !*stream || (*stream)->error != kTagStreamUsable || !valueName) return 0;
+  if (!TagStreamUsable(stream) || !valueName) return 0;
   DWORD type = 0, needed = 0;
   DWORD rc = LockedGetPrinterDataA(printer, valueName, &type, nullptr, 0, &needed);
   for (int attempt = 0;; ++attempt) {
