@@ -73,6 +73,13 @@ typedef ULONG_PTR WPARAM;
 typedef LONG_PTR LRESULT;
 typedef int(WINAPI* FARPROC)();
 
+// 100-nanosecond intervals since 1 January 1601 (UTC).
+typedef struct _FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+} FILETIME, *PFILETIME, *LPFILETIME;
+static_assert(sizeof(FILETIME) == 8);
+
 #ifndef TRUE
 #define TRUE 1
 #define FALSE 0

@@ -74,13 +74,6 @@ enum : DWORD {
 #define MOVEFILE_DELAY_UNTIL_REBOOT 0x4u
 #define MOVEFILE_WRITE_THROUGH 0x8u
 
-// 100-nanosecond intervals since 1 January 1601 (UTC).
-typedef struct _FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-} FILETIME, *PFILETIME, *LPFILETIME;
-static_assert(sizeof(FILETIME) == 8);
-
 typedef struct _SYSTEMTIME {
   WORD wYear;
   WORD wMonth;  // 1 to 12

@@ -68,8 +68,9 @@ ZB_API BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPS
                                   LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                                   LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA* startupInfo,
                                   PROCESS_INFORMATION* processInformation);
-// STILL_ACTIVE while the process runs; its exit code once it ended. A program that ended
-// by a fault reports 0xC0000000 plus the host's signal number.
+// STILL_ACTIVE while the process runs; its exit code once it ended (the host carries its
+// low 8 bits). A program that ended by a fault reports 0xC0000000 plus the host's signal
+// number.
 ZB_API BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
 // The startup information this program's starter gave (its flags, show-window value,
 // position, size, console size and fill attribute; no texts or handles); all zero but the

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <win/base.h>
-#include <win/files.h>
 #include <win/spooler_types.h>
 
 #pragma pack(push, 4)
