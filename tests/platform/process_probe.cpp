@@ -1,10 +1,9 @@
-// A program that the process tests start through CreateProcessA. It writes what it was
-// given to C:\WINDOWS\TEMP\probe.txt (one "key=value" line each: the command line, its
-// own file, every argument, the current folder, the startup information's flags, show-window value and
-// position, and whether the hand-over variable is still set), then with the argument
-// "wait" waits for the file C:\WINDOWS\TEMP\go and writes C:\WINDOWS\TEMP\probe.done, and
-// with "exit=N" ends with code N. With "report=NAME" it writes C:\WINDOWS\TEMP\NAME instead
-// of probe.txt.
+// A program that the process and launcher tests start. It writes what it was given to
+// C:\WINDOWS\TEMP\probe.txt (one "key=value" line each: the command line, its own file,
+// every argument, the current folder, the startup information's flags, show-window value
+// and position, and whether the hand-over variable is still set), then with the argument
+// "wait" waits for the file C:\WINDOWS\TEMP\go and writes C:\WINDOWS\TEMP\probe.done,
+// and with "exit=N" ends with code N.
 #include <standin/process.h>
 #include <win/files.h>
 #include <win/handles.h>
@@ -25,11 +24,9 @@ int main(int argc, char** argv) {
   report += std::string("self=") + self + "\n";
   int code = 0;
   bool wait = false;
-  std::string reportFile = "C:\\WINDOWS\\TEMP\\probe.txt";
   for (int i = 0; i < argc; ++i) {
     report += std::string("arg=") + argv[i] + "\n";
     if (strncmp(argv[i], "exit=", 5) == 0) code = atoi(argv[i] + 5);
-    if (strncmp(argv[i], "report=", 7) == 0) reportFile = std::string("C:\\WINDOWS\\TEMP\\") + (argv[i] + 7);
     if (strcmp(argv[i], "wait") == 0) wait = true;
   }
   char folder[MAX_PATH] = "";
@@ -48,7 +45,7 @@ int main(int argc, char** argv) {
     WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
     CloseHandle(file);
   };
-  writeFile(reportFile, report);
+  writeFile("C:\\WINDOWS\\TEMP\\probe.txt", report);
   if (wait) {
     for (int i = 0; i < 2000; ++i) {
       if (GetFileAttributesA("C:\\WINDOWS\\TEMP\\go") != INVALID_FILE_ATTRIBUTES) break;
