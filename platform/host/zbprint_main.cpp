@@ -236,11 +236,15 @@ int main(int argc, char** argv) {
   std::string driverFile = InstallDriverFile("ZBQRN4DD.DLL");
   std::string libraryFile = InstallDriverFile("ZBQRN4DA.DLL");
   InstallDriverFile("ZBQRN4D$.INI");
+  // Registered as the family's install registers it: the interface library as its
+  // configuration and data file, the help file, the other files as dependent files.
   standin::spooler::Driver driver;
   driver.name = options.driverName;
   driver.driverPath = driverFile;
   driver.configFile = libraryFile;
   driver.dataFile = libraryFile;
+  driver.helpFile = std::string(standin::kDriverFolder) + "\ZBQRN4DA.HLP";
+  driver.dependentFiles = {"ZBQRN4DU.DLL", "ZBQRN4D$.INI", "ZBQRN4DA.ALL", "ZBQRN4PI.EXE"};
   standin::spooler::AddDriver(driver);
   standin::spooler::Printer printer;
   printer.name = options.printerName;

@@ -6,7 +6,9 @@
 #include <win/handles.h>
 #include <win/process.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 namespace zbtest {
@@ -51,6 +53,24 @@ std::vector<std::string> ProgramTest::ProgramLogAfterHeader() const {
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].rfind("Command line: ", 0) == 0) return std::vector<std::string>(lines.begin() + long(i), lines.end());
   return {};
+}
+
+std::vector<std::string> ProgramTest::ProgramLogUpToSummary() const {
+  std::vector<std::string> lines = ProgramLogAfterHeader();
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind("Network level:", 0) == 0) return std::vector<std::string>(lines.begin(), lines.begin() + long(i) + 1);
+  return lines;
+}
+
+std::vector<std::string> ProgramTest::ProgramLogOfCommands() const {
+  std::vector<std::string> lines = ProgramLogAfterHeader();
+  size_t start = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind("Network level:", 0) == 0) start = i + 1;
+  std::vector<std::string> commands(lines.begin() + long(std::min(start, lines.size())), lines.end());
+  static const std::regex elapsed(R"(\(Elapsed time: \d+\.\d{6} seconds\.\))");
+  for (std::string& line : commands) line = std::regex_replace(line, elapsed, "(Elapsed time: <t> seconds.)");
+  return commands;
 }
 
 void ProgramTest::ClearProgramLog() { std::filesystem::remove(standin::MapPath(std::string_view(kProgramLog))); }
