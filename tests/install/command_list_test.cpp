@@ -168,24 +168,20 @@ TEST_F(CommandListTest, UpdateModeCoversEveryFittingDriverAndEveryPrinter) {
   Lines testData = NotParsed("Inst", "ZemPrtDrvData", "l, 0, data of Test Driver");
   Lines otherData = NotParsed("Other", "ZemPrtDrvData", "l, 0, data of Other Driver");
   const std::string skip = "\tSkipping: this driver is not for this OS version";
+  // Windows 2000 and later: level 6, version 3 only.
+  const Lines ntDrivers = {" Driver found: Test Driver", " Driver found: Old Driver", skip,
+                           " Driver found: Other Driver", " WARNING!! Missing RegKey: HelpFile is empty for: Other Driver",
+                           " Driver found: Unknown Driver"};
+  const Lines ntPerDriver = Concat({Command("DelReg"), Command("AddReg"), Command("DelReg"), Command("AddReg"),
+                                    Command("DelReg"), Command("AddReg")});
   struct Case {
     const char* system;
     std::function<void()> play;
     Lines drivers;  // the list's lines while it is built
     Lines perDriver;
   } cases[] = {
-      {"XP",
-       [] {},
-       {" Driver found: Test Driver", " Driver found: Old Driver", skip, " Driver found: Other Driver",
-        " WARNING!! Missing RegKey: HelpFile is empty for: Other Driver", " Driver found: Unknown Driver"},
-       Concat({Command("DelReg"), Command("AddReg"), Command("DelReg"), Command("AddReg"), Command("DelReg"),
-               Command("AddReg")})},
-      {"2000",
-       Play2000,
-       {" Driver found: Test Driver", " Driver found: Old Driver", skip, " Driver found: Other Driver",
-        " WARNING!! Missing RegKey: HelpFile is empty for: Other Driver", " Driver found: Unknown Driver"},
-       Concat({Command("DelReg"), Command("AddReg"), Command("DelReg"), Command("AddReg"), Command("DelReg"),
-               Command("AddReg")})},
+      {"XP", [] {}, ntDrivers, ntPerDriver},
+      {"2000", Play2000, ntDrivers, ntPerDriver},
       // Level 3: no help-file warning; version 2 only.
       {"NT 4",
        PlayNt4,

@@ -3,8 +3,6 @@
 #include <standin/registry_store.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
-#include <win/handles.h>
-#include <win/process.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,18 +19,8 @@ void ProgramTest::SetUp() {
 }
 
 int ProgramTest::RunProgram(const std::string& tail) {
-  std::string line = programPath_ + " " + tail;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return -1;
-  WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return int(code);
+  return RunProcess(programPath_ + " " + tail, code) ? int(code) : -1;
 }
 
 std::vector<std::string> ProgramTest::ProgramLog() const {

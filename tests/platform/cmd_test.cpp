@@ -2,8 +2,6 @@
 // lines are command lines, "exit", and the exit code of the last command.
 #include <standin/machine_layout.h>
 #include <standin/system.h>
-#include <win/handles.h>
-#include <win/process.h>
 
 #include <filesystem>
 #include <string>
@@ -27,16 +25,8 @@ class CmdTest : public zbtest::MachineTest {
 
   // Runs the interpreter with `arguments` behind its name; its exit code.
   static DWORD Cmd(const std::string& arguments) {
-    std::string line = std::string(standin::kCommandInterpreter) + " " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    EXPECT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-    WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 12345;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    EXPECT_TRUE(zbtest::RunProcess(std::string(standin::kCommandInterpreter) + " " + arguments, code));
     return code;
   }
   static std::string ProbeLine() {

@@ -3,6 +3,8 @@
 #include <standin/database.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
+#include <win/handles.h>
+#include <win/process.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +34,20 @@ void MachineTest::SetUp() {
 void MachineTest::TearDown() {
   standin::CloseDatabase();
   if (!HasFailure()) fs::remove_all(root_);
+}
+
+bool RunProcess(const std::string& commandLine, DWORD& exitCode) {
+  std::string line = commandLine;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
 }
 
 std::string MachineTest::InstallDriverFile(const std::string& fileName) {

@@ -38,6 +38,10 @@ class MachineTest : public ::testing::Test {
   std::string driverPath_;
 };
 
+// Starts a program of the machine with `commandLine` and waits for it; false when it could
+// not be started.
+bool RunProcess(const std::string& commandLine, DWORD& exitCode);
+
 // The settings record as a typed view.
 inline DriverDevmode* AsDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DriverDevmode*>(bytes.data()); }
 inline const DriverDevmode* AsDevmode(const std::vector<BYTE>& bytes) {
