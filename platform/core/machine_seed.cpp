@@ -74,6 +74,7 @@ const std::vector<ShellFolder>& ShellFolders() { return kShellFolders; }
 void SeedMachine() {
   for (const char* folder : kFolders) MakeFolders(MapPath(std::string_view(folder)));
   for (const ShellFolder& folder : kShellFolders) MakeFolders(MapPath(std::string_view(folder.folder)));
+  SeedFonts(false);
   if (MachineSetting("seeded")) return;
 
   Execute("BEGIN IMMEDIATE");
@@ -93,6 +94,7 @@ void SeedMachine() {
   registry::CreateKey("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager");
   SetString(kEnvironmentKey, "PROCESSOR_ARCHITECTURE", "x86");
   for (const ShellFolder& folder : kShellFolders) SetString(ShellFolderKey(folder), folder.valueName, folder.folder);
+  SeedFonts(true);
   SetMachineSetting("seeded", 1);
   Execute("COMMIT");
 }
