@@ -391,6 +391,9 @@ extern "C" ZB_API BOOL WINAPI EngEraseSurface(SURFOBJ* so, RECTL* rect, ULONG co
   LONG left = std::max<LONG>(rect->left, 0), top = std::max<LONG>(rect->top, 0);
   LONG right = std::min<LONG>(rect->right, so->sizlBitmap.cx), bottom = std::min<LONG>(rect->bottom, so->sizlBitmap.cy);
   ULONG bpp = BitsPerPixel(so->iBitmapFormat);
+  // 24 and 32 bits follow the surface's palette: red first for an RGB palette.
+  if ((bpp == 24 || bpp == 32) && !ColorsOf(so).rgbOrder)
+    color = (color & 0xFF000000) | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
   for (LONG y = top; y < bottom; ++y) {
     BYTE* row = static_cast<BYTE*>(so->pvScan0) + int64_t(y) * so->lDelta;
     for (LONG x = left; x < right; ++x) {
