@@ -23,11 +23,23 @@
 #include <iterator>
 #include <set>
 
+#include <unistd.h>
+
 namespace standin::engine::internal {
 
+// A font file of the list; its bytes are read on first use and shared by its faces.
 struct FaceData {
+  std::string host;
   std::vector<BYTE> file;
-  ULONG faceIndex = 0;
+  bool loaded = false;
+  bool Load() {
+    if (!loaded) {
+      std::ifstream in(host, std::ios::binary);
+      file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      loaded = !file.empty();
+    }
+    return loaded;
+  }
 };
 
 namespace {
@@ -60,32 +72,39 @@ void LogOnce(const std::string& entry, const char* why) {
   if (g_logged.insert(entry + why).second) fprintf(stderr, "engine: font entry \"%s\" left out: %s\n", entry.c_str(), why);
 }
 
-bool ReadFile(const std::string& host, std::vector<BYTE>& out) {
-  std::ifstream in(host, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
 uint32_t Be32(const std::vector<BYTE>& f, size_t at) {
   return uint32_t(f[at]) << 24 | uint32_t(f[at + 1]) << 16 | uint32_t(f[at + 2]) << 8 | f[at + 3];
 }
 uint16_t Be16(const std::vector<BYTE>& f, size_t at) { return uint16_t(f[at] << 8 | f[at + 1]); }
 
-// Every table of the face's directory lies inside the file.
-bool TablesInside(const std::vector<BYTE>& f, ULONG index) {
-  size_t directory = 0;
-  if (f.size() >= 12 && Be32(f, 0) == 0x74746366) {  // "ttcf"
-    uint32_t count = Be32(f, 8);
-    if (index >= count || 12 + 4 * size_t(count) > f.size()) return false;
-    directory = Be32(f, 12 + 4 * index);
+// Every table of the face's directory lies inside the file; only the directories are
+// read. False also for a file that cannot be read or a face beyond its collection.
+bool TablesInside(const std::string& host, ULONG index) {
+  std::ifstream in(host, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  uint64_t total = uint64_t(std::streamoff(in.tellg()));
+  auto read = [&](uint64_t at, size_t n, std::vector<BYTE>& out) {
+    if (at + n > total) return false;
+    out.resize(n);
+    in.seekg(std::streamoff(at));
+    return bool(in.read(reinterpret_cast<char*>(out.data()), std::streamsize(n)));
+  };
+  std::vector<BYTE> b;
+  if (!read(0, 12, b)) return false;
+  uint64_t directory = 0;
+  if (Be32(b, 0) == 0x74746366) {  // "ttcf"
+    uint32_t count = Be32(b, 8);
+    if (index >= count || !read(12 + 4 * uint64_t(index), 4, b)) return false;
+    directory = Be32(b, 0);
+    if (!read(directory, 12, b)) return false;
+  } else if (index) {
+    return false;
   }
-  if (directory + 12 > f.size()) return false;
-  size_t tables = Be16(f, directory + 4);
-  if (directory + 12 + 16 * tables > f.size()) return false;
+  size_t tables = Be16(b, 4);
+  if (!read(directory + 12, 16 * tables, b)) return false;
   for (size_t i = 0; i < tables; ++i) {
-    uint64_t offset = Be32(f, directory + 12 + 16 * i + 8), length = Be32(f, directory + 12 + 16 * i + 12);
-    if (offset + length > f.size()) return false;
+    uint64_t offset = Be32(b, 16 * i + 8), length = Be32(b, 16 * i + 12);
+    if (offset + length > total) return false;
   }
   return true;
 }
@@ -105,6 +124,17 @@ std::u16string StripStyle(const std::u16string& name, bool bold, bool italic) {
   return name;
 }
 
+// A registry string is kept as UTF-16 with its terminating NUL.
+std::string ValueText(const registry::Value& v) {
+  std::u16string wide;
+  for (size_t i = 0; i + 1 < v.data.size(); i += 2) {
+    char16_t c = char16_t(v.data[i] | v.data[i + 1] << 8);
+    if (!c) break;
+    wide.push_back(c);
+  }
+  return WideToUtf8(wide);
+}
+
 void LoadList() {
   std::string root = SystemRootHost();
   if (g_list.root == root && !g_list.faces.empty()) return;
@@ -114,21 +144,24 @@ void LoadList() {
   ULONG uniq = 0x100;
   for (const registry::Value& v : registry::Values(kFontsKey)) {
     std::string entry = v.name;
-    std::string file(reinterpret_cast<const char*>(v.data.data()), v.data.size());
-    file = file.c_str();
+    std::string file = ValueText(v);
     std::string names = entry;
     size_t paren = names.rfind(" (");
     if (paren != std::string::npos && names.back() == ')') names = names.substr(0, paren);
     std::string host = file.find(':') != std::string::npos || file.find('\\') != std::string::npos
                            ? MapPath(std::string_view(file))
                            : folder + "/" + file;
-    std::vector<BYTE> bytes;
-    if (host.empty() || !ReadFile(host, bytes)) {
+    std::shared_ptr<FaceData> shared;
+    for (auto& d : g_list.data)
+      if (d->host == host) shared = d;
+    if (!shared) {
+      shared = std::make_shared<FaceData>();
+      shared->host = host;
+    }
+    if (host.empty() || access(host.c_str(), R_OK) != 0) {
       LogOnce(entry, "the file cannot be read");
       continue;
     }
-    auto shared = std::make_shared<FaceData>();
-    shared->file = std::move(bytes);
     ULONG index = 0;
     size_t start = 0;
     while (start <= names.size()) {
@@ -136,8 +169,7 @@ void LoadList() {
       std::string name = names.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
       start = amp == std::string::npos ? names.size() + 1 : amp + 3;
       FT_Face face = nullptr;
-      if (!TablesInside(shared->file, index) ||
-          FT_New_Memory_Face(Library(), shared->file.data(), FT_Long(shared->file.size()), FT_Long(index), &face)) {
+      if (!TablesInside(host, index) || FT_New_Face(Library(), host.c_str(), FT_Long(index), &face)) {
         LogOnce(entry, index ? "a face beyond the collection or a malformed file" : "a malformed file");
         ++index;
         continue;
@@ -153,16 +185,13 @@ void LoadList() {
       info.iFace = ULONG(g_list.faces.size() + 1);
       info.iTTUniq = ++uniq;
       FT_Done_Face(face);
-      auto data = std::make_shared<FaceData>();
-      data->faceIndex = index;
       g_list.faces.push_back(info);
       g_list.data.push_back(shared);
       ++index;
     }
   }
   for (const registry::Value& v : registry::Values(kFontSubstitutesKey)) {
-    std::string alias(reinterpret_cast<const char*>(v.data.data()), v.data.size());
-    g_list.substitutes.push_back({Utf8ToWide(v.name), Utf8ToWide(alias.c_str())});
+    g_list.substitutes.push_back({Utf8ToWide(v.name), Utf8ToWide(ValueText(v))});
   }
 }
 
@@ -507,6 +536,9 @@ GLYPHDATA* GlyphFor(EngineFont* f, HGLYPH hg, ULONG mode) {
         }
       }
     }
+    bool ink = false;
+    for (uint64_t i = 0; i < size && !ink; ++i) ink = gb->aj[i] != 0;
+    if (!ink) gb->ptlOrigin = POINTL{0, 0}, gb->sizlBitmap = SIZEL{0, 0};  // an inkless glyph: 0 x 0
     GLYPHDATA& d = g.bitsData;
     d.gdf.pgb = gb;
     d.hg = hg;
@@ -584,7 +616,7 @@ FONTOBJ* RealizeFont(const std::u16string& requested, const XFORML& m, FLONG sim
   size_t index = size_t(info->iFace - 1);
   auto data = g_list.data[index];
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(Library(), data->file.data(), FT_Long(data->file.size()), FT_Long(info->faceIndex), &face))
+  if (!data->Load() || FT_New_Memory_Face(Library(), data->file.data(), FT_Long(data->file.size()), FT_Long(info->faceIndex), &face))
     return nullptr;
   EngineFont* f = NewFont();
   f->face = data;
@@ -615,7 +647,7 @@ FONTOBJ* RealizeFont(const LOGFONTW& lf) {
     if (const FaceInfo* info = ChooseFace(name, lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic)) {
       FT_Face ft = nullptr;
       auto data = g_list.data[info->iFace - 1];
-      if (!FT_New_Memory_Face(Library(), data->file.data(), FT_Long(data->file.size()), FT_Long(info->faceIndex), &ft)) {
+      if (data->Load() && !FT_New_Memory_Face(Library(), data->file.data(), FT_Long(data->file.size()), FT_Long(info->faceIndex), &ft)) {
         auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
         upem = ft->units_per_EM;
         if (os2) cell = double(os2->usWinAscent) + os2->usWinDescent, avg = os2->xAvgCharWidth;
