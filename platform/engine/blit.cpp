@@ -21,6 +21,8 @@ struct SourceMap {
   XLATEOBJ* xlate = nullptr;
   std::vector<ULONG> table;  // indexed sources: value per index (device index or colour)
   int oneBit = -1;           // 1-bit source onto 1 bit: 0 copy, 1 invert, 2 all 0, 3 all 1
+  bool rgbOrder = false;     // a direct source without translation, red first
+  std::vector<ULONG> own;    // an indexed source's own colours when there is no translation
 };
 
 SourceMap MapSource(const Target& t, SURFOBJ* source, XLATEOBJ* xlate) {
@@ -29,10 +31,16 @@ SourceMap MapSource(const Target& t, SURFOBJ* source, XLATEOBJ* xlate) {
   m.bpp = BitsPerPixel(source->iBitmapFormat);
   m.format = source->iBitmapFormat;
   m.xlate = xlate;
+  // Without a translation a source's pixels keep the colours of its own palette, or of
+  // its format when it has none.
+  SurfaceColors own = ColorsOf(source);
+  m.rgbOrder = !xlate && own.rgbOrder;
+  if (!xlate && own.indexed) m.own = own.colors;
   if (m.bpp <= 8) {
     m.table.resize(size_t(1) << m.bpp);
     for (ULONG i = 0; i < m.table.size(); ++i) {
-      ULONG color = TranslatePixel(xlate, m.format, i);
+      ULONG color = !xlate && own.indexed && i < own.colors.size() ? own.colors[i] & 0xFFFFFF
+                                                                   : TranslatePixel(xlate, m.format, i);
       m.table[i] = t.bpp == 1 ? NearestIndex(t, color) : color;
     }
     if (m.bpp == 1 && t.bpp == 1) m.oneBit = m.table[0] == 0 ? (m.table[1] ? 0 : 2) : (m.table[1] ? 3 : 1);
@@ -42,8 +50,15 @@ SourceMap MapSource(const Target& t, SURFOBJ* source, XLATEOBJ* xlate) {
 
 inline ULONG MapValue(const Target& t, const SourceMap& m, ULONG v) {
   if (!m.table.empty()) return m.table[v < m.table.size() ? v : 0];
-  ULONG color = TranslatePixel(m.xlate, m.format, v);
+  ULONG color = m.rgbOrder ? (v & 0xFFFFFF) : TranslatePixel(m.xlate, m.format, v);
   return t.bpp == 1 ? NearestIndex(t, color) : color;
+}
+
+// The colour of a source value, whatever the destination.
+inline ULONG SourceColor(const SourceMap& m, ULONG v) {
+  if (m.rgbOrder) return v & 0xFFFFFF;
+  if (v < m.own.size()) return m.own[v] & 0xFFFFFF;
+  return TranslatePixel(m.xlate, m.format, v);
 }
 
 inline void SetBit(BYTE* bits, LONG k) { bits[k >> 3] |= BYTE(0x80 >> (k & 7)); }
@@ -227,7 +242,7 @@ extern "C" ZB_API BOOL WINAPI EngStretchBltROP(SURFOBJ* target, SURFOBJ* source,
       for (int64_t iy = 0; iy < ny; ++iy)
         for (int64_t ix = 0; ix < nx; ++ix) {
           LONG sx = LONG(ax + ix * (bx - ax) / nx), sy = LONG(ay + iy * (by - ay) / ny);
-          ULONG c = TranslatePixel(xlate, map.format, PixelValue(source, sx, sy, map.bpp));
+          ULONG c = SourceColor(map, PixelValue(source, sx, sy, map.bpp));
           if (mode == BLACKONWHITE) acc &= c;
           else if (mode == WHITEONBLACK) acc |= c;
           r += c & 0xFF, g += c >> 8 & 0xFF, b += c >> 16 & 0xFF, ++n;
