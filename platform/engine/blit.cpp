@@ -106,7 +106,7 @@ BOOL Blit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEO
   bool needBrush = UsesPattern(fg) || UsesPattern(bg);
   if ((needSource && !Bitmap(source)) || (needBrush && !brush) ||
       (mask && fg != bg && (!Bitmap(mask) || BitsPerPixel(mask->iBitmapFormat) != 1))) {
-    EngSetLastError(needSource && source && !Bitmap(source) ? ERROR_INVALID_PIXEL_FORMAT : ERROR_INVALID_PARAMETER);
+    EngSetLastError(needSource && source && !Bitmap(source) ? DWORD(ERROR_INVALID_PIXEL_FORMAT) : DWORD(ERROR_INVALID_PARAMETER));
     return FALSE;
   }
   RECTL rect = Normalized(*targetRect);
@@ -191,7 +191,7 @@ extern "C" ZB_API BOOL WINAPI EngStretchBltROP(SURFOBJ* target, SURFOBJ* source,
                                                RECTL* targetRect, RECTL* sourceRect, POINTL* maskPoint, ULONG mode,
                                                BRUSHOBJ* brush, DWORD rop4) {
   if (!target || !targetRect || !sourceRect || !Bitmap(source) || mode < BLACKONWHITE || mode > HALFTONE) {
-    EngSetLastError(source && !Bitmap(source) ? ERROR_INVALID_PIXEL_FORMAT : ERROR_INVALID_PARAMETER);
+    EngSetLastError(source && !Bitmap(source) ? DWORD(ERROR_INVALID_PIXEL_FORMAT) : DWORD(ERROR_INVALID_PARAMETER));
     return FALSE;
   }
   BYTE fg = BYTE(rop4), bg = BYTE(rop4 >> 8);

@@ -442,11 +442,6 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
   return 0;
 }
 
-std::vector<BYTE> Copy(const void* from, size_t size) {
-  std::vector<BYTE> v(size);
-  if (size) memcpy(v.data(), from, size);
-  return v;
-}
 
 // A driver's IFIMETRICS holds together: its size covers the record, and every offset and
 // string lies inside it.
@@ -623,7 +618,7 @@ FONTOBJ* RealizeFont(const std::u16string& requested, const XFORML& m, FLONG sim
   f->ftFace = face;
   f->xform = m;
   f->xo = CreateXform(m);
-  FLONG sims = (bold && !info->bold ? FO_SIM_BOLD : 0) | (italic && !info->italic ? FO_SIM_ITALIC : 0);
+  FLONG sims = (bold && !info->bold ? FLONG(FO_SIM_BOLD) : 0u) | (italic && !info->italic ? FLONG(FO_SIM_ITALIC) : 0u);
   f->fo.iFace = info->iFace;
   f->fo.flFontType = FO_TYPE_TRUETYPE | sims;
   f->fo.iTTUniq = info->iTTUniq;
@@ -662,7 +657,7 @@ FONTOBJ* RealizeFont(const LOGFONTW& lf) {
   if (std::fabs(c) < 1e-9) c = 0;
   if (std::fabs(s) < 1e-9) s = 0;
   XFORML m{FLOATL(sx * c), FLOATL(-sx * s), FLOATL(sy * s), FLOATL(sy * c), 0, 0};
-  FLONG sims = (lf.lfWeight >= FW_SEMIBOLD ? FO_SIM_BOLD : 0) | (lf.lfItalic ? FO_SIM_ITALIC : 0);
+  FLONG sims = (lf.lfWeight >= FW_SEMIBOLD ? FLONG(FO_SIM_BOLD) : 0u) | (lf.lfItalic ? FLONG(FO_SIM_ITALIC) : 0u);
   return RealizeFont(face, m, sims);
 }
 

@@ -56,7 +56,7 @@ void UpdatePathHeader(EnginePath* p) {
     }
   }
   p->po.cCurves = curves;
-  p->po.fl = (beziers ? PO_BEZIERS : 0) | (integers ? PO_ALL_INTEGERS : 0);
+  p->po.fl = (beziers ? FLONG(PO_BEZIERS) : 0u) | (integers ? FLONG(PO_ALL_INTEGERS) : 0u);
 }
 
 }  // namespace standin::engine::internal
@@ -167,7 +167,7 @@ extern "C" ZB_API BOOL WINAPI PATHOBJ_bEnum(PATHOBJ* path, PATHDATA* data) {
       }
     }
     if (p->piece >= s.pieces.size()) {
-      flags |= PD_ENDSUBPATH | (s.closed ? PD_CLOSEFIGURE : 0);
+      flags |= PD_ENDSUBPATH | (s.closed ? FLONG(PD_CLOSEFIGURE) : 0u);
       ++p->subpath;
       p->begun = false;
     }
