@@ -294,9 +294,9 @@ void ClipCoverage(Coverage& c, const std::vector<RECTL>& rects) {
   }
 }
 
-BOOL Apply(Target& t, Coverage& c, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
-  Paint paint;
-  if (!MakePaint(t, brush, brushOrigin, paint)) return FALSE;
+// The operation of a mix: its foreground ROP2 where the brush paints its foreground, its
+// background ROP2 where a hatch shows its background (a missing one repeats the other).
+DrawOp MixOp(MIX mix, const Paint& paint) {
   DrawOp op;
   ULONG fgMix = mix & 0xFF, bgMix = (mix >> 8) & 0xFF;
   if (fgMix < 1 || fgMix > 16) fgMix = R2_COPYPEN;
@@ -305,6 +305,13 @@ BOOL Apply(Target& t, Coverage& c, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix
   op.bg = Rop2ToRop3(bgMix);
   op.paint = &paint;
   op.paintSelectsMask = true;
+  return op;
+}
+
+BOOL Apply(Target& t, Coverage& c, BRUSHOBJ* brush, POINTL* brushOrigin, MIX mix) {
+  Paint paint;
+  if (!MakePaint(t, brush, brushOrigin, paint)) return FALSE;
+  DrawOp op = MixOp(mix, paint);
   op.affected = [&](LONG y, LONG xb, LONG x0, LONG x1, BYTE* bits) {
     if (y < c.y0 || y >= c.y0 + c.h) return;
     // Both rows start at the same destination byte.
@@ -485,15 +492,7 @@ extern "C" ZB_API BOOL WINAPI EngPaint(SURFOBJ* surface, CLIPOBJ* clip, BRUSHOBJ
     if (!ClipRects(clip, Intersect(affected, t.bounds), rects)) return FALSE;
     Paint paint;
     if (!MakePaint(t, brush, brushOrigin, paint)) return FALSE;
-    DrawOp op;
-    ULONG fgMix = mix & 0xFF, bgMix = (mix >> 8) & 0xFF;
-    if (fgMix < 1 || fgMix > 16) fgMix = R2_COPYPEN;
-    if (bgMix < 1 || bgMix > 16) bgMix = fgMix;
-    op.fg = Rop2ToRop3(fgMix);
-    op.bg = Rop2ToRop3(bgMix);
-    op.paint = &paint;
-    op.paintSelectsMask = true;
-    RunDraw(t, rects, op);
+    RunDraw(t, rects, MixOp(mix, paint));
     return TRUE;
   });
 }

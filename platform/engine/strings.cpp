@@ -35,22 +35,22 @@ using namespace standin::engine::internal;
 
 namespace standin::engine {
 
-STROBJ* CreateString(FONTOBJ* font, const StringSpec& spec) {
-  if (spec.glyphs.empty() || spec.origins.empty() || (!spec.charInc && spec.origins.size() < spec.glyphs.size()) ||
-      (!spec.text.empty() && spec.text.size() != spec.glyphs.size()))
+STROBJ* CreateString(FONTOBJ* font, const StringLayout& layout) {
+  if (layout.glyphs.empty() || layout.origins.empty() || (!layout.charInc && layout.origins.size() < layout.glyphs.size()) ||
+      (!layout.text.empty() && layout.text.size() != layout.glyphs.size()))
     return nullptr;
   auto* s = new EngineString;
-  s->text = spec.text;
-  s->batch = spec.batch;
+  s->text = layout.text;
+  s->batch = layout.batch;
   LONG ascent, descent;
   Extent(font, ascent, descent);
   RECTL bk{0, 0, 0, 0};
-  for (size_t i = 0; i < spec.glyphs.size(); ++i) {
-    POINTL at = spec.charInc ? POINTL{spec.origins[0].x + LONG(i * spec.charInc), spec.origins[0].y} : spec.origins[i];
-    s->glyphs.push_back(GLYPHPOS{spec.glyphs[i], nullptr, at});
-    LONG advance = LONG(spec.charInc);
+  for (size_t i = 0; i < layout.glyphs.size(); ++i) {
+    POINTL at = layout.charInc ? POINTL{layout.origins[0].x + LONG(i * layout.charInc), layout.origins[0].y} : layout.origins[i];
+    s->glyphs.push_back(GLYPHPOS{layout.glyphs[i], nullptr, at});
+    LONG advance = LONG(layout.charInc);
     if (!advance) {
-      HGLYPH hg = spec.glyphs[i];
+      HGLYPH hg = layout.glyphs[i];
       PVOID data = nullptr;
       if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &hg, &data)) advance = static_cast<GLYPHDATA*>(data)->fxD >> 4;
     }
@@ -60,10 +60,10 @@ STROBJ* CreateString(FONTOBJ* font, const StringSpec& spec) {
                std::max(bk.bottom, cell.bottom)};
   }
   s->so.cGlyphs = ULONG(s->glyphs.size());
-  s->so.flAccel = spec.accel;
-  s->so.ulCharInc = spec.charInc;
+  s->so.flAccel = layout.accel;
+  s->so.ulCharInc = layout.charInc;
   s->so.rclBkGround = bk;
-  s->so.pgp = spec.glyphArray ? s->glyphs.data() : nullptr;
+  s->so.pgp = layout.glyphArray ? s->glyphs.data() : nullptr;
   s->so.pwszOrg = s->text.empty() ? nullptr : s->text.data();
   RegisterObject(s);
   return &s->so;
@@ -71,21 +71,21 @@ STROBJ* CreateString(FONTOBJ* font, const StringSpec& spec) {
 
 STROBJ* CreateTextString(FONTOBJ* font, const std::u16string& text, POINTL origin, FLONG accel) {
   if (text.empty()) return nullptr;
-  StringSpec spec;
-  spec.text = text;
-  spec.accel = accel;
+  StringLayout layout;
+  layout.text = text;
+  layout.accel = accel;
   LONG x = origin.x << 4, y = origin.y << 4;  // 28.4 pen position
   for (char16_t c : text) {
     HGLYPH hg = GlyphOfCharacter(font, c);
-    spec.glyphs.push_back(hg);
-    spec.origins.push_back(POINTL{(x + 8) >> 4, (y + 8) >> 4});
+    layout.glyphs.push_back(hg);
+    layout.origins.push_back(POINTL{(x + 8) >> 4, (y + 8) >> 4});
     PVOID data = nullptr;
     if (FONTOBJ_cGetGlyphs(font, FO_GLYPHBITS, 1, &hg, &data)) {
       x += static_cast<GLYPHDATA*>(data)->ptqD.x.HighPart;
       y += static_cast<GLYPHDATA*>(data)->ptqD.y.HighPart;
     }
   }
-  return CreateString(font, spec);
+  return CreateString(font, layout);
 }
 
 void DeleteString(STROBJ* text) {

@@ -121,7 +121,9 @@ int64_t EngineTest::CountSet(SURFOBJ* so, ULONG value) {
 
 void EngineTest::Picture(SURFOBJ* so, const std::string& name) {
   const char* dir = std::getenv("ZB_PNG_DIR");
-  if (dir && *dir) EXPECT_TRUE(SaveSurfaceAsPng(so, std::string(dir) + "/" + name + ".png"));
+  if (dir && *dir) {
+    EXPECT_TRUE(SaveSurfaceAsPng(so, std::string(dir) + "/" + name + ".png"));
+  }
 }
 
 }  // namespace zbtest

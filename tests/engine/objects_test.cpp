@@ -114,7 +114,9 @@ TEST_F(ObjectsTest, PathBatchesKeepBezierTriplesWhole) {
   do {
     more = PATHOBJ_bEnum(path, &data);
     batches.push_back({data.flags, data.count});
-    if (data.flags & PD_BEZIERS) EXPECT_EQ((data.count - (data.flags & PD_BEGINSUBPATH ? 1 : 0)) % 3, 0u);
+    if (data.flags & PD_BEZIERS) {
+      EXPECT_EQ((data.count - (data.flags & PD_BEGINSUBPATH ? 1 : 0)) % 3, 0u);
+    }
   } while (more);
   ASSERT_EQ(batches.size(), 4u);
   EXPECT_EQ(batches[0], std::make_pair(FLONG(PD_BEGINSUBPATH | PD_RESETSTYLE | PD_BEZIERS), 100u));

@@ -166,7 +166,9 @@ TEST_F(RopTest, SourcesOfEachFormat) {
     // Through a translation of the index (or the bytes as red first).
     XLATEOBJ* xlate = c.format <= BMF_8BPP ? CreateXlate(std::vector<ULONG>(256, 0x123456)) : CreateDirectXlate(PAL_RGB);
     ASSERT_TRUE(EngCopyBits(dst, src, nullptr, xlate, &rect, &from));
-    if (c.format <= BMF_8BPP) EXPECT_EQ(Pixel(dst, 0, 0), 0x123456u);
+    if (c.format <= BMF_8BPP) {
+      EXPECT_EQ(Pixel(dst, 0, 0), 0x123456u);
+    }
     DeleteXlate(xlate);
     // Onto one bit: the nearest of black and white.
     SURFOBJ* mono = Bitmap(BMF_1BPP, 4, 1);

@@ -188,7 +188,7 @@ constexpr uint64_t kGlyphBitmapLimit = 4u << 20;
 // Strings of glyphs. origins holds one origin per glyph, or only the first when charInc
 // is not 0. text is empty for glyph-index text (pwszOrg null). With glyphArray false, pgp
 // is null and the glyphs come from STROBJ_bEnum in batches of `batch`.
-struct StringSpec {
+struct StringLayout {
   std::vector<HGLYPH> glyphs;
   std::vector<POINTL> origins;
   std::u16string text;
@@ -198,7 +198,7 @@ struct StringSpec {
   ULONG batch = 0;  // 0: all glyphs in one batch
 };
 // rclBkGround covers the glyphs' cells (advances, ascent and descent of the font).
-ZB_API STROBJ* CreateString(FONTOBJ* font, const StringSpec& spec);
+ZB_API STROBJ* CreateString(FONTOBJ* font, const StringLayout& layout);
 // Text in an engine font from its characters: glyphs by the font's character map,
 // origins by the advances from `origin` on the baseline.
 ZB_API STROBJ* CreateTextString(FONTOBJ* font, const std::u16string& text, POINTL origin, FLONG accel = 0);
