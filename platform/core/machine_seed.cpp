@@ -88,6 +88,7 @@ const std::vector<ShellFolder>& ShellFolders() { return kShellFolders; }
 void SeedMachine() {
   for (const char* folder : kFolders) MakeFolders(MapPath(std::string_view(folder)));
   for (const ShellFolder& folder : kShellFolders) MakeFolders(MapPath(std::string_view(folder.folder)));
+  SeedFonts(false);
   if (MachineSetting("seeded")) return;
 
   Execute("BEGIN IMMEDIATE");
@@ -108,6 +109,7 @@ void SeedMachine() {
   SetString(kEnvironmentKey, "PROCESSOR_ARCHITECTURE", "x86");
   for (const ShellFolder& folder : kShellFolders) SetString(ShellFolderKey(folder), folder.valueName, folder.folder);
   PlaceSystemPrograms();
+  SeedFonts(true);
   SetMachineSetting("seeded", 1);
   Execute("COMMIT");
 }

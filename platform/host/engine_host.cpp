@@ -72,11 +72,16 @@ bool DeviceContext::Create(const std::vector<BYTE>& devmode, const std::u16strin
   port_ = port;
   if (!printer_) printer_ = spooler::Open(printerName_, 0);
   if (!printer_) return false;
-  if (!device_) device_ = engine::CreateDeviceHandle(host_.DriverPath());
+  if (!device_) {
+    device_ = engine::CreateDeviceHandle(host_.DriverPath());
+    const DRVENABLEDATA& table = host_.EnableData();
+    engine::BindDriverFunctions(device_, table.pdrvfn, table.c);
+  }
   devmode_ = devmode;
   pdev_ = Enable(devmode_, gdiInfo_, devInfo_);
   if (!pdev_) return false;
   engine::BindDeviceRecord(device_, pdev_);
+  engine::BindDeviceInfo(device_, gdiInfo_, devInfo_);
   host_.Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
   surface_ = host_.Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(pdev_);
   return surface_ != nullptr;
@@ -90,11 +95,13 @@ bool DeviceContext::Reset(const std::vector<BYTE>& devmode) {
   DHPDEV fresh = Enable(newDevmode, gdi, dev);
   if (!fresh) return false;
   engine::BindDeviceRecord(device_, fresh);
+  engine::BindDeviceInfo(device_, gdi, dev);
   host_.Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(fresh, device_);
   BOOL ok = host_.Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(pdev_, fresh);
   if (!ok) {
     host_.Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(fresh);
     engine::BindDeviceRecord(device_, pdev_);
+    engine::BindDeviceInfo(device_, gdiInfo_, devInfo_);
     return false;
   }
   Destroy();

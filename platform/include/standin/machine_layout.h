@@ -36,6 +36,15 @@ struct ShellFolder {
 };
 ZB_API const std::vector<ShellFolder>& ShellFolders();
 
+// The machine's font list and its aliases, and the folder of its font files.
+inline constexpr const char* kFontsKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+inline constexpr const char* kFontSubstitutesKey =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
+inline constexpr const char* kFontsFolder = "C:\\WINDOWS\\Fonts";
+// Puts the standard font files into the Fonts folder (links to the host's font packages)
+// and, when `registerFaces`, their entries and the aliases into the registry.
+ZB_API void SeedFonts(bool registerFaces);
+
 // Seeds the registry values and makes the folders of a new machine; a machine that has
 // been seeded before is left as it is (its values may have been changed on purpose).
 ZB_API void SeedMachine();
