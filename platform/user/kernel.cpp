@@ -1,6 +1,9 @@
 // Last error, module loading, resources, system folders and code pages for user-mode
 // modules. Modules are ELF shared objects loaded with the host's loader; the handle the
 // system sees is the loader's handle, and the module's Windows path is kept beside it.
+// Loads are counted per module so that its entry runs at the first load and after the
+// last free, under one loader lock that an entry may take again (it loads and frees
+// modules of its own).
 #include <standin/code_pages.h>
 #include <standin/resources.h>
 #include <standin/system.h>
@@ -21,6 +24,21 @@ namespace {
 
 std::mutex g_moduleMutex;
 std::map<void*, std::string> g_modulePaths;  // loader handle -> Windows path
+
+std::recursive_mutex g_loaderLock;
+std::map<void*, int> g_loadCounts;  // loader handle -> loads not yet freed; under g_loaderLock
+
+// The module's own entry, if it exports one (the loader's look-up also searches the
+// module's dependencies, whose entries are not this module's).
+PFN_ModuleEntry ModuleEntry(void* handle) {
+  void* symbol = dlsym(handle, ZB_MODULE_ENTRY_NAME);
+  Dl_info info;
+  link_map* map = nullptr;
+  if (!symbol || !dladdr(symbol, &info) || !info.dli_fname || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map ||
+      !map->l_name || strcmp(info.dli_fname, map->l_name) != 0)
+    return nullptr;
+  return reinterpret_cast<PFN_ModuleEntry>(symbol);
+}
 
 // A resource handle points at one of these; they live as long as the process, and the
 // process's end frees them.
@@ -93,13 +111,25 @@ HMODULE Load(const std::string& name, const void* caller) {
     SetLastErrorValue(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
+  std::lock_guard<std::recursive_mutex> loader(g_loaderLock);
   void* handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     SetLastErrorValue(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
-  std::lock_guard<std::mutex> lock(g_moduleMutex);
-  g_modulePaths[handle] = path;
+  {
+    std::lock_guard<std::mutex> lock(g_moduleMutex);
+    g_modulePaths[handle] = path;
+  }
+  if (g_loadCounts[handle]++ > 0) return static_cast<HMODULE>(handle);
+  PFN_ModuleEntry entry = ModuleEntry(handle);
+  if (entry && !entry(static_cast<HMODULE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
+    entry(static_cast<HMODULE>(handle), DLL_PROCESS_DETACH, nullptr);
+    g_loadCounts.erase(handle);
+    dlclose(handle);
+    SetLastErrorValue(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
   return static_cast<HMODULE>(handle);
 }
 
@@ -165,6 +195,12 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
   if (!module) return FALSE;
+  std::lock_guard<std::recursive_mutex> loader(g_loaderLock);
+  auto loads = g_loadCounts.find(module);
+  if (loads != g_loadCounts.end() && --loads->second == 0) {
+    g_loadCounts.erase(loads);
+    if (PFN_ModuleEntry entry = ModuleEntry(module)) entry(module, DLL_PROCESS_DETACH, nullptr);
+  }
   return dlclose(module) == 0;
 }
 

@@ -38,3 +38,6 @@ static_assert(offsetof(DEVQUERYPRINT_INFO, cchNeeded) == 20);
 typedef BOOL(WINAPI* PFN_DrvConvertDevMode)(LPCWSTR printerName, const DEVMODEW* in, DEVMODEW* out, LPDWORD size,
                                             DWORD mode);
 typedef BOOL(WINAPI* PFN_DevQueryPrintEx)(PDEVQUERYPRINT_INFO query);
+// A count or a value (codes in win/device_caps.h); -1 when the capability is not answered.
+typedef DWORD(WINAPI* PFN_DrvDeviceCapabilities)(HANDLE printer, LPWSTR deviceName, WORD capability, void* output,
+                                                 DEVMODEW* devmode);
