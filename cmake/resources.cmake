@@ -1,9 +1,14 @@
 # zb_resources(<target> <file.res>...): compiles the module's resource text with rescomp
-# and links the blob into the module's ".rsrc" section.
+# and links the blob into the module's ".rsrc" section. Paths are under resources/ unless
+# absolute (the fixtures of tests).
 function(zb_resources target)
   set(inputs)
   foreach(f ${ARGN})
-    list(APPEND inputs ${PROJECT_SOURCE_DIR}/resources/${f})
+    if(IS_ABSOLUTE ${f})
+      list(APPEND inputs ${f})
+    else()
+      list(APPEND inputs ${PROJECT_SOURCE_DIR}/resources/${f})
+    endif()
   endforeach()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   file(GLOB_RECURSE all_resource_texts ${PROJECT_SOURCE_DIR}/resources/*.res)
