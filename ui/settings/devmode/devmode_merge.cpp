@@ -206,13 +206,7 @@ PRINTER_INFO_2W* ReadPrinterInfo(HANDLE printer, bool lockedRead, DWORD* size) {
 // The work record: the names of the printer's driver and of the printer, then the model
 // defaults.
 void BuildDefaults(DriverDevmode* w, const PRINTER_INFO_2W* info, const char* printerName) {
-  memset(w, 0, sizeof *w);
-  const WCHAR* driver = info->pDriverName ? info->pDriverName : u"";
-  for (size_t i = 0; i < kNameChars && driver[i]; ++i) w->pub.dmDeviceName[i] = driver[i];
-  char ansi[64] = {};
-  WideCharToMultiByte(CP_ACP, 0, w->pub.dmDeviceName, -1, ansi, sizeof ansi, nullptr, nullptr);
-  SetName(w->priv.pdDriverName, ansi);
-  SetName(w->priv.pdPrinterName, printerName);
+  SetDevmodeNames(w, info->pDriverName, printerName);
 }
 
 void FillDefaults(DriverDevmode* w, HANDLE printer) {
@@ -315,6 +309,19 @@ WORD Rebuild(HANDLE printer, DriverDevmode* out, const char* printerName) {
 }
 
 }  // namespace
+
+void SetDevmodeNames(DriverDevmode* w, LPCWSTR driverName, const char* printerName) {
+  memset(w, 0, sizeof *w);
+  const WCHAR* driver = driverName ? driverName : u"";
+  for (size_t i = 0; i < kNameChars && driver[i]; ++i) w->pub.dmDeviceName[i] = driver[i];
+  char ansi[64] = {};
+  WideCharToMultiByte(CP_ACP, 0, w->pub.dmDeviceName, -1, ansi, sizeof ansi, nullptr, nullptr);
+  SetName(w->priv.pdDriverName, ansi);
+  char name[64] = {};
+  if (printerName) memcpy(name, printerName, strnlen(printerName, sizeof name - 1));
+  RemoveServerPart(name);
+  SetName(w->priv.pdPrinterName, name);
+}
 
 WORD MergeDevmode(DriverDevmode* out, const DEVMODEW* inRecord, DevmodeCheck inCheck, const DriverDevmode* base,
                   PrintQuery baseQuery, const char* printerName, HANDLE printer) {

@@ -14,6 +14,11 @@ using DevmodeCheck = int (*)(const DriverDevmode* devmode);
 // A print query (DevQueryPrintEx): TRUE when a job with the query's record can print.
 using PrintQuery = BOOL(WINAPI*)(PDEVQUERYPRINT_INFO query);
 
+// Clears `devmode` and sets its three names: dmDeviceName and pdDriverName from the
+// driver's name, pdPrinterName from the ANSI printer name without a server part
+// ("\\server\name" gives "name"), each cut to 31 characters.
+void SetDevmodeNames(DriverDevmode* devmode, LPCWSTR driverName, const char* printerName);
+
 // out := `base` merged with `in`. `in` may be any device mode (its dmSize and
 // dmDriverExtra tell how much of it there is; only a full driver record gives its
 // private part); a field that fails its test keeps the base value. `in` and `out` may be
