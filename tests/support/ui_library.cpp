@@ -60,6 +60,11 @@ HANDLE InterfaceLibraryTest::OpenTestPrinter(const std::string& printerName) {
   return printer;
 }
 
+void InterfaceLibraryTest::InstallDialogLibraries(bool withLanguageLibrary) {
+  InstallDriverFile("ZBQRN4DU.DLL");
+  if (withLanguageLibrary) InstallDriverFile("ZBQRN4DL.DLL");
+}
+
 void InterfaceLibraryTest::InstallDouble(const std::string& builtName, const std::string& windowsFolder,
                                          const std::string& fileName) {
   std::string target = standin::MapPath(std::string_view(windowsFolder + "\\" + fileName));
