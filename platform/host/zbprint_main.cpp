@@ -1,11 +1,14 @@
-// zbprint: the system's main job. It sets up a machine with the graphics driver and
-// the interface library installed and a printer that uses them, and asks the interface
+// zbprint: the system's main job. It sets up a machine with the family's files installed
+// (the graphics driver, the interface library, the dialog library with its language
+// library) and a printer that uses them, and asks the interface
 // library, as the spooler does, for the printer's default settings record and to
 // convert a record of the older, shorter size. It has the engine host load the driver and
 // create a device context from a settings record, reports what the engine received, and
 // then prints a short document in PCL5 and one in PCL XL, saying where each job was
-// written. Last it runs the post-install program on the family's install script, as the
-// interface library starts it for a new printer, and shows its exit code and debug log.
+// written. It asks a second printer, of a PCL XL model, for its capabilities through the
+// spooler, as an application does. Last it runs the post-install program on the family's
+// install script, as the interface library starts it for a new printer, and shows its
+// exit code and debug log.
 //
 //   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]
 //
@@ -19,6 +22,7 @@
 #include <standin/settings_record.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
+#include <win/device_caps.h>
 #include <win/handles.h>
 #include <win/kernel.h>
 #include <win/printer_interface.h>
@@ -74,6 +78,59 @@ bool PrintDocument(standin::EngineHost& host, const std::string& printer, const 
   }
   printf("%s job %u: %zu bytes, %d page(s), written to %s (%s)\n", title, unsigned(job->id), dc.JobBytes().size(),
          pages, job->spoolFile.c_str(), standin::MapPath(std::string_view(job->spoolFile)).c_str());
+  return true;
+}
+
+// A name of at most `limit` wide characters (a fixed slot of a capability list) as UTF-8.
+std::string Narrow(const WCHAR* text, size_t limit) {
+  std::u16string wide;
+  for (size_t i = 0; i < limit && text[i]; ++i) wide.push_back(text[i]);
+  return standin::WideToUtf8(wide);
+}
+
+// What the printer can do, asked through the spooler with the printer's own settings;
+// false when it cannot be asked.
+bool PrintCapabilities(const std::string& printerName) {
+  std::u16string device = standin::Utf8ToWide(printerName);
+  auto ask = [&](WORD code, void* output = nullptr) {
+    return DeviceCapabilitiesW(device.c_str(), u"LPT1:", code, static_cast<LPWSTR>(output), nullptr);
+  };
+  int papers = ask(DC_PAPERS);
+  if (papers < 0) {
+    fprintf(stderr, "capabilities of \"%s\" could not be read (last error %u)\n", printerName.c_str(),
+            unsigned(standin::LastError()));
+    return false;
+  }
+  std::vector<WORD> ids(size_t(papers) + 1);
+  std::vector<WCHAR> names(size_t(papers) * CCHPAPERNAME + 1);
+  std::vector<LONG> sizes(size_t(papers) * 2 + 2);
+  ask(DC_PAPERS, ids.data());
+  ask(DC_PAPERNAMES, names.data());
+  ask(DC_PAPERSIZE, sizes.data());
+  printf("capabilities of \"%s\" (DeviceCapabilitiesW): %d papers, among them\n", printerName.c_str(), papers);
+  for (int i = 0; i < papers && i < 5; ++i)
+    printf("    %3u %-20s %5.1f x %5.1f mm\n", unsigned(ids[size_t(i)]),
+           Narrow(&names[size_t(i) * CCHPAPERNAME], CCHPAPERNAME).c_str(), sizes[size_t(i) * 2] / 10.0,
+           sizes[size_t(i) * 2 + 1] / 10.0);
+  int bins = ask(DC_BINS);
+  std::vector<WORD> binCodes(size_t(bins > 0 ? bins : 0) + 1);
+  std::vector<WCHAR> binNames(size_t(bins > 0 ? bins : 0) * CCHBINNAME + 1);
+  ask(DC_BINS, binCodes.data());
+  ask(DC_BINNAMES, binNames.data());
+  printf("    %d paper sources:", bins);
+  for (int i = 0; i < bins; ++i)
+    printf("%s %u \"%s\"", i ? "," : "", unsigned(binCodes[size_t(i)]),
+           Narrow(&binNames[size_t(i) * CCHBINNAME], CCHBINNAME).c_str());
+  printf("\n");
+  int resolutions = ask(DC_ENUMRESOLUTIONS);
+  std::vector<LONG> pairs(size_t(resolutions > 0 ? resolutions : 0) * 2 + 2);
+  ask(DC_ENUMRESOLUTIONS, pairs.data());
+  printf("    %d resolutions:", resolutions);
+  for (int i = 0; i < resolutions; ++i) printf(" %d", int(pairs[size_t(i) * 2]));
+  printf(" dpi; duplex %d\n", ask(DC_DUPLEX));
+  DWORD least = DWORD(ask(DC_MINEXTENT)), most = DWORD(ask(DC_MAXEXTENT));
+  printf("    custom sizes from %.1f x %.1f mm to %.1f x %.1f mm\n", (least & 0xFFFF) / 10.0, (least >> 16) / 10.0,
+         (most & 0xFFFF) / 10.0, (most >> 16) / 10.0);
   return true;
 }
 
@@ -236,6 +293,8 @@ int main(int argc, char** argv) {
   std::string driverFile = InstallDriverFile("ZBQRN4DD.DLL");
   std::string libraryFile = InstallDriverFile("ZBQRN4DA.DLL");
   InstallDriverFile("ZBQRN4D$.INI");
+  InstallDriverFile("ZBQRN4DU.DLL");
+  InstallDriverFile("ZBQRN4DL.DLL");  // the language library, an outside component beside it
   // Registered as the family's install registers it: the interface library as its
   // configuration and data file, the help file, the other files as dependent files.
   standin::spooler::Driver driver;
@@ -243,7 +302,7 @@ int main(int argc, char** argv) {
   driver.driverPath = driverFile;
   driver.configFile = libraryFile;
   driver.dataFile = libraryFile;
-  driver.helpFile = std::string(standin::kDriverFolder) + "\ZBQRN4DA.HLP";
+  driver.helpFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DA.HLP";
   driver.dependentFiles = {"ZBQRN4DU.DLL", "ZBQRN4D$.INI", "ZBQRN4DA.ALL", "ZBQRN4PI.EXE"};
   standin::spooler::AddDriver(driver);
   standin::spooler::Printer printer;
@@ -295,6 +354,17 @@ int main(int argc, char** argv) {
     documentOptions.language = language;
     if (!PrintDocument(host, printer.name, documentOptions, title, 2)) status = 1;
   }
+
+  // A PCL XL model, asked what it can do.
+  standin::spooler::Driver xlDriver = driver;
+  xlDriver.name = "Zembrik XL 4500";
+  standin::spooler::AddDriver(xlDriver);
+  standin::spooler::Printer xlPrinter;
+  xlPrinter.name = xlDriver.name;
+  xlPrinter.driver = xlDriver.name;
+  xlPrinter.port = "LPT1:";
+  standin::spooler::AddPrinter(xlPrinter);
+  if (!PrintCapabilities(xlPrinter.name)) status = 1;
 
   if (!RunPostInstall(printer)) status = 1;
 
