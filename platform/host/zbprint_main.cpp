@@ -81,6 +81,19 @@ bool PrintDocument(standin::EngineHost& host, const std::string& printer, const 
   return true;
 }
 
+// Registers `driver` under `driverName` and a printer of it on LPT1:.
+standin::spooler::Printer AddFamilyPrinter(standin::spooler::Driver driver, const std::string& driverName,
+                                           const std::string& printerName) {
+  driver.name = driverName;
+  standin::spooler::AddDriver(driver);
+  standin::spooler::Printer printer;
+  printer.name = printerName;
+  printer.driver = driver.name;
+  printer.port = "LPT1:";
+  standin::spooler::AddPrinter(printer);
+  return printer;
+}
+
 // A name of at most `limit` wide characters (a fixed slot of a capability list) as UTF-8.
 std::string Narrow(const WCHAR* text, size_t limit) {
   std::u16string wide;
@@ -298,18 +311,12 @@ int main(int argc, char** argv) {
   // Registered as the family's install registers it: the interface library as its
   // configuration and data file, the help file, the other files as dependent files.
   standin::spooler::Driver driver;
-  driver.name = options.driverName;
   driver.driverPath = driverFile;
   driver.configFile = libraryFile;
   driver.dataFile = libraryFile;
   driver.helpFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DA.HLP";
   driver.dependentFiles = {"ZBQRN4DU.DLL", "ZBQRN4D$.INI", "ZBQRN4DA.ALL", "ZBQRN4PI.EXE"};
-  standin::spooler::AddDriver(driver);
-  standin::spooler::Printer printer;
-  printer.name = options.printerName;
-  printer.driver = driver.name;
-  printer.port = "LPT1:";
-  standin::spooler::AddPrinter(printer);
+  standin::spooler::Printer printer = AddFamilyPrinter(driver, options.driverName, options.printerName);
   printf("system root: %s\n", standin::SystemRootHost().c_str());
   printf("printer \"%s\" uses %s and %s\n", printer.name.c_str(), driverFile.c_str(), libraryFile.c_str());
 
@@ -356,14 +363,7 @@ int main(int argc, char** argv) {
   }
 
   // A PCL XL model, asked what it can do.
-  standin::spooler::Driver xlDriver = driver;
-  xlDriver.name = "Zembrik XL 4500";
-  standin::spooler::AddDriver(xlDriver);
-  standin::spooler::Printer xlPrinter;
-  xlPrinter.name = xlDriver.name;
-  xlPrinter.driver = xlDriver.name;
-  xlPrinter.port = "LPT1:";
-  standin::spooler::AddPrinter(xlPrinter);
+  standin::spooler::Printer xlPrinter = AddFamilyPrinter(driver, "Zembrik XL 4500", "Zembrik XL 4500");
   if (!PrintCapabilities(xlPrinter.name)) status = 1;
 
   if (!RunPostInstall(printer)) status = 1;

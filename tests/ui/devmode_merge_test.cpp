@@ -30,16 +30,7 @@ BOOL WINAPI RefusePrint(PDEVQUERYPRINT_INFO query) {
 class MergeTest : public zbtest::UiTest {
  protected:
   // The model defaults of a driver's model, for the printer "Office".
-  DriverDevmode Defaults(const char* driver) {
-    DriverDevmode dm;
-    memset(&dm, 0, sizeof dm);
-    std::u16string wide = standin::Utf8ToWide(driver);
-    memcpy(dm.pub.dmDeviceName, wide.data(), wide.size() * 2);
-    strcpy(dm.priv.pdDriverName, driver);
-    strcpy(dm.priv.pdPrinterName, "Office");
-    FillDefaultDevmode(library_, &dm, nullptr, wide.c_str());
-    return dm;
-  }
+  DriverDevmode Defaults(const char* driver) { return zbtest::ModelDefaults(library_, driver, "Office"); }
   DriverDevmode Merge(const DriverDevmode& in, const DriverDevmode& base) {
     DriverDevmode out;
     memset(&out, 0xEE, sizeof out);

@@ -36,16 +36,7 @@ class PaperListTest : public zbtest::UiTest {
     printer_ = OpenTestPrinter(kPrinter);
     devmode_ = Defaults("Zembrik XL 4500");
   }
-  DriverDevmode Defaults(const char* driver) {
-    DriverDevmode dm;
-    memset(&dm, 0, sizeof dm);
-    std::u16string wide = standin::Utf8ToWide(driver);
-    memcpy(dm.pub.dmDeviceName, wide.data(), wide.size() * 2);
-    strcpy(dm.priv.pdDriverName, driver);
-    strcpy(dm.priv.pdPrinterName, kPrinter);
-    FillDefaultDevmode(library_, &dm, nullptr, wide.c_str());
-    return dm;
-  }
+  DriverDevmode Defaults(const char* driver) { return zbtest::ModelDefaults(library_, driver, kPrinter); }
   BOOL AddForm(const std::u16string& name, LONG cx, LONG cy) {
     FORM_INFO_1W form{FORM_USER, const_cast<LPWSTR>(name.c_str()), {cx, cy}, {0, 0, cx, cy}};
     return AddFormW(printer_, 1, reinterpret_cast<BYTE*>(&form));
