@@ -15,18 +15,6 @@
 
 namespace {
 
-template <class Record>
-const Record* As(const SettingRecordHeader* record) {
-  return reinterpret_cast<const Record*>(record);
-}
-
-void CopyText(char* field, size_t fieldSize, const char* text, size_t textSize) {
-  memset(field, 0, fieldSize);
-  size_t n = strnlen(text, textSize < fieldSize ? textSize : fieldSize - 1);
-  if (n > fieldSize - 1) n = fieldSize - 1;
-  memcpy(field, text, n);
-}
-
 void ApplyNumber(const NumericSetting* r, const SettingDefinition& d, DriverDevmode& dm) {
   PrivateDevmode& pd = dm.priv;
   switch (d.rule) {
@@ -118,56 +106,56 @@ void ApplyTrayTypes(const TrayTypeSetting* r, DriverDevmode& dm) {
 void ApplyRecord(const SettingRecordHeader* record, const SettingDefinition& d, DriverDevmode& dm, HMODULE module) {
   PrivateDevmode& pd = dm.priv;
   switch (d.kind) {
-    case 1: ApplyNumber(As<NumericSetting>(record), d, dm); break;
-    case 2: ApplyPaper(As<PaperSetting>(record), dm, module); break;
-    case 3: ApplySource(As<SourceSetting>(record), dm, module); break;
-    case 4: dm.pub.dmTTOption = SHORT(As<TrueTypeSetting>(record)->current); break;
+    case 1: ApplyNumber(RecordAs<NumericSetting>(record), d, dm); break;
+    case 2: ApplyPaper(RecordAs<PaperSetting>(record), dm, module); break;
+    case 3: ApplySource(RecordAs<SourceSetting>(record), dm, module); break;
+    case 4: dm.pub.dmTTOption = SHORT(RecordAs<TrueTypeSetting>(record)->current); break;
     case 5: {
-      auto* r = As<TextSetting>(record);
-      CopyText(reinterpret_cast<char*>(&dm) + d.offset, sizeof r->current, r->current, sizeof r->current);
+      auto* r = RecordAs<TextSetting>(record);
+      CopySettingText(reinterpret_cast<char*>(&dm) + d.offset, sizeof r->current, r->current, sizeof r->current);
       pd.pdByte467 = r->currentUnder;
       break;
     }
-    case 6: ApplyResolution(As<ResolutionSetting>(record), dm); break;
-    case 7: ApplyList(As<ListSetting>(record), d, dm, module); break;
-    case 8: pd.pdRet = BYTE(As<RetSetting>(record)->current & 0xFF); break;
-    case 9: ApplyTrayTypes(As<TrayTypeSetting>(record), dm); break;
+    case 6: ApplyResolution(RecordAs<ResolutionSetting>(record), dm); break;
+    case 7: ApplyList(RecordAs<ListSetting>(record), d, dm, module); break;
+    case 8: pd.pdRet = BYTE(RecordAs<RetSetting>(record)->current & 0xFF); break;
+    case 9: ApplyTrayTypes(RecordAs<TrayTypeSetting>(record), dm); break;
     case 10: {
-      auto* r = As<FontMaskSetting>(record);
+      auto* r = RecordAs<FontMaskSetting>(record);
       pd.pdFontMask1 = r->currentMask1;
       pd.pdFontMask2 = r->currentMask2;
       break;
     }
     case 11: {
-      auto* r = As<WatermarkSetting>(record);
+      auto* r = RecordAs<WatermarkSetting>(record);
       pd.pdBytes671[2] = BYTE(r->currentFirst & 0xFF);
       pd.pdBytes671[3] = BYTE(r->currentSecond & 0xFF);
       pd.pdBytes671[0] = BYTE(r->currentPairing & 0xFF);
       pd.pdBytes671[1] = BYTE(r->currentMode & 0xFF);
       break;
     }
-    case 12: WriteSettingField(dm, FieldType::Byte, d.offset, As<ObjectModeSetting>(record)->current); break;
-    case 14: WriteSettingField(dm, FieldType::Dword, d.offset, LONG(As<DwordSetting>(record)->current)); break;
+    case 12: WriteSettingField(dm, FieldType::Byte, d.offset, RecordAs<ObjectModeSetting>(record)->current); break;
+    case 14: WriteSettingField(dm, FieldType::Dword, d.offset, LONG(RecordAs<DwordSetting>(record)->current)); break;
     case 15: {
-      auto* r = As<HoldSetting>(record);
+      auto* r = RecordAs<HoldSetting>(record);
       pd.pdHoldType = BYTE(r->current & 0xFF);
-      CopyText(pd.pdHoldUserName, sizeof pd.pdHoldUserName, r->userName, sizeof r->userName);
-      CopyText(pd.pdHoldPin, sizeof pd.pdHoldPin, r->pin, sizeof r->pin);
+      CopySettingText(pd.pdHoldUserName, r->userName);
+      CopySettingText(pd.pdHoldPin, r->pin);
       pd.pdDuplicateHeldJobs = r->duplicateHeldJobs;
       break;
     }
     case 16: {
-      auto* r = As<ProfileSetting>(record);
+      auto* r = RecordAs<ProfileSetting>(record);
       pd.pdProfileType = r->currentType;
       memcpy(pd.pdProfileId, r->currentId, sizeof pd.pdProfileId);
       break;
     }
     case 17: {
-      auto* r = As<AccountSetting>(record);
+      auto* r = RecordAs<AccountSetting>(record);
       pd.pdAccounting = BYTE(r->current & 0xFF);
-      CopyText(pd.pdAccountNumber, sizeof pd.pdAccountNumber, r->accountNumber, sizeof r->accountNumber);
-      CopyText(pd.pdHostId, sizeof pd.pdHostId, r->hostId, sizeof r->hostId);
-      CopyText(pd.pdUserId, sizeof pd.pdUserId, r->userId, sizeof r->userId);
+      CopySettingText(pd.pdAccountNumber, r->accountNumber);
+      CopySettingText(pd.pdHostId, r->hostId);
+      CopySettingText(pd.pdUserId, r->userId);
       break;
     }
     default: break;

@@ -21,11 +21,6 @@ bool Kept(WORD id) {
   return std::find(std::begin(kKeptSettings), std::end(kKeptSettings), id) != std::end(kKeptSettings);
 }
 
-template <class Record>
-Record* As(SettingRecordHeader* record) {
-  return reinterpret_cast<Record*>(record);
-}
-
 }  // namespace
 
 void UpdateSettingsBlock(SettingsBlockHeader* block, const DriverDevmode* devmode, SheetState* sheet) {
@@ -38,19 +33,19 @@ void UpdateSettingsBlock(SettingsBlockHeader* block, const DriverDevmode* devmod
     const SettingDefinition* d = FindSettingDefinition(record->id);
     if (!d || !RecordHoldsKind(record, *d) || Kept(record->id)) return;
     switch (record->id) {
-      case 17: As<NumericSetting>(record)->current = dm.priv.pdEconoMode; break;
-      case 48: As<NumericSetting>(record)->current = SHORT(dm.pub.dmICMMethod); break;
-      case 49: As<NumericSetting>(record)->current = SHORT(dm.pub.dmICMIntent); break;
+      case 17: RecordAs<NumericSetting>(record)->current = dm.priv.pdEconoMode; break;
+      case 48: RecordAs<NumericSetting>(record)->current = SHORT(dm.pub.dmICMMethod); break;
+      case 49: RecordAs<NumericSetting>(record)->current = SHORT(dm.pub.dmICMIntent); break;
       case 50:
-        BuildResolutionOptions(module, devmode, sheet->defaultDevmode, As<ResolutionSetting>(record),
+        BuildResolutionOptions(module, devmode, sheet->defaultDevmode, RecordAs<ResolutionSetting>(record),
                                RequestedResolution(dm), dm.priv.pdImageEnhance, dm.priv.pdLanguage, dm.priv.pdNupCode);
         break;
-      case 59: As<FontMaskSetting>(record)->currentMask1 = dm.priv.pdFontMask1; break;
+      case 59: RecordAs<FontMaskSetting>(record)->currentMask1 = dm.priv.pdFontMask1; break;
       case 77:
         if (w[kMwFeatures30] & (0x400 | 0x2000)) FillSettingRecord(record, d->kind, current);
         break;
       case 95:
-        if (!(w[kMwFeatures27] & 0x4)) As<AccountSetting>(record)->current = dm.priv.pdAccounting;
+        if (!(w[kMwFeatures27] & 0x4)) RecordAs<AccountSetting>(record)->current = dm.priv.pdAccounting;
         break;
       default: FillSettingRecord(record, d->kind, current); break;
     }

@@ -29,6 +29,16 @@ void ForEachRecord(Record* block, DWORD size, Visit&& visit) {
   }
 }
 
+// A record seen through the layout of its kind.
+template <class Record>
+Record* RecordAs(SettingRecordHeader* record) {
+  return reinterpret_cast<Record*>(record);
+}
+template <class Record>
+const Record* RecordAs(const SettingRecordHeader* record) {
+  return reinterpret_cast<const Record*>(record);
+}
+
 // The first setting record of `id` after the header, or null.
 SettingRecordHeader* FindSettingRecord(void* block, DWORD size, WORD id);
 

@@ -4,6 +4,7 @@
 // always end with a NUL.
 #include <ui/settings/block/record_fill.h>
 
+#include <ui/settings/block/block_walk.h>
 #include <ui/settings/block/resolution_options.h>
 #include <ui/settings/block/setting_table.h>
 #include <ui/settings/model_resources.h>
@@ -16,19 +17,6 @@ constexpr WORD kLargeCapacity = 500;
 
 const WORD* ModelWords(const DriverDevmode& devmode) { return devmode.priv.pdModel.w; }
 const BYTE* Bytes(const DriverDevmode& devmode) { return reinterpret_cast<const BYTE*>(&devmode); }
-
-// Copies a text of at most `sourceSize` bytes into a field, cut to the field with a NUL
-// and the rest of the field cleared.
-void CopyText(char* field, size_t fieldSize, const char* text, size_t sourceSize) {
-  memset(field, 0, fieldSize);
-  size_t n = strnlen(text, sourceSize);
-  if (n > fieldSize - 1) n = fieldSize - 1;
-  memcpy(field, text, n);
-}
-template <size_t N, size_t M>
-void CopyText(char (&field)[N], const char (&text)[M]) {
-  CopyText(field, N, text, M);
-}
 
 // --- Numbers (kind 1) -------------------------------------------------------------
 
@@ -188,10 +176,10 @@ void FillTrueType(TrueTypeSetting* r, const RecordSource& s) {
 
 void FillText(TextSetting* r, const SettingDefinition& d, const RecordSource& s) {
   constexpr size_t kField = sizeof r->current;
-  CopyText(r->current, kField, reinterpret_cast<const char*>(Bytes(*s.devmode) + d.offset), kField);
+  CopySettingText(r->current, kField, reinterpret_cast<const char*>(Bytes(*s.devmode) + d.offset), kField);
   r->currentUnder = s.devmode->priv.pdByte467;
   if (!s.defaults) return;
-  CopyText(r->def, kField, reinterpret_cast<const char*>(Bytes(*s.defaults) + d.offset), kField);
+  CopySettingText(r->def, kField, reinterpret_cast<const char*>(Bytes(*s.defaults) + d.offset), kField);
   r->defaultUnder = s.defaults->priv.pdByte467;
 }
 
@@ -237,8 +225,8 @@ void FillDword(DwordSetting* r, const SettingDefinition& d, const RecordSource& 
 void FillHold(HoldSetting* r, const RecordSource& s) {
   const PrivateDevmode& pd = s.devmode->priv;
   r->current = pd.pdHoldType;
-  CopyText(r->userName, pd.pdHoldUserName);
-  CopyText(r->pin, pd.pdHoldPin);
+  CopySettingText(r->userName, pd.pdHoldUserName);
+  CopySettingText(r->pin, pd.pdHoldPin);
   r->duplicateHeldJobs = pd.pdDuplicateHeldJobs;
   if (!s.defaults) return;
   r->def = s.defaults->priv.pdHoldType;
@@ -257,20 +245,15 @@ void FillProfile(ProfileSetting* r, const RecordSource& s) {
 void FillAccount(AccountSetting* r, const RecordSource& s) {
   const PrivateDevmode& pd = s.devmode->priv;
   r->current = pd.pdAccounting;
-  CopyText(r->accountNumber, pd.pdAccountNumber);
-  CopyText(r->hostId, pd.pdHostId);
-  CopyText(r->userId, pd.pdUserId);
+  CopySettingText(r->accountNumber, pd.pdAccountNumber);
+  CopySettingText(r->hostId, pd.pdHostId);
+  CopySettingText(r->userId, pd.pdUserId);
   if (!s.defaults) return;
   r->def = s.defaults->priv.pdAccounting;
   if (s.entry) {
     r->minimum = s.entry->word2;
     r->maximum = s.entry->word3;
   }
-}
-
-template <class Record>
-Record* As(SettingRecordHeader* record) {
-  return reinterpret_cast<Record*>(record);
 }
 
 }  // namespace
@@ -298,30 +281,30 @@ void SetPaperRanges(PaperSetting* r, const DriverDevmode& devmode, bool keepCust
 void FillSettingRecord(SettingRecordHeader* record, WORD kind, const RecordSource& s) {
   const SettingDefinition* d = FindSettingDefinition(record->id);
   if (d && d->kind != kind) d = nullptr;
-  if (kind == 1) return FillNumber(As<NumericSetting>(record), d, s);
+  if (kind == 1) return FillNumber(RecordAs<NumericSetting>(record), d, s);
   if (!d) return;
   switch (kind) {
     case 2: {
-      auto* r = As<PaperSetting>(record);
+      auto* r = RecordAs<PaperSetting>(record);
       r->current = WORD(s.devmode->pub.dmPaperSize);
       if (s.defaults) r->def = WORD(s.defaults->pub.dmPaperSize);
       SetPaperRanges(r, *s.devmode, !s.defaults);
       break;
     }
-    case 3: FillSource(As<SourceSetting>(record), s); break;
-    case 4: FillTrueType(As<TrueTypeSetting>(record), s); break;
-    case 5: FillText(As<TextSetting>(record), *d, s); break;
-    case 6: FillResolution(As<ResolutionSetting>(record), s); break;
-    case 7: FillList(As<ListSetting>(record), *d, s); break;
-    case 8: FillRet(As<RetSetting>(record), *d, s); break;
-    case 9: FillTrayTypes(As<TrayTypeSetting>(record), s); break;
-    case 10: FillFontMasks(As<FontMaskSetting>(record), s); break;
-    case 11: FillWatermarks(As<WatermarkSetting>(record), s); break;
-    case 12: FillObjectMode(As<ObjectModeSetting>(record), *d, s); break;
-    case 14: FillDword(As<DwordSetting>(record), *d, s); break;
-    case 15: FillHold(As<HoldSetting>(record), s); break;
-    case 16: FillProfile(As<ProfileSetting>(record), s); break;
-    case 17: FillAccount(As<AccountSetting>(record), s); break;
+    case 3: FillSource(RecordAs<SourceSetting>(record), s); break;
+    case 4: FillTrueType(RecordAs<TrueTypeSetting>(record), s); break;
+    case 5: FillText(RecordAs<TextSetting>(record), *d, s); break;
+    case 6: FillResolution(RecordAs<ResolutionSetting>(record), s); break;
+    case 7: FillList(RecordAs<ListSetting>(record), *d, s); break;
+    case 8: FillRet(RecordAs<RetSetting>(record), *d, s); break;
+    case 9: FillTrayTypes(RecordAs<TrayTypeSetting>(record), s); break;
+    case 10: FillFontMasks(RecordAs<FontMaskSetting>(record), s); break;
+    case 11: FillWatermarks(RecordAs<WatermarkSetting>(record), s); break;
+    case 12: FillObjectMode(RecordAs<ObjectModeSetting>(record), *d, s); break;
+    case 14: FillDword(RecordAs<DwordSetting>(record), *d, s); break;
+    case 15: FillHold(RecordAs<HoldSetting>(record), s); break;
+    case 16: FillProfile(RecordAs<ProfileSetting>(record), s); break;
+    case 17: FillAccount(RecordAs<AccountSetting>(record), s); break;
     default: break;
   }
 }

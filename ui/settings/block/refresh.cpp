@@ -66,11 +66,11 @@ class Refresh {
 
   void Propagate(SettingRecordHeader* record) {
     switch (record->id) {
-      case 47: NUpChanged(*reinterpret_cast<NumericSetting*>(record)); break;
-      case 13: LanguageChanged(*reinterpret_cast<ListSetting*>(record)); break;
+      case 47: NUpChanged(*RecordAs<NumericSetting>(record)); break;
+      case 13: LanguageChanged(*RecordAs<ListSetting>(record)); break;
       case 50: ResolutionChanged(); break;
       case 53:
-        if (reinterpret_cast<NumericSetting*>(record)->current == 1)
+        if (RecordAs<NumericSetting>(record)->current == 1)
           if (auto* source = Find<SourceSetting>(4)) source->current = 7;  // automatic selection
         break;
       default: break;
@@ -106,7 +106,7 @@ class Refresh {
   void ResolutionChanged() {
     ForEachRecord(reinterpret_cast<BYTE*>(block_), size_, [](SettingRecordHeader* record) {
       if (record->id == 50 && record->size >= sizeof(ResolutionSetting)) {
-        auto* r = reinterpret_cast<ResolutionSetting*>(record);
+        auto* r = RecordAs<ResolutionSetting>(record);
         r->flag = r->enhancement != 0 ? 1 : 0;
       }
     });

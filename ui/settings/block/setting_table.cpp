@@ -215,6 +215,13 @@ void WriteSettingField(DriverDevmode& devmode, FieldType type, WORD offset, LONG
   }
 }
 
+void CopySettingText(char* field, size_t fieldSize, const char* text, size_t textSize) {
+  memset(field, 0, fieldSize);
+  size_t n = strnlen(text, textSize);
+  if (n > fieldSize - 1) n = fieldSize - 1;
+  memcpy(field, text, n);
+}
+
 WORD EconoModeOffset(const DriverDevmode& devmode) {
   const WORD* w = devmode.priv.pdModel.w;
   bool colour = ((w[kMwFeatures30] & 0x8) && !(w[kMwFeatures30] & 0x800)) || w[kMwDensity] == 3;

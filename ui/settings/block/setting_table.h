@@ -6,6 +6,8 @@
 #include <common/devmode.h>
 #include <win/base.h>
 
+#include <cstddef>
+
 // How a field is stored in the settings record.
 enum class FieldType : BYTE { None, Short, Byte, SignedByte, Word, Dword };
 
@@ -40,6 +42,14 @@ const SettingDefinition* FindSettingDefinition(WORD id);
 LONG ReadSettingField(const DriverDevmode& devmode, FieldType type, WORD offset);
 // Writes a field; a byte field takes the low byte.
 void WriteSettingField(DriverDevmode& devmode, FieldType type, WORD offset, LONG value);
+
+// Copies a text of at most `textSize` bytes (it may lack its NUL) into a field of
+// `fieldSize` bytes: cut to the field with a NUL, the rest of the field cleared.
+void CopySettingText(char* field, size_t fieldSize, const char* text, size_t textSize);
+template <size_t N, size_t M>
+void CopySettingText(char (&field)[N], const char (&text)[M]) {
+  CopySettingText(field, N, text, M);
+}
 
 // The field of setting 17 on this model: pdColorEconoMode when w30 has 0x8 without 0x800
 // or w11 is 3, else pdEconoMode.
