@@ -3,8 +3,10 @@
 // system sees is the loader's handle, and the module's Windows path is kept beside it.
 // Loads are counted per module so that its entry runs at the first load and after the
 // last free, under one loader lock that an entry may take again (it loads and frees
-// modules of its own).
+// modules of its own). While a module is loaded its file is marked as a mapped image, so
+// that it can be renamed but not replaced or deleted.
 #include <standin/code_pages.h>
+#include <standin/files.h>
 #include <standin/resources.h>
 #include <standin/system.h>
 #include <win/kernel.h>
@@ -12,6 +14,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <map>
@@ -27,6 +30,9 @@ std::map<void*, std::string> g_modulePaths;  // loader handle -> Windows path
 
 std::recursive_mutex g_loaderLock;
 std::map<void*, int> g_loadCounts;  // loader handle -> loads not yet freed; under g_loaderLock
+// Loader handle -> the descriptor that marks the module's file as a mapped image while the
+// module is loaded (standin/files.h); under g_loaderLock.
+std::map<void*, int> g_imageHolds;
 
 // The module's own entry, if it exports one (the loader's look-up also searches the
 // module's dependencies, whose entries are not this module's).
@@ -130,6 +136,7 @@ HMODULE Load(const std::string& name, const void* caller) {
     SetLastErrorValue(ERROR_DLL_INIT_FAILED);
     return nullptr;
   }
+  g_imageHolds[handle] = HoldImageFile(host);
   return static_cast<HMODULE>(handle);
 }
 
@@ -200,6 +207,11 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
   if (loads != g_loadCounts.end() && --loads->second == 0) {
     g_loadCounts.erase(loads);
     if (PFN_ModuleEntry entry = ModuleEntry(module)) entry(module, DLL_PROCESS_DETACH, nullptr);
+    auto hold = g_imageHolds.find(module);
+    if (hold != g_imageHolds.end()) {
+      if (hold->second >= 0) close(hold->second);
+      g_imageHolds.erase(hold);
+    }
   }
   return dlclose(module) == 0;
 }
