@@ -6,9 +6,11 @@
 // ERROR_INSUFFICIENT_BUFFER and report the size, the printer-data read answers
 // ERROR_MORE_DATA. Tests may hook the printer-data calls (standin/spooler_hooks.h).
 #include <standin/spooler_hooks.h>
+#include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/spooler.h>
+#include <win/spooler_install.h>
 
 #include <strings.h>
 
@@ -187,6 +189,15 @@ BOOL SetPrinterAt(HANDLE handle, DWORD level, LPBYTE data) {
   printer->comment = text(info->pComment, printer->comment);
   printer->location = text(info->pLocation, printer->location);
   printer->share = text(info->pShareName, printer->share);
+  // A print processor must be installed before a printer can be switched to it.
+  if (info->pPrintProcessor) {
+    std::string processor = Side::ToUtf8(info->pPrintProcessor);
+    if (strcasecmp(processor.c_str(), printer->printProcessor.c_str()) != 0 &&
+        !spooler::FindPrintProcessor(processor, "")) {
+      SetLastErrorValue(ERROR_UNKNOWN_PRINTPROCESSOR);
+      return FALSE;
+    }
+  }
   printer->printProcessor = text(info->pPrintProcessor, printer->printProcessor);
   printer->datatype = text(info->pDatatype, printer->datatype);
   printer->attributes = info->Attributes;
