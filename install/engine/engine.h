@@ -38,6 +38,15 @@ class GenericInfo;
 // The list of install commands, in the order they run.
 using CommandList = std::vector<std::unique_ptr<GenericInfo>>;
 
+// One queued uninstall-log operation: a file (type 1) or a registry value (type 3) that
+// a command installed, for the uninstall-log library.
+struct LogOp {
+  int32_t type = 0;
+  CStdStr section;  // "Uninstaller", or "Driver " + the driver name
+  CStdStr item;     // a file's full path, or "root, \"key\", value name"
+  bool passIdentifier = false;  // hand the uninstaller identifier along
+};
+
 class ZemdrvinApp {
  public:
   ZemdrvinApp() = default;
@@ -128,6 +137,15 @@ class ZemdrvinEngine : public ZemdrvinApp {
   const CommandList& getCommands() const { return commands_; }
   int32_t getPrinterCount() const { return printerCount_; }
 
+  // ---- the uninstall-log queue ----
+
+  void queueLogOp(int32_t type, const CStdStr& item, const CStdStr& section, bool passIdentifier);
+  // Hands every queued operation and the driver's name to the uninstall-log library
+  // ZEMLOG.DLL of the system folder, loaded only when something is queued. The queue is
+  // kept.
+  void FlushLogOps(const CStdStr& identifier);
+  const std::vector<LogOp>& getLogOps() const { return logOps_; }
+
   // ---- state ----
 
   const SectionFile* getScript() const { return script_.get(); }
@@ -162,6 +180,7 @@ class ZemdrvinEngine : public ZemdrvinApp {
   Table printerTable_;
   int32_t printerCount_ = 0;
   CommandList commands_;
+  std::vector<LogOp> logOps_;
 };
 
 // Whether a driver of this version belongs to the running system: any on the 9x family,

@@ -4,6 +4,11 @@
 #pragma once
 
 #include "install/engine/commands/generic_info.h"
+#include "install/lib/registry.h"
+
+// The value of an AddReg line: a number for the flags 0x10001 (and for 1, with a log
+// line: binary values are not supported), else a string.
+RegistryValue setupRegValue(uint32_t flags, const CStdStr& data);
 
 // AddReg lines of the install section of one installed driver.
 class AddRegInfo : public GenericInfo {

@@ -46,9 +46,11 @@
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 // SetFilePointer.
+#ifndef FILE_BEGIN  // also declared by win/openfile.h
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
 #define FILE_END 2u
+#endif
 #define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
