@@ -7,8 +7,10 @@
 // then prints a short document in PCL5 and one in PCL XL, saying where each job was
 // written. It asks a second printer, of a PCL XL model, for its capabilities through the
 // spooler, as an application does. Last it runs the post-install program on the family's
-// install script, as the interface library starts it for a new printer, and shows its
-// exit code and debug log.
+// install script, as the interface library starts it for a new printer, with the install
+// media beside the script and the uninstall-log library in the system folder; shows its
+// exit code, its debug log and the machine it left; then runs the uninstaller the install
+// set up and shows the machine again after a restart.
 //
 //   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]
 //
@@ -18,7 +20,9 @@
 #include <standin/database.h>
 #include <standin/driver_interface.h>
 #include <standin/engine_host.h>
+#include <standin/machine_layout.h>
 #include <standin/registry_store.h>
+#include <standin/restart.h>
 #include <standin/settings_record.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
@@ -37,6 +41,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/host/machine_report.h"
 
 namespace fs = std::filesystem;
 
@@ -147,11 +153,81 @@ bool PrintCapabilities(const std::string& printerName) {
   return true;
 }
 
+// Starts a program of the machine with its command line and waits for it; its exit code,
+// or -1 when it could not be started.
+long RunProgram(std::string line) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return -1;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return long(code);
+}
+
+void Place(const std::string& built, const std::string& windowsPath) {
+  fs::copy_file(BinFolder() + "/" + built, standin::MapPath(std::string_view(windowsPath)),
+                fs::copy_options::overwrite_existing);
+}
+
+// What the install and the uninstaller change.
+MachinePlaces InstallPlaces(const standin::spooler::Printer& printer) {
+  const std::string driverFolder = std::string(standin::kDriverFolder) + "\\";
+  const std::string temp = std::string(standin::kTempFolder) + "\\";
+  const std::string product = std::string(standin::kProgramFilesFolder) + "\\Zembrik\\";
+  MachinePlaces places;
+  places.files = {driverFolder + "ZBQRN4DA.HLP",
+                  "C:\\WINDOWS\\system32\\spool\\prtprocs\\w32x86\\ZBQRN4PP.DLL",
+                  product + "ZBQRN4\\README.TXT",
+                  product + "Uninstall\\ZBUNINST.EXE",
+                  temp + "ZBQRN4EX",
+                  temp + "ZBQRN4UN.ZIP_Extracted",
+                  temp + "ZBQRN4UN.ZIP_Extracted\\Install\\x86\\Engine.dll"};
+  places.driver = printer.driver;
+  places.printer = printer.name;
+  places.printerData = {"ShowInstructionsInOwnProcess", "ConvertInOwnProcess", "InstalledModel", "InstalledMedia"};
+  places.printProcessors = {"ZBQRN4PP"};
+  places.registryKeys = {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik\\DrvCfg\\" + printer.driver,
+                         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik\\Uninstall"};
+  places.textFiles = {"C:\\WINDOWS\\ZEMBRIK.INI", "C:\\WINDOWS\\system32\\ZemFiles.ulf", temp + "zemlog.txt",
+                      temp + "engine.txt", temp + "zbuninst.txt"};
+  places.shortcutFolder = std::string(standin::kAllUsersProfileFolder) + "\\Start Menu\\Programs\\Zembrik Printers";
+  return places;
+}
+
+// Runs the uninstaller the install recorded, then plays a restart; false when there was
+// none or it failed.
+bool RunUninstaller() {
+  auto value = standin::registry::GetValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik\\Uninstall", "UninstallString");
+  if (!value) {
+    fprintf(stderr, "uninstall: no uninstaller was installed\n");
+    return false;
+  }
+  std::u16string wide(value->data.size() / 2, u'\0');
+  memcpy(wide.data(), value->data.data(), wide.size() * 2);
+  while (!wide.empty() && wide.back() == u'\0') wide.pop_back();
+  std::string line = "\"" + standin::WideToUtf8(wide) + "\" ZBQRN4";
+  long code = RunProgram(line);
+  printf("uninstall: %s: exit code %ld\n", line.c_str(), code);
+  for (const auto& step : standin::SimulateRestart())
+    printf("restart: %s -> %s: %s\n", step.move.source.c_str(), step.move.target.empty() ? "(deleted)" : step.move.target.c_str(),
+           step.error == 0 ? "done" : ("error " + std::to_string(step.error)).c_str());
+  return code == 0;
+}
+
 // Runs ZBQRN4PI.EXE from the driver folder with the command line the interface library
 // writes for `printer`, its debug log switched on; false when it did not run or failed.
 bool RunPostInstall(const standin::spooler::Printer& printer) {
   std::string folder = std::string(standin::kDriverFolder) + "\\";
-  for (const char* file : {"ZBQRN4PI.EXE", "ZBQRN4DA.ALL"}) InstallDriverFile(file);
+  // As the install media lay them out: the program, the script and what it installs
+  // beside the interface library, the uninstall-log library in the system folder.
+  for (const char* file : {"ZBQRN4PI.EXE", "ZBQRN4DA.ALL", "ZBQRN4UN.ZIP", "ZBQRN4EX.ZIP", "ZBQRN4DA.HL_"})
+    InstallDriverFile(file);
+  Place("ZEMLOG.DLL", std::string(standin::kSystemFolder) + "\\ZEMLOG.DLL");
   const std::string log = std::string(standin::kTempFolder) + "\\ZBQRN4PI.LOG";
   std::string hostLog = standin::MapPath(std::string_view(log));
   fs::remove(hostLog);
@@ -159,20 +235,13 @@ bool RunPostInstall(const standin::spooler::Printer& printer) {
 
   std::string line = folder + "ZBQRN4PI.EXE -i " + folder + "ZBQRN4DA.ALL -d ZBQRN4DD.DLL -p \"" + printer.port +
                      "\" -n \"" + printer.name + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  long code = RunProgram(line);
+  if (code < 0) {
     fprintf(stderr, "post-install: ZBQRN4PI.EXE could not be started (last error %u)\n", unsigned(standin::LastError()));
     return false;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   printf("post-install: %s\n", line.c_str());
-  printf("post-install: exit code %u; debug log %s (%s):\n", unsigned(code), log.c_str(), hostLog.c_str());
+  printf("post-install: exit code %ld; debug log %s (%s):\n", code, log.c_str(), hostLog.c_str());
   std::ifstream in(hostLog);
   for (std::string text; std::getline(in, text);) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -367,6 +436,9 @@ int main(int argc, char** argv) {
   if (!PrintCapabilities(xlPrinter.name)) status = 1;
 
   if (!RunPostInstall(printer)) status = 1;
+  ReportMachine("after the install", InstallPlaces(printer));
+  if (!RunUninstaller()) status = 1;
+  ReportMachine("after the uninstaller and a restart", InstallPlaces(printer));
 
   using standin::engine::MakeTag;
   using standin::engine::PoolUsage;

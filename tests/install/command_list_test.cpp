@@ -38,6 +38,19 @@ Lines NotParsed(const std::string& section, const std::string& keyword, const st
           "\t\tCommand: " + line};
 }
 
+// What a driver's dependent-file check logs when its install section has no CopyFiles.
+Lines NoScriptFiles(const std::string& driver, const std::string& section) {
+  return {"UpdateDepFilesInfo::Process: no inf dependent files found:", "\tDriver name: " + driver,
+          "\tINF section: " + section};
+}
+
+// What a local printer's print-processor set-up logs when its install section has no
+// DataSection.
+Lines NoDataSection(const std::string& printer, const std::string& driver, const std::string& section) {
+  return {"ProcessorInfo Status", "\t\tPrinter name:    " + printer, "\t\tDriver name:     " + driver,
+          "\t\tInstall section: " + section, "\t\tNo data section!"};
+}
+
 // The commands of the list's fixed frame around the per-driver and per-printer ones,
 // when the script names none of their keywords.
 Lines Before() { return Concat({Command("ZemUnZipZipFile"), Command("ZemUnZipEXEFile"), Command("ZemInstallFile")}); }
@@ -100,17 +113,23 @@ TEST_F(CommandListTest, ContextMasksForALocalPrinterAndAConnection) {
   AddPrinterRecord("\\\\PRINTSRV\\Colour", "Test Driver", "\\\\PRINTSRV");
   struct Case {
     std::string printer;
-    std::vector<std::string> notApplying;
+    std::vector<std::string> applying;
   } cases[] = {
-      {"Office", {"connection, 2, c", "never, 0, d", "text, x, e", "digits, 2abc, f"}},
-      {"\\\\PRINTSRV\\Colour", {"local, 1, b", "never, 0, d", "text, x, e"}},
+      {"Office", {"both, 3, a", "local, 1, b"}},
+      {"\\\\PRINTSRV\\Colour", {"both, 3, a", "connection, 2, c", "digits, 2abc, f"}},
   };
+  const char* lines[] = {"both, 3, a", "local, 1, b", "connection, 2, c", "never, 0, d", "text, x, e", "digits, 2abc, f"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printer);
     ClearProgramLog();
     EXPECT_EQ(Run(c.printer), 0);
+    // A line that applies reaches the command, which finds too few fields.
     Lines body;
-    for (const std::string& line : c.notApplying) body = Concat({body, NotParsed("Inst", "ZemInstallFile", line)});
+    for (const char* line : lines) {
+      if (std::count(c.applying.begin(), c.applying.end(), line))
+        body.push_back("InstFileInfo::HandleCommand: not enough arguments!");
+      body = Concat({body, NotParsed("Inst", "ZemInstallFile", line)});
+    }
     body = Concat({body, {"GenericInfo::ParseCommand: command labelonly is invalid!"},
                    NotParsed("Inst", "ZemInstallFile", "labelonly")});
     Lines log = ProgramLogOfCommands();
@@ -130,8 +149,10 @@ TEST_F(CommandListTest, ListedSectionsRepeatedAndMissing) {
   AddPrinterRecord("Office", "Test Driver");
   EXPECT_EQ(Run("Office"), 0);
   Lines del = NotParsed("Inst", "ZemDelFiles", "old, 0, file.txt");
-  Lines expected = Concat({{" Driver found: Test Driver"}, Before(), Command("DelReg"), Command("AddReg"),
-                           Command("ZemPrtDrvData"), Command("ZemAssociateMonitor"), Command("UpdateInis"),
+  Lines expected = Concat({{" Driver found: Test Driver"}, Before(), NoScriptFiles("Test Driver", "Inst"),
+                           Command("DelReg"), Command("AddReg"), Command("ZemPrtDrvData"),
+                           Command("ZemAssociateMonitor"), NoDataSection("Office", "Test Driver", "Inst"),
+                           Command("UpdateInis"),
                            Command("ZemAddGroup"), Command("ZemRunApps"),
                            Command("ZemDelFiles",
                                    Concat({del, {"GenericInfo::ReadINF: Section Missing not found"}, del})),
@@ -146,7 +167,8 @@ TEST_F(CommandListTest, EveryKeywordReadsItsSectionInListOrder) {
   const char* labelled[] = {"ZemUnZipZipFile", "ZemUnZipEXEFile", "ZemInstallFile", "ZemPrtDrvData",
                             "ZemAssociateMonitor", "ZemAddGroup", "ZemRunApps", "ZemDelFiles", "ZemUninstall"};
   for (const char* keyword : labelled) sections += std::string(keyword) + " = S." + keyword + "\r\n";
-  sections += "AddReg = Plain\r\nDelReg = Plain\r\nUpdateInis = Plain\r\n[Plain]\r\nHKLM, Software\\x, v, 0, 1\r\n";
+  sections += "AddReg = Plain\r\nDelReg = Plain\r\nUpdateInis = Ini\r\n[Plain]\r\nHKLM, Software\\x, v, 0, 1\r\n"
+              "[Ini]\r\nC:\\WINDOWS\\TEMP\\t.ini, S, , k=v\r\n";
   for (const char* keyword : labelled) sections += std::string("[S.") + keyword + "]\r\nl, 0, " + keyword + "\r\n";
   WriteScript(sections);
   AddDriver("Test Driver", 3, "T.HLP");
@@ -156,8 +178,9 @@ TEST_F(CommandListTest, EveryKeywordReadsItsSectionInListOrder) {
     return Command(keyword, NotParsed("Inst", keyword, "l, 0, " + keyword));
   };
   Lines expected = Concat({{" Driver found: Test Driver"}, read("ZemUnZipZipFile"), read("ZemUnZipEXEFile"),
-                           read("ZemInstallFile"), Command("DelReg"), Command("AddReg"), read("ZemPrtDrvData"),
-                           read("ZemAssociateMonitor"), Command("UpdateInis"), read("ZemAddGroup"),
+                           read("ZemInstallFile"), NoScriptFiles("Test Driver", "Inst"), Command("DelReg"),
+                           Command("AddReg"), read("ZemPrtDrvData"), read("ZemAssociateMonitor"),
+                           NoDataSection("Office", "Test Driver", "Inst"), Command("UpdateInis"), read("ZemAddGroup"),
                            read("ZemRunApps"), read("ZemDelFiles"), read("ZemUninstall")});
   EXPECT_EQ(ProgramLogOfCommands(), expected);
 }
@@ -172,8 +195,10 @@ TEST_F(CommandListTest, UpdateModeCoversEveryFittingDriverAndEveryPrinter) {
   const Lines ntDrivers = {" Driver found: Test Driver", " Driver found: Old Driver", skip,
                            " Driver found: Other Driver", " WARNING!! Missing RegKey: HelpFile is empty for: Other Driver",
                            " Driver found: Unknown Driver"};
-  const Lines ntPerDriver = Concat({Command("DelReg"), Command("AddReg"), Command("DelReg"), Command("AddReg"),
-                                    Command("DelReg"), Command("AddReg")});
+  const Lines ntPerDriver =
+      Concat({NoScriptFiles("Test Driver", "Inst"), Command("DelReg"), Command("AddReg"),
+              NoScriptFiles("Other Driver", "Other"), Command("DelReg"), Command("AddReg"), Command("DelReg"),
+              Command("AddReg")});
   struct Case {
     const char* system;
     std::function<void()> play;
@@ -192,7 +217,8 @@ TEST_F(CommandListTest, UpdateModeCoversEveryFittingDriverAndEveryPrinter) {
       {"9x",
        Play9x,
        {" Driver found: Nine Driver", " Driver found: Other Driver"},
-       Concat({Command("DelReg"), Command("AddReg"), Command("DelReg"), Command("AddReg")})},
+       Concat({Command("DelReg"), Command("AddReg"), NoScriptFiles("Other Driver", "Other"), Command("DelReg"),
+               Command("AddReg")})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.system);
@@ -218,8 +244,12 @@ TEST_F(CommandListTest, UpdateModeCoversEveryFittingDriverAndEveryPrinter) {
     // monitor command.
     Lines expected =
         Concat({c.drivers, Before(), c.perDriver, Command("ZemPrtDrvData", testData), Command("ZemAssociateMonitor"),
-                Command("ZemPrtDrvData", otherData), Command("ZemAssociateMonitor"),
-                Command("ZemPrtDrvData", testData), Command("ZemAssociateMonitor"), After()});
+                NoDataSection("Office", "Test Driver", "Inst"), Command("ZemPrtDrvData", otherData),
+                Command("ZemAssociateMonitor"), NoDataSection("Second", "Other Driver", "Other"),
+                Command("ZemPrtDrvData", testData), Command("ZemAssociateMonitor"),
+                // The 9x family has no connections of that kind: every printer is local.
+                std::string(c.system) == "9x" ? NoDataSection("\\\\PRINTSRV\\Colour", "Test Driver", "Inst") : Lines{},
+                After()});
     EXPECT_EQ(ProgramLogOfCommands(), expected);
   }
 }
@@ -234,7 +264,9 @@ TEST_F(CommandListTest, OutsideUpdateModeOnlyThePrintersOwnDriverAndPrinterByExa
   EXPECT_EQ(Run("Office"), 0);
   EXPECT_EQ(ProgramLogOfCommands(),
             Concat({{" Driver found: test driver", " Driver found: Other Driver"}, Before(),
-                    Command("ZemPrtDrvData", data), Command("ZemAssociateMonitor"), After()}));
+                    NoScriptFiles("test driver", "Inst"), NoScriptFiles("Other Driver", "Other"),
+                    Command("ZemPrtDrvData", data), Command("ZemAssociateMonitor"),
+                    NoDataSection("Office", "Test Driver", "Inst"), After()}));
 
   // On the 9x family the printers are chosen by their driver's name, letter case
   // counting.
@@ -247,9 +279,10 @@ TEST_F(CommandListTest, OutsideUpdateModeOnlyThePrintersOwnDriverAndPrinterByExa
   AddPrinterRecord("Nine C", "Test Driver");
   EXPECT_EQ(Run("Test Driver"), 0);
   EXPECT_EQ(ProgramLogOfCommands(),
-            Concat({{" Driver found: Test Driver"}, Before(), Command("DelReg"), Command("AddReg"),
-                    Command("ZemPrtDrvData", data), Command("ZemAssociateMonitor"), Command("ZemPrtDrvData", data),
-                    Command("ZemAssociateMonitor"), After()}));
+            Concat({{" Driver found: Test Driver"}, Before(), NoScriptFiles("Test Driver", "Inst"), Command("DelReg"),
+                    Command("AddReg"), Command("ZemPrtDrvData", data), Command("ZemAssociateMonitor"),
+                    NoDataSection("Nine A", "Test Driver", "Inst"), Command("ZemPrtDrvData", data),
+                    Command("ZemAssociateMonitor"), NoDataSection("Nine C", "Test Driver", "Inst"), After()}));
 }
 
 TEST_F(CommandListTest, AFailingDriverEnumerationBuildsNoPerDriverCommands) {
@@ -260,7 +293,8 @@ TEST_F(CommandListTest, AFailingDriverEnumerationBuildsNoPerDriverCommands) {
   EXPECT_EQ(Run("Office"), 0);
   EXPECT_EQ(ProgramLogOfCommands(),
             Concat({{"SetupMultipleDrivers: EnumPrinterDrivers failed with code 5"}, Before(),
-                    Command("ZemPrtDrvData"), Command("ZemAssociateMonitor"), After()}));
+                    Command("ZemPrtDrvData"), Command("ZemAssociateMonitor"),
+                    NoDataSection("Office", "Test Driver", "Inst"), After()}));
 }
 
 TEST_F(CommandListTest, EmptyNamesInDriverAndPrinterRecords) {
@@ -277,7 +311,7 @@ TEST_F(CommandListTest, EmptyNamesInDriverAndPrinterRecords) {
   EXPECT_EQ(ProgramLogOfCommands(),
             Concat({{" Driver found: ", " WARNING!! Missing RegKey: HelpFile is empty for: "}, Before(),
                     Command("DelReg"), Command("AddReg"), Command("ZemPrtDrvData"), Command("ZemAssociateMonitor"),
-                    After()}));
+                    NoDataSection("Office", "", "Inst"), After()}));
 }
 
 // ---- the engine in this process: what the commands hold ----
