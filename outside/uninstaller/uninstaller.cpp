@@ -130,7 +130,7 @@ bool RemoveDriver(const std::string& driver) {
   }
   std::string copy = driver;
   bool deleted = DeletePrinterDriverA(nullptr, nullptr, copy.data()) != FALSE;
-  Journal(std::string(deleted ? "deleted driver|" : "kept driver|") + driver + "|" + std::to_string(GetLastError()));
+  Journal(deleted ? "deleted driver|" + driver : "kept driver|" + driver + "|" + std::to_string(GetLastError()));
   return deleted && ok;
 }
 

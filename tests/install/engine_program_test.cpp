@@ -63,21 +63,14 @@ TEST_F(EngineProgramTest, InterfaceLibraryCommandLineRunsTheFamilyScript) {
     EXPECT_EQ(log[2], "");
     EXPECT_EQ(ProgramLogUpToSummary(), Concat({{"Command line: " + tail}, Strings("0409", "0009", "en_US"),
                                                Summary("Zembrik Laser", "Office Laser", "ZBQRN4.Install")}));
-    // The commands run in their fixed order over the installed driver and the printer;
-    // the uninstall information's line is no command line.
-    auto command = [](const std::string& keyword, const Lines& body = {}) {
-      return Concat({{"GenericInfo::Process: Processing " + keyword}, body,
-                     {"GenericInfo::Process: Finished.  (Elapsed time: <t> seconds.)"}});
-    };
-    EXPECT_EQ(ProgramLogOfCommands(),
-              Concat({{" Driver found: Zembrik Laser",
-                       " WARNING!! Missing RegKey: HelpFile is empty for: Zembrik Laser"},
-                      command("ZemUnZipZipFile"), command("ZemUnZipEXEFile"), command("ZemInstallFile"),
-                      command("DelReg"), command("AddReg"), command("ZemPrtDrvData"), command("ZemAssociateMonitor"),
-                      command("UpdateInis"), command("ZemAddGroup"), command("ZemRunApps"), command("ZemDelFiles"),
-                      command("ZemUninstall", {"GenericInfo::ReadINF: Error parsing command:",
-                                               "\t\tSection: ZBQRN4.Install", "\t\tCommand Name: ZemUninstall",
-                                               "\t\tCommand: ZemInstallDir = 2500, Zembrik\\ZBQRN4"})}));
+    // The commands run in their fixed order over the installed driver and the printer
+    // (their work is the install tests' subject).
+    Lines processing;
+    for (const std::string& line : ProgramLogOfCommands())
+      if (line.rfind("GenericInfo::Process: Processing ", 0) == 0) processing.push_back(line.substr(33));
+    EXPECT_EQ(processing, (Lines{"ZemUnZipZipFile", "ZemUnZipEXEFile", "ZemInstallFile", "DelReg", "AddReg",
+                                 "ZemPrtDrvData", "ZemAssociateMonitor", "UpdateInis", "ZemAddGroup", "ZemRunApps",
+                                 "ZemDelFiles", "ZemUninstall"}));
     ClearProgramLog();
   }
 }
