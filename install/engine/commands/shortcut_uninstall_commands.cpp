@@ -137,8 +137,8 @@ bool UninstallInfo::HandleCommand(const std::vector<CStdStr>& fields) {
       isf.SetValue("Install", "Uninstaller", "1");
       isf.Write(script);
       installer.DoInstall(script, "", "");
-      GetDebugLog() << "UninstallerInfo::HandleCommand: installation returned code " << installer.GetErrorCode()
-                    << std::endl;
+      uint32_t code = installer.GetErrorCode();
+      GetDebugLog() << "UninstallerInfo::HandleCommand: installation returned code " << code << std::endl;
       // Removed while the engine is still loaded: its file and the folder go at the next
       // restart.
       WipeOutDirectory(folder);
