@@ -659,6 +659,41 @@ TEST_F(UninstallerCommandTest, MissingEngineMissingArchiveAndTwoLines) {
   EXPECT_EQ(handed, 3u);
 }
 
+TEST_F(UninstallerCommandTest, AnEngineWithoutTheExportsDoesNothing) {
+  // Another module under the engine's name: every call finds no export.
+  const std::string archive = kTemp + "\\OTHER.ZIP";
+  std::string command = zbtest::BinDir() + "/zipmake " + standin::MapPath(std::string_view(archive)) +
+                        " Install/x86/Engine.dll=" + zbtest::BinDir() + "/payload/ZBQRN4PP.DLL";
+  ASSERT_EQ(system(command.c_str()), 0);
+  Lines log = RunUninstaller("u, 1, " + archive + "\r\n");
+  EXPECT_TRUE(Contains(log, "UninstallerInfo::HandleCommand: installation returned code 0")) << Joined(log);
+  EXPECT_FALSE(Contains(log, "InstallEngine::ourGetProcAddress: DLL has not been loaded."));
+  EXPECT_FALSE(MachineFileExists(kTemp + "\\engine.txt"));
+  EXPECT_FALSE(MachineFileExists("C:\\Program Files\\Zembrik\\Uninstall\\ZBUNINST.EXE"));
+}
+
+TEST_F(UninstallerCommandTest, TheUninstallLogLibraryKeepsEachRecordOnceAndRefusesItemlessTypes) {
+  HMODULE library = LoadLibraryA("C:\\WINDOWS\\system32\\ZEMLOG.DLL");
+  ASSERT_NE(library, nullptr);
+  using AddAnyItemFn = int(WINAPI*)(const char*, const char*, int32_t, const char*);
+  auto add = reinterpret_cast<AddAnyItemFn>(reinterpret_cast<void*>(GetProcAddress(library, "AddAnyItem")));
+  ASSERT_NE(add, nullptr);
+  struct Case {
+    int32_t type;
+    int accepted;
+  } cases[] = {{1, 1}, {1, 1}, {3, 1}, {2, 1}, {0, 0}, {7, 0}, {9, 0}, {-1, 0}};
+  for (const Case& c : cases) EXPECT_EQ(add("Uninstaller", "C:\\X.TXT", c.type, "ID"), c.accepted) << c.type;
+  EXPECT_EQ(add("", "C:\\X.TXT", 1, ""), 0);
+  FreeLibrary(library);
+  UninstallLog log(0);
+  CStdStringList files(CStdStringList::kUnique);
+  log.ListItems(kItemFile, "Uninstaller", files);
+  EXPECT_TRUE(files.empty());  // the second record of type 2 took the value's mark
+  log.ListItems(kItemFileOther, "Uninstaller", files);
+  EXPECT_EQ(files.size(), 1u);
+  EXPECT_EQ(log.Sections().size(), 4u);  // Install, _Files, _Reg, _Special
+}
+
 TEST_F(UninstallerCommandTest, TheUninstallLogLibraryIsLoadedOnlyFromTheSystemFolderAndOnlyWithSomethingQueued) {
   RunUninstaller("u, 1, " + archive_ + "\r\n", false);
   EXPECT_FALSE(MachineFileExists(kZemlogJournal));  // nothing queued: not loaded
