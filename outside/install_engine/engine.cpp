@@ -8,12 +8,13 @@
 // GetErrorCode answers 0, or the system's code of the step that failed last.
 #include <win/base.h>
 #include <win/files.h>
-#include <win/handles.h>
 #include <win/kernel.h>
 #include <win/profile.h>
 #include <win/registry.h>
 
 #include <string>
+
+#include "outside/common/journal.h"
 
 namespace {
 
@@ -25,17 +26,7 @@ std::string g_workingFolder;
 std::string g_language;
 DWORD g_error = 0;
 
-std::string Text(const char* text) { return text ? text : "(null)"; }
-
-void Journal(const std::string& line) {
-  HANDLE file = CreateFileA(kJournal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  std::string text = line + "\n";
-  DWORD written = 0;
-  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
+void Journal(const std::string& line) { AppendJournal(kJournal, line); }
 
 bool Failed(DWORD error) {
   g_error = error ? error : ERROR_INVALID_FUNCTION;
@@ -91,18 +82,18 @@ bool InstallUninstaller() {
 }  // namespace
 
 ZB_EXPORT void WINAPI SetWorkingDirA(const char* folder) {
-  Journal("SetWorkingDirA|" + Text(folder));
+  Journal("SetWorkingDirA|" + JournalText(folder));
   g_workingFolder = folder ? folder : "";
   while (!g_workingFolder.empty() && g_workingFolder.back() == '\\') g_workingFolder.pop_back();
 }
 
 ZB_EXPORT void WINAPI SetLanguageA(const char* language) {
-  Journal("SetLanguageA|" + Text(language));
+  Journal("SetLanguageA|" + JournalText(language));
   g_language = language ? language : "";
 }
 
 ZB_EXPORT BYTE WINAPI DoInstallA(const char* script, const char* first, const char* second) {
-  Journal("DoInstallA|" + Text(script) + "|" + Text(first) + "|" + Text(second));
+  Journal("DoInstallA|" + JournalText(script) + "|" + JournalText(first) + "|" + JournalText(second));
   g_error = 0;
   if (!script || GetFileAttributesA(script) == INVALID_FILE_ATTRIBUTES) return Failed(ERROR_FILE_NOT_FOUND);
   char value[16] = {};

@@ -19,21 +19,14 @@
 
 #include "install/lib/registry.h"
 #include "install/lib/uninstall/uninstall_log.h"
+#include "outside/common/journal.h"
 
 namespace {
 
 constexpr const char* kJournal = "C:\\WINDOWS\\TEMP\\zbuninst.txt";
 constexpr const char* kRecordKey = "SOFTWARE\\Zembrik\\Uninstall";
 
-void Journal(const std::string& line) {
-  HANDLE file = CreateFileA(kJournal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  std::string text = line + "\n";
-  DWORD written = 0;
-  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
+void Journal(const std::string& line) { AppendJournal(kJournal, line); }
 
 // The text behind the program's name, without blanks around it or enclosing quotes.
 std::string Identifier() {

@@ -5,30 +5,17 @@
 // call, fields separated by "|") and its record kept once in the uninstall log
 // "ZemFiles.ulf" of the system folder; docs/uninstall_log.md describes the mapping.
 #include <win/base.h>
-#include <win/files.h>
-#include <win/handles.h>
 
-#include <cstdio>
 #include <string>
 
 #include "install/lib/uninstall/uninstall_log.h"
+#include "outside/common/journal.h"
 
 namespace {
 
 constexpr const char* kJournal = "C:\\WINDOWS\\TEMP\\zemlog.txt";
 
-std::string Text(const char* text) { return text ? text : "(null)"; }
-
-void Journal(const std::string& line) {
-  // The journal goes through the platform's file calls, so it lands in the machine.
-  HANDLE file = CreateFileA(kJournal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  std::string text = line + "\n";
-  DWORD written = 0;
-  WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
-  CloseHandle(file);
-}
+void Journal(const std::string& line) { AppendJournal(kJournal, line); }
 
 // Adds one item to a component of the log, the component hung below the root, and
 // notes who installed it.
@@ -47,27 +34,27 @@ bool AddItem(const char* section, const char* item, int32_t type, const char* id
 }  // namespace
 
 ZB_EXPORT int WINAPI FindLogFile(const char* product, int mode) {
-  Journal("FindLogFile|" + Text(product) + "|" + std::to_string(mode));
+  Journal("FindLogFile|" + JournalText(product) + "|" + std::to_string(mode));
   return 0;
 }
 
 ZB_EXPORT int WINAPI AddFile(const char* section, const char* path) {
-  Journal("AddFile|" + Text(section) + "|" + Text(path));
+  Journal("AddFile|" + JournalText(section) + "|" + JournalText(path));
   return AddItem(section, path, kItemFile, nullptr) ? 1 : 0;
 }
 
 ZB_EXPORT int WINAPI AddRegistry(const char* section, const char* item) {
-  Journal("AddRegistry|" + Text(section) + "|" + Text(item));
+  Journal("AddRegistry|" + JournalText(section) + "|" + JournalText(item));
   return AddItem(section, item, kItemRegistry, nullptr) ? 1 : 0;
 }
 
 ZB_EXPORT int WINAPI AddAnyItem(const char* section, const char* item, int type, const char* identifier) {
-  Journal("AddAnyItem|" + Text(section) + "|" + Text(item) + "|" + std::to_string(type) + "|" + Text(identifier));
+  Journal("AddAnyItem|" + JournalText(section) + "|" + JournalText(item) + "|" + std::to_string(type) + "|" + JournalText(identifier));
   return AddItem(section, item, type, identifier) ? 1 : 0;
 }
 
 ZB_EXPORT int WINAPI AddDriverNameEx(const char* driver, const char* identifier, int networkLevel) {
-  Journal("AddDriverNameEx|" + Text(driver) + "|" + Text(identifier) + "|" + std::to_string(networkLevel));
+  Journal("AddDriverNameEx|" + JournalText(driver) + "|" + JournalText(identifier) + "|" + std::to_string(networkLevel));
   if (!driver || !*driver) return 0;
   std::string component = std::string("Driver ") + driver;
   UninstallLog log(0);

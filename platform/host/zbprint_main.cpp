@@ -202,15 +202,12 @@ MachinePlaces InstallPlaces(const standin::spooler::Printer& printer) {
 // Runs the uninstaller the install recorded, then plays a restart; false when there was
 // none or it failed.
 bool RunUninstaller() {
-  auto value = standin::registry::GetValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik\\Uninstall", "UninstallString");
+  auto value = standin::registry::GetString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik\\Uninstall", "UninstallString");
   if (!value) {
     fprintf(stderr, "uninstall: no uninstaller was installed\n");
     return false;
   }
-  std::u16string wide(value->data.size() / 2, u'\0');
-  memcpy(wide.data(), value->data.data(), wide.size() * 2);
-  while (!wide.empty() && wide.back() == u'\0') wide.pop_back();
-  std::string line = "\"" + standin::WideToUtf8(wide) + "\" ZBQRN4";
+  std::string line = "\"" + *value + "\" ZBQRN4";
   long code = RunProgram(line);
   printf("uninstall: %s: exit code %ld\n", line.c_str(), code);
   for (const auto& step : standin::SimulateRestart())

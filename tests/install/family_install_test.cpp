@@ -56,11 +56,7 @@ class FamilyInstallTest : public zbtest::ProgramTest {
   }
 
   static std::string Text(const std::string& key, const char* name) {
-    auto value = standin::registry::GetValue(key, name);
-    if (!value) return "(none)";
-    std::u16string wide(value->data.size() / 2, u'\0');
-    memcpy(wide.data(), value->data.data(), wide.size() * 2);
-    return standin::WideToUtf8(wide.substr(0, wide.find(u'\0')));
+    return standin::registry::GetString(key, name).value_or("(none)");
   }
 };
 

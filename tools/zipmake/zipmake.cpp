@@ -21,14 +21,14 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (int i = 2; i < argc && status == 0; ++i) {
-    std::string spec = argv[i];
-    size_t eq = spec.find('=');
+    std::string argument = argv[i];
+    size_t eq = argument.find('=');
     if (eq == std::string::npos || eq == 0) {
       fprintf(stderr, "zipmake: bad member %s\n", argv[i]);
       status = 2;
       break;
     }
-    std::string member = spec.substr(0, eq), file = spec.substr(eq + 1);
+    std::string member = argument.substr(0, eq), file = argument.substr(eq + 1);
     std::ifstream in(file, std::ios::binary);
     std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {

@@ -6,7 +6,6 @@
 #include <standin/registry_store.h>
 #include <standin/shell_folders.h>
 #include <win/shell_folders.h>
-#include <win/spooler_types.h>  // REG_* value types
 
 #include <atomic>
 #include <cstdlib>
@@ -81,14 +80,8 @@ bool FolderPath(int folder, std::string& path) {
   if (folder < 0) return false;  // the default profile's folders are not the shell's
   for (const standin::ShellFolder& f : standin::ShellFolders()) {
     if (f.id != folder) continue;
-    auto value = standin::registry::GetValue(std::string(f.root) + "\\" + standin::kShellFoldersPath, f.valueName);
-    path = f.folder;
-    if (value && (value->type == REG_SZ || value->type == REG_EXPAND_SZ)) {
-      std::u16string wide(value->data.size() / 2, u'\0');
-      memcpy(wide.data(), value->data.data(), wide.size() * 2);
-      while (!wide.empty() && wide.back() == u'\0') wide.pop_back();
-      path = standin::WideToUtf8(wide);
-    }
+    auto value = standin::registry::GetString(std::string(f.root) + "\\" + standin::kShellFoldersPath, f.valueName);
+    path = value ? *value : f.folder;
     return true;
   }
   return false;
