@@ -1,6 +1,7 @@
 // Finding and checking the parts of a device-font table block.
 #include <common/fonts/device_font_table.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -39,6 +40,19 @@ DeviceFontTableView ViewDeviceFontTable(void* block, DWORD blockSize) {
   at += view.dataSize;
   view.kerning = bytes + at;
   view.kerningSize = blockSize > at ? blockSize - at : 0;
+  return view;
+}
+
+DeviceFontTableView ViewDeviceFontTable(void* block) {
+  if (!block) return {};
+  DeviceFontTableView view = ViewDeviceFontTable(block, 0xFFFFFFFFu);
+  DWORD reach = 0;
+  for (WORD i = 0; i < view.count; ++i) {
+    const DeviceFontEntry& e = view.entries[i];
+    if (Present(e.kerningPairs))
+      reach = std::max<DWORD>(reach, e.kerningPairs + DWORD(e.etm.etmKernPairs) * sizeof(FontKerningRecord));
+  }
+  view.kerningSize = reach;
   return view;
 }
 

@@ -149,6 +149,9 @@ struct DeviceFontTableView {
   DWORD kerningSize = 0;
 };
 DeviceFontTableView ViewDeviceFontTable(void* block, DWORD blockSize);
+// The same for a table whose block size is not at hand: the kerning pool then reaches as
+// far as its entries' pairs do.
+DeviceFontTableView ViewDeviceFontTable(void* block);
 
 // Whether a block of `size` bytes read from a file is a table every reader may use: the
 // version, the entry count against the block, the pool sizes, every string inside the
