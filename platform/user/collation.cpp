@@ -115,7 +115,11 @@ int Compare(std::u16string_view a, std::u16string_view b, bool ignoreCase) {
 std::u16string Decode(LPCSTR text, int length) {
   size_t n = length < 0 ? strlen(text) : size_t(length);
   std::u16string wide;
-  DecodeCodePage(ActiveCodePage(), std::string_view(text, n), wide);
+  if (!DecodeCodePage(ActiveCodePage(), std::string_view(text, n), wide)) {
+    // Bytes the code page cannot decode still compare, each as itself.
+    wide.clear();
+    for (size_t i = 0; i < n; ++i) wide.push_back(char16_t(BYTE(text[i])));
+  }
   return wide;
 }
 
