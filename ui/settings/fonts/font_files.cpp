@@ -175,18 +175,8 @@ WORD AddRecord(FontFile kind, PrinterDataTable* table, const char* path, const c
   if (!table || IsEmpty(path)) return 0;
   int64_t size = FileSize(path);
   if (size > int64_t(kInstalledMetricsMaximum)) return 0;
-  const WORD pathKey = kind == FontFile::kSoftFonts ? kSoftFontPath : kCartridgePath;
-  for (WORD more = TableFirstRecord(table); more;) {
-    if (SameText(Text(table, pathKey), path)) {
-      TableDeleteRecord(table);
-      break;
-    }
-    more = TableNextRecord(table);
-  }
-  RecordIdBitmap ids;
-  BuildRecordIdBitmap(table, &ids);
-  WORD id = LowestFreeRecordId(&ids);
-  if (!id) return 0;
+  const bool soft = kind == FontFile::kSoftFonts;
+  const WORD pathKey = soft ? kSoftFontPath : kCartridgePath;
 
   HGLOBAL bytes = nullptr;
   DWORD length = 0;
@@ -199,10 +189,30 @@ WORD AddRecord(FontFile kind, PrinterDataTable* table, const char* path, const c
     }
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
+  // The whole record must fit its length word; one that does not is refused before the
+  // record it would replace goes.
+  auto field = [](size_t data) { return uint64_t(data) + kTableFieldOverhead; };
+  uint64_t recordLength = kTableRecordMinimum + field(2) + field(strlen(path) + 1) +
+                          (soft && !IsEmpty(secondName) ? field(strlen(secondName) + 1) : 0) +
+                          (fontKind ? field(2) : 0) + (bytes ? field(length) : 0);
+  if (recordLength > kTableRecordMaximum) {
+    if (bytes) GlobalFree(bytes);
+    return 0;
+  }
+  for (WORD more = TableFirstRecord(table); more;) {
+    if (SameText(Text(table, pathKey), path)) {
+      TableDeleteRecord(table);
+      break;
+    }
+    more = TableNextRecord(table);
+  }
+  RecordIdBitmap ids;
+  BuildRecordIdBitmap(table, &ids);
+  WORD id = LowestFreeRecordId(&ids);
   table_access::RecordBuilder record;
   record.Word(kSoftFontId, id);
   record.Text(pathKey, path);
-  if (kind == FontFile::kSoftFonts) {
+  if (soft) {
     if (!IsEmpty(secondName)) record.Text(kSoftFontSecondName, secondName);
     if (fontKind) record.Word(kSoftFontKind, fontKind);
     if (bytes) record.Bytes(kSoftFontBytes, bytes, length);
@@ -210,7 +220,7 @@ WORD AddRecord(FontFile kind, PrinterDataTable* table, const char* path, const c
     if (fontKind) record.Word(kCartridgeKind, fontKind);
     if (bytes) record.Bytes(kCartridgeBytes, bytes, length);
   }
-  WORD added = record.AppendTo(table);
+  WORD added = id ? record.AppendTo(table) : 0;
   if (bytes) GlobalFree(bytes);
   return added;
 }
