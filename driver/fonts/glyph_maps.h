@@ -14,7 +14,7 @@ struct GlyphMap {
   WORD Segments() const;
   WORD EndCode(WORD segment) const;
   WORD StartCode(WORD segment) const;
-  // The segment's idDelta; 0 for the closing segment, whose delta lies past the map.
+  // The segment's idDelta. Words past the map's size read as 0.
   WORD IdDelta(WORD segment) const;
 };
 
