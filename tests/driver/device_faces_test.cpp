@@ -374,5 +374,28 @@ TEST_F(DeviceFacesTest, DriverSortsInAsciiOrderAndEveryBlockComesBack) {
   EXPECT_EQ(LiveDriverBlocks(), baselineBlocks_);
 }
 
+TEST_F(DeviceFacesTest, AnEnableWhoseFontTableCannotBeHadGoesOnWithoutDeviceFonts) {
+  // The first allocation failure the enable survives is one inside the font table's
+  // build: the device then has no device fonts, answers no faces and prints.
+  for (int64_t allowed = 0; allowed < 200; ++allowed) {
+    standin::engine::FailPoolAllocationAfter(allowed);
+    auto dc = std::make_unique<standin::DeviceContext>(host_, printer_);
+    bool created = dc->Create(Settings());
+    standin::engine::FailPoolAllocationAfter(-1);
+    if (!created) continue;
+    EXPECT_EQ(PdevOf(*dc)->deviceFontTable, nullptr);
+    EXPECT_EQ(dc->DeviceFaceCount(), 0u);
+    EXPECT_TRUE(dc->EnumerateDeviceFaces().empty());
+    EXPECT_TRUE(dc->StartDoc(u"no device fonts"));
+    EXPECT_TRUE(dc->StartPage());
+    EXPECT_TRUE(dc->SendPage());
+    EXPECT_TRUE(dc->EndDoc());
+    dc.reset();
+    EXPECT_EQ(LiveDriverBlocks(), baselineBlocks_);
+    return;
+  }
+  FAIL() << "no enable got through";
+}
+
 }  // namespace
 }  // namespace zbtest
