@@ -303,7 +303,6 @@ TEST_F(DeviceFacesTest, GlyphDataAndAdvanceWidthsUprightAndTurned) {
 }
 
 TEST_F(DeviceFacesTest, DoubleByteFontsComeLastWithDoubleWidths) {
-  InstallDriverFile("ZBQRN4F0.DFM");
   SetPrinterData(printer_data::kDbcsPfm, "MD_BatangChe");
   auto dc = Create(DoubleByteModel);
   // 12 resident faces, 6 double-byte fonts of which "DBCSpfm" names one.

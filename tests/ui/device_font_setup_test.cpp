@@ -333,7 +333,6 @@ TEST_F(DeviceFontSetupTest, SortOrders) {
 }
 
 TEST_F(DeviceFontSetupTest, DoubleByteFontsOnDoubleByteSystems) {
-  InstallDriverFile("ZBQRN4F0.DFM");
   DriverDevmode dm = Devmode(3);
   dm.priv.pdModel.w[26] = 0x0478;
   // The step needs the code page, the model bit and a non-empty "DBCSpfm".
