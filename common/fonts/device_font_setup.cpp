@@ -534,9 +534,14 @@ void FontSetup::ScaleFontMetricsToDevice() {
   SHORT device = FontDeviceResolution(devmode_);
   if (!f.scalable && SHORT(h.dfVertRes) != device && h.dfVertRes) {
     LONG from = SHORT(h.dfVertRes);
-    for (WORD* field : {&h.dfAscent, &h.dfInternalLeading, &h.dfExternalLeading, &h.dfPixWidth, &h.dfPixHeight,
-                        &h.dfAvgWidth, &h.dfMaxWidth})
-      *field = WORD(ScaleMetric(SHORT(*field), device, from));
+    auto scale = [&](WORD value) { return WORD(ScaleMetric(SHORT(value), device, from)); };
+    h.dfAscent = scale(h.dfAscent);
+    h.dfInternalLeading = scale(h.dfInternalLeading);
+    h.dfExternalLeading = scale(h.dfExternalLeading);
+    h.dfPixWidth = scale(h.dfPixWidth);
+    h.dfPixHeight = scale(h.dfPixHeight);
+    h.dfAvgWidth = scale(h.dfAvgWidth);
+    h.dfMaxWidth = scale(h.dfMaxWidth);
   }
   h.dfVertRes = h.dfHorizRes = WORD(device);
 }

@@ -20,9 +20,21 @@
 namespace zbtest {
 namespace {
 
+// The record at `offset` of a file's bytes (the font records are packed).
 template <class T>
 T& At(std::string& bytes, size_t offset) {
+  static_assert(alignof(T) == 1);
   return *reinterpret_cast<T*>(&bytes[offset]);
+}
+template <class T>
+void Put(std::string& bytes, size_t offset, T value) {
+  memcpy(&bytes[offset], &value, sizeof value);
+}
+template <class T>
+T Get(const std::string& bytes, size_t offset) {
+  T value;
+  memcpy(&value, &bytes[offset], sizeof value);
+  return value;
 }
 
 class FontInputTest : public DriverTest {
@@ -145,13 +157,13 @@ TEST_F(FontInputTest, DamagedCartridgeFilesEndTheirWalk) {
   two.face = "Cart Two";
   std::string good = CartridgeFile({PackedMetrics(one), PackedMetrics(two)});
   std::string zeroLength = CartridgeFile({PackedMetrics(one), PackedMetrics(two)});
-  At<WORD>(zeroLength, sizeof(CartridgeFileHeader) + 2) = 0;
+  Put<WORD>(zeroLength, sizeof(CartridgeFileHeader) + 2, 0);
   std::string pastEnd = good;
   At<CartridgeFileHeader>(pastEnd, 0).firstFont = 0xFFFFFFF0;
   std::string longRecord = good;
-  At<WORD>(longRecord, sizeof(CartridgeFileHeader) + PackedMetrics(one).size() + 2) = 0xFFFF;
+  Put<WORD>(longRecord, sizeof(CartridgeFileHeader) + PackedMetrics(one).size() + 2, 0xFFFF);
   std::string notCartridge = good;
-  At<WORD>(notCartridge, 0) = 0x1234;
+  Put<WORD>(notCartridge, 0, 0x1234);
   struct Case {
     const char* what;
     std::string file;
@@ -180,11 +192,11 @@ TEST_F(FontInputTest, DamagedDoubleByteFileEndsItsStep) {
   second.face = "DB Two";
   std::string a = AlignedMetrics(spec), b = AlignedMetrics(second);
   std::string hugeCount = DbcsMetricsFile({a, b});
-  At<DWORD>(hugeCount, 0) = 0xFFFFFFFF;
+  Put<DWORD>(hugeCount, 0, 0xFFFFFFFF);
   std::string offsetPastEnd = DbcsMetricsFile({a, b});
-  At<DWORD>(offsetPastEnd, 8) = 0x7FFFFFFF;
+  Put<DWORD>(offsetPastEnd, 8, 0x7FFFFFFF);
   std::string sizePastEnd = DbcsMetricsFile({a, b});
-  At<DWORD>(sizePastEnd, At<DWORD>(sizePastEnd, 8) + 4) = 0x10000;
+  Put<DWORD>(sizePastEnd, Get<DWORD>(sizePastEnd, 8) + 4, 0x10000);
   struct Case {
     const char* what;
     std::string file;
@@ -204,6 +216,62 @@ TEST_F(FontInputTest, DamagedDoubleByteFileEndsItsStep) {
   }
   // Without the model's bit the file is not read.
   EXPECT_TRUE(Faces().empty());
+}
+
+TEST_F(FontInputTest, FontWithoutAnEmStillHasExtents) {
+  FontSpec spec;
+  spec.face = "Flat";
+  spec.pixHeight = 0;
+  spec.variablePitch = false;
+  SetPrinterData(printer_data::kAdditionalFonts, Install("FLAT.PFM", PackedMetrics(spec)));
+  standin::DeviceContext dc(host_, printer_);
+  ASSERT_TRUE(dc.Create(Settings({}, [](DriverDevmode& d) { d.priv.pdModel.w[6] = 5; })));
+  FONTOBJ* font = dc.RealizeDeviceFace(1, 50);
+  ASSERT_NE(font, nullptr);
+  FD_DEVICEMETRICS m{};
+  auto data = host_.Fn<PFN_DrvQueryFontData>(INDEX_DrvQueryFontData);
+  EXPECT_EQ(data(dc.Pdev(), font, QFD_MAXEXTENTS, 0, nullptr, &m, sizeof m), 124);
+  EXPECT_FLOAT_EQ(m.pteBase.x, 1.0f);
+  EXPECT_FLOAT_EQ(m.pteSide.y, -1.0f);
+  standin::engine::DeleteFont(font);
+}
+
+TEST_F(FontInputTest, DamagedSummaryFilesAreNoMatchForTheDriver) {
+  std::vector<BYTE> settings = Settings({}, [](DriverDevmode& d) { d.priv.pdModel.w[6] = 5; });
+  DriverDevmode key;
+  memcpy(&key, settings.data(), sizeof key);
+  std::string table(sizeof(DeviceFontTableHeader) + sizeof(DeviceFontEntry) + 8, '\0');
+  auto* h = reinterpret_cast<DeviceFontTableHeader*>(table.data());
+  h->version = 1;
+  h->entryCount = 1;
+  h->stringPoolSize = 8;
+  h->devmode = key;
+  auto* e = reinterpret_cast<DeviceFontEntry*>(&table[sizeof(DeviceFontTableHeader)]);
+  for (DWORD* o : {&e->printerFontName, &e->selectCommand, &e->metricsFolder, &e->downloadFolder, &e->metricsFileName,
+                   &e->downloadFileName, &e->panose, &e->signature, &e->widths, &e->kerningPairs, &e->glyphMap})
+    *o = kAbsentOffset;
+  memcpy(&table[sizeof(DeviceFontTableHeader) + sizeof(DeviceFontEntry)], "Stored", 7);
+  std::string good = FontSummaryFile({{key, table}});
+  std::string pastEnd = good.substr(0, good.size() - 1);
+  std::string header = good;
+  header[0] = 'X';
+  std::string stringOutside = good;
+  Put<DWORD>(stringOutside, 28 + kFontSummaryRecordHead + sizeof(DeviceFontTableHeader) + 4, 9);
+  const std::pair<const char*, std::string> files[] = {
+      {"good", good},
+      {"a record past the end", pastEnd},
+      {"header text", header},
+      {"record count 0", FontSummaryFile({{key, table}}, 0)},
+      {"count past the records", FontSummaryFile({{key, table}}, 3).substr(0, 40)},
+      {"a face outside the string pool", stringOutside},
+  };
+  for (const auto& [what, file] : files) {
+    WriteMachineFile(std::string(standin::kDriverFolder) + "\\zem" + printer_ + ".PCL", file);
+    standin::DeviceContext dc(host_, printer_);
+    ASSERT_TRUE(dc.Create(settings)) << what;
+    DeviceFontTableView view = ViewDeviceFontTable(PdevOf(dc)->deviceFontTable);
+    EXPECT_EQ(view.count, std::string(what) == "good" ? 1 : 0) << what;
+  }
 }
 
 TEST_F(FontInputTest, SummaryPathValueThatDoesNotEndIsNotUsed) {
