@@ -109,6 +109,39 @@ WORD ScaleWidth(WORD value, LONG to, LONG from) {
   return WORD(std::clamp<LONG>(scaled, 0, 0xFFFF));
 }
 
+// The face text at `offset`, leading blanks skipped, at most 255 characters; false when
+// it does not end inside the record.
+bool ReadFaceText(const BYTE* record, DWORD size, DWORD offset, char (&face)[kFaceTextMaximum + 1]) {
+  DWORD at = offset;
+  while (at < size && record[at] == ' ') ++at;
+  size_t length = 0;
+  while (length < kFaceTextMaximum && at + length < size && record[at + length]) ++length;
+  if (at + length >= size && length < kFaceTextMaximum) return false;
+  memcpy(face, record + at, length);
+  face[length] = 0;
+  return true;
+}
+
+// The items of the driver information at `offset` (inside the record) that are there and
+// long enough.
+struct DriverInfoItems {
+  const DriverInfoMemory* memory = nullptr;
+  const DriverInfoExtent* extent = nullptr;
+  const DriverInfoName* name = nullptr;
+};
+DriverInfoItems FindDriverInfoItems(const BYTE* record, DWORD size, DWORD offset) {
+  const auto* info = reinterpret_cast<const FontDriverInfo*>(record + offset);
+  auto item = [&](WORD type, WORD length) {
+    const FontDriverInfoItem* found = FindDriverInfoItem(info, size - offset, type);
+    return found && found->length >= length ? found : nullptr;
+  };
+  DriverInfoItems items;
+  items.memory = reinterpret_cast<const DriverInfoMemory*>(item(kDriverInfoMemory, sizeof(DriverInfoMemory)));
+  items.extent = reinterpret_cast<const DriverInfoExtent*>(item(kDriverInfoExtent, sizeof(DriverInfoExtent)));
+  items.name = reinterpret_cast<const DriverInfoName*>(item(kDriverInfoName, sizeof(DriverInfoName)));
+  return items;
+}
+
 bool SameAsciiText(const char* a, const char* b) {
   for (;; ++a, ++b) {
     char x = (*a >= 'A' && *a <= 'Z') ? char(*a + 32) : *a;
@@ -156,6 +189,7 @@ class FontSetup {
 
   // The pools.
   bool Grow(Pool& pool, DWORD newSize);
+  DWORD Append(Pool& pool, const void* bytes, DWORD length, DWORD growth, DWORD limit);
   DWORD AddFontString(StringKind kind, const char* text);
   bool AddFontPath(const char* path, StringKind folder, StringKind file);
   DWORD AddFontData(const void* bytes, DWORD length);
@@ -205,21 +239,30 @@ bool FontSetup::Grow(Pool& pool, DWORD newSize) {
   return grown != nullptr;
 }
 
+DWORD FontSetup::Append(Pool& pool, const void* bytes, DWORD length, DWORD growth, DWORD limit) {
+  DWORD free = pool.size - pool.used;
+  if (length > free) {
+    // A pool grows by its step, or by exactly what is added when it has none.
+    bool tooLong = growth ? length > free + growth : length > limit;
+    if (tooLong || pool.size > limit) return kAbsentOffset;
+    if (!Grow(pool, pool.size + (growth ? growth : length))) return kAbsentOffset;
+  }
+  DWORD offset = pool.used;
+  if (bytes)
+    memcpy(pool.bytes + offset, bytes, length);
+  else
+    memset(pool.bytes + offset, 0, length);
+  pool.used += length;
+  return offset;
+}
+
 DWORD FontSetup::AddFontString(StringKind kind, const char* text) {
   FontWork& w = *work_;
   for (WORD i = 0; i < w.stringCount; ++i)
     if (CompareFontNames(PooledString(w.stringOffsets[i]), text) == 0) return work_->font.strings[kind] = w.stringOffsets[i];
   if (w.stringCount >= kMaxPooledStrings) return kAbsentOffset;
-  DWORD need = DWORD(strlen(text)) + 1;
-  Pool& pool = w.strings;
-  DWORD free = pool.size - pool.used;
-  if (need > free) {
-    if (need > free + kStringPoolGrowth || pool.size > kStringPoolLimit) return kAbsentOffset;
-    if (!Grow(pool, pool.size + kStringPoolGrowth)) return kAbsentOffset;
-  }
-  DWORD offset = pool.used;
-  memcpy(pool.bytes + offset, text, need);
-  pool.used += need;
+  DWORD offset = Append(w.strings, text, DWORD(strlen(text)) + 1, kStringPoolGrowth, kStringPoolLimit);
+  if (offset == kAbsentOffset) return kAbsentOffset;
   w.stringOffsets[w.stringCount++] = offset;
   return work_->font.strings[kind] = offset;
 }
@@ -238,32 +281,11 @@ bool FontSetup::AddFontPath(const char* path, StringKind folder, StringKind file
 }
 
 DWORD FontSetup::AddFontData(const void* bytes, DWORD length) {
-  Pool& pool = work_->data;
-  if (length > pool.size - pool.used) {
-    if (pool.size > kDataPoolLimit || length > kDataPoolLimit) return kAbsentOffset;
-    if (!Grow(pool, pool.size + length)) return kAbsentOffset;
-  }
-  DWORD offset = pool.used;
-  if (bytes)
-    memcpy(pool.bytes + offset, bytes, length);
-  else
-    memset(pool.bytes + offset, 0, length);
-  pool.used += length;
-  return offset;
+  return Append(work_->data, bytes, length, 0, kDataPoolLimit);
 }
 
 DWORD FontSetup::AddKerningPairs(const BYTE* pairs, DWORD count) {
-  Pool& pool = work_->kerning;
-  DWORD need = count * sizeof(FontKerningRecord);
-  DWORD free = pool.size - pool.used;
-  if (need > free) {
-    if (need > free + kKerningPoolGrowth || pool.size > kDataPoolLimit) return kAbsentOffset;
-    if (!Grow(pool, pool.size + kKerningPoolGrowth)) return kAbsentOffset;
-  }
-  DWORD offset = pool.used;
-  memcpy(pool.bytes + offset, pairs, need);
-  pool.used += need;
-  return offset;
+  return Append(work_->kerning, pairs, count * DWORD(sizeof(FontKerningRecord)), kKerningPoolGrowth, kDataPoolLimit);
 }
 
 // The metrics parsers.
@@ -314,22 +336,14 @@ FontSetup::Parse FontSetup::ParseAligned(const BYTE* record, DWORD size, bool re
   if (resident && nup && !f.scalable) return Parse::kSkipped;
   if (!f.scalable && h.dfVertRes == 0) return Parse::kFailed;
 
-  // Driver information: the items that are there and long enough.
-  const DriverInfoMemory* memory = nullptr;
-  const DriverInfoExtent* extent = nullptr;
-  const DriverInfoName* name = nullptr;
+  DriverInfoItems items;
   if (x.driverInfoOffset) {
     if (!Inside(x.driverInfoOffset, sizeof(FontDriverInfo), size)) return Parse::kFailed;
-    const auto* info = reinterpret_cast<const FontDriverInfo*>(record + x.driverInfoOffset);
-    DWORD available = size - x.driverInfoOffset;
-    auto item = [&](WORD type, WORD length) {
-      const FontDriverInfoItem* found = FindDriverInfoItem(info, available, type);
-      return found && found->length >= length ? found : nullptr;
-    };
-    memory = reinterpret_cast<const DriverInfoMemory*>(item(kDriverInfoMemory, sizeof(DriverInfoMemory)));
-    extent = reinterpret_cast<const DriverInfoExtent*>(item(kDriverInfoExtent, sizeof(DriverInfoExtent)));
-    name = reinterpret_cast<const DriverInfoName*>(item(kDriverInfoName, sizeof(DriverInfoName)));
+    items = FindDriverInfoItems(record, size, x.driverInfoOffset);
   }
+  const DriverInfoMemory* memory = items.memory;
+  const DriverInfoExtent* extent = items.extent;
+  const DriverInfoName* name = items.name;
   if (f.fontKind == 1)
     f.printerMemory = x.driverInfoOffset ? (memory ? memory->printerMemory : 0)
                                          : DWORD(EstimateGlyphMemory(SHORT(h.charCount), h.dfAvgWidth, h.dfPixHeight));
@@ -350,14 +364,8 @@ FontSetup::Parse FontSetup::ParseAligned(const BYTE* record, DWORD size, bool re
     if (select) AddFontString(kSelect, select);
     if (printerName) AddFontString(kPrinterFontName, printerName);
     char face[kFaceTextMaximum + 1];
-    DWORD at = h.faceNameOffset;
-    while (at < size && record[at] == ' ') ++at;
-    size_t length = 0;
-    while (length < kFaceTextMaximum && at + length < size && record[at + length]) ++length;
-    if (at + length >= size && length < kFaceTextMaximum) return Parse::kFailed;  // no end inside the record
-    memcpy(face, record + at, length);
-    face[length] = 0;
-    if (AddFontString(kFace, face) == kAbsentOffset) return Parse::kFailed;
+    if (!ReadFaceText(record, size, h.faceNameOffset, face) || AddFontString(kFace, face) == kAbsentOffset)
+      return Parse::kFailed;
   }
   if (name) f.symbolSet = name->symbolSet;
   if (extent) {
@@ -452,29 +460,23 @@ FontSetup::Parse FontSetup::ParsePacked(const BYTE* record, DWORD size) {
   if (!f.scalable && p.dfVertRes == 0) return Parse::kFailed;
 
   // Driver information, in its current form (version 2) or the older one.
-  const DriverInfoMemory* memory = nullptr;
-  const DriverInfoExtent* extent = nullptr;
-  const DriverInfoName* name = nullptr;
+  DriverInfoItems items;
   PfmDriverInfoOld old{};
   bool hasOld = false;
   if (x.dfDriverInfo) {
     if (!Inside(x.dfDriverInfo, sizeof(FontDriverInfo), size)) return Parse::kFailed;
     const auto* info = reinterpret_cast<const FontDriverInfo*>(record + x.dfDriverInfo);
     if (info->version == kDriverInfoVersion) {
-      DWORD available = size - x.dfDriverInfo;
-      auto item = [&](WORD type, WORD length) {
-        const FontDriverInfoItem* found = FindDriverInfoItem(info, available, type);
-        return found && found->length >= length ? found : nullptr;
-      };
-      memory = reinterpret_cast<const DriverInfoMemory*>(item(kDriverInfoMemory, sizeof(DriverInfoMemory)));
-      extent = reinterpret_cast<const DriverInfoExtent*>(item(kDriverInfoExtent, sizeof(DriverInfoExtent)));
-      name = reinterpret_cast<const DriverInfoName*>(item(kDriverInfoName, sizeof(DriverInfoName)));
+      items = FindDriverInfoItems(record, size, x.dfDriverInfo);
     } else {
       if (!Inside(x.dfDriverInfo, sizeof old, size)) return Parse::kFailed;
       memcpy(&old, record + x.dfDriverInfo, sizeof old);
       hasOld = true;
     }
   }
+  const DriverInfoMemory* memory = items.memory;
+  const DriverInfoExtent* extent = items.extent;
+  const DriverInfoName* name = items.name;
   if (f.fontKind == 1) {
     if (!x.dfDriverInfo)
       f.printerMemory = DWORD(EstimateGlyphMemory(SHORT(count), p.dfAvgWidth, p.dfPixHeight));
@@ -490,14 +492,8 @@ FontSetup::Parse FontSetup::ParsePacked(const BYTE* record, DWORD size) {
   if (select) AddFontString(kSelect, select);
   if (printerName) AddFontString(kPrinterFontName, printerName);
   char face[kFaceTextMaximum + 1];
-  DWORD at = p.dfFace;
-  while (at < size && record[at] == ' ') ++at;
-  size_t length = 0;
-  while (length < kFaceTextMaximum && at + length < size && record[at + length]) ++length;
-  if (at + length >= size && length < kFaceTextMaximum) return Parse::kFailed;
-  memcpy(face, record + at, length);
-  face[length] = 0;
-  if (AddFontString(kFace, face) == kAbsentOffset) return Parse::kFailed;
+  if (!ReadFaceText(record, size, p.dfFace, face) || AddFontString(kFace, face) == kAbsentOffset)
+    return Parse::kFailed;
   f.symbolSet = name ? name->symbolSet : SymbolSetFromSelectString(select);
   if (extent) {
     f.maxAscent = extent->maxAscent;

@@ -48,6 +48,31 @@ bool MatchFontSummaryKey(const DriverDevmode& a, const DriverDevmode& b, Summary
   return (x.dmFields & DM_PRINTQUALITY) && (y.dmFields & DM_PRINTQUALITY);
 }
 
+DWORD FindFontSummaryTable(const BYTE* file, DWORD fileSize, const DriverDevmode& key, SummaryKeyRule rule,
+                           DWORD* size) {
+  *size = 0;
+  FontSummaryFileHeader header;
+  if (!file || fileSize < sizeof header) return 0;
+  memcpy(&header, file, sizeof header);
+  if (!IsFontSummaryHeader(header)) return 0;
+  uint64_t at = header.firstRecord;
+  for (WORD i = 0; i < header.recordCount; ++i) {
+    if (at + kFontSummaryRecordHead > fileSize) return 0;
+    DriverDevmode stored;
+    DWORD tableSize;
+    memcpy(&stored, file + at, sizeof stored);
+    memcpy(&tableSize, file + at + sizeof stored, sizeof tableSize);
+    uint64_t table = at + kFontSummaryRecordHead;
+    if (table + tableSize > fileSize) return 0;
+    if (MatchFontSummaryKey(stored, key, rule) && CheckDeviceFontTable(file + table, tableSize)) {
+      *size = tableSize;
+      return DWORD(table);
+    }
+    at = table + tableSize;
+  }
+  return 0;
+}
+
 bool FontFileName(const char* printerName, const char* extension, char* name, size_t size) {
   const char* last = printerName;
   for (const char* p = printerName; p && *p; ++p)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <common/devmode.h>
+#include <common/fonts/device_font_table.h>
 #include <win/base.h>
 
 #include <cstddef>
@@ -73,6 +74,13 @@ bool IsFontSummaryHeader(const FontSummaryFileHeader& header);
 // both to have DM_PRINTQUALITY in dmFields; the driver asks for equal dmFields.
 enum class SummaryKeyRule { kLibrary, kDriver };
 bool MatchFontSummaryKey(const DriverDevmode& a, const DriverDevmode& b, SummaryKeyRule rule);
+
+// The table that the bytes of a summary file hold for `key` under `rule`: the records are
+// walked from the first, each checked against the bytes, and a table that does not pass
+// CheckDeviceFontTable counts as no match. Result the table's offset within the bytes
+// (its size in `*size`), or 0 when there is none.
+DWORD FindFontSummaryTable(const BYTE* file, DWORD fileSize, const DriverDevmode& key, SummaryKeyRule rule,
+                           DWORD* size);
 
 // The name of a printer's font file: "zem", the last component of the printer name (after
 // its last '\' or '/', so that no name leads out of the folder), then the extension; or

@@ -46,31 +46,11 @@ void* LoadFontSummary(HDEV device, const DriverDevmode* devmode, HANDLE printer)
   ULONG size = 0;
   const auto* file = static_cast<const BYTE*>(EngMapModule(module, &size));
   void* table = nullptr;
-  FontSummaryFileHeader header;
-  if (file && size >= sizeof header) {
-    memcpy(&header, file, sizeof header);
-    if (IsFontSummaryHeader(header) && header.recordCount) {
-      // Every record is checked against the mapped view before it is read.
-      uint64_t at = header.firstRecord;
-      for (WORD i = 0; i < header.recordCount && !table; ++i) {
-        if (at + kFontSummaryRecordHead > size) break;
-        DriverDevmode key;
-        DWORD tableSize;
-        memcpy(&key, file + at, sizeof key);
-        memcpy(&tableSize, file + at + sizeof key, sizeof tableSize);
-        uint64_t data = at + kFontSummaryRecordHead;
-        if (data + tableSize > size) break;
-        if (FontSummaryKeyMatches(&key, devmode) && CheckDeviceFontTable(file + data, tableSize)) {
-          table = DriverAlloc(tableSize);
-          if (table) {
-            memcpy(table, file + data, tableSize);
-            ClearDriverFields(table, tableSize);
-          }
-          break;
-        }
-        at = data + tableSize;
-      }
-    }
+  DWORD tableSize = 0;
+  DWORD at = file ? FindFontSummaryTable(file, size, *devmode, SummaryKeyRule::kDriver, &tableSize) : 0;
+  if (at && (table = DriverAlloc(tableSize)) != nullptr) {
+    memcpy(table, file + at, tableSize);
+    ClearDriverFields(table, tableSize);
   }
   EngFreeModule(module);
   return table;

@@ -264,24 +264,10 @@ std::string FontTableSource(const std::string& printer, const std::vector<BYTE>&
   }
   std::ifstream in(standin::MapPath(std::string_view(path)), std::ios::binary);
   std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  FontSummaryFileHeader header;
-  const auto* key = reinterpret_cast<const DriverDevmode*>(devmode.data());
-  if (file.size() >= sizeof header) {
-    memcpy(&header, file.data(), sizeof header);
-    size_t at = header.firstRecord;
-    for (WORD i = 0; IsFontSummaryHeader(header) && i < header.recordCount; ++i) {
-      if (at + kFontSummaryRecordHead > file.size()) break;
-      DriverDevmode stored;
-      DWORD size;
-      memcpy(&stored, file.data() + at, sizeof stored);
-      memcpy(&size, file.data() + at + sizeof stored, 4);
-      if (at + kFontSummaryRecordHead + size > file.size()) break;
-      if (MatchFontSummaryKey(stored, *key, SummaryKeyRule::kDriver) &&
-          CheckDeviceFontTable(file.data() + at + kFontSummaryRecordHead, size))
-        return "read from the font summary file " + path;
-      at += kFontSummaryRecordHead + size;
-    }
-  }
+  DWORD size = 0;
+  if (FindFontSummaryTable(reinterpret_cast<const BYTE*>(file.data()), DWORD(file.size()),
+                           *reinterpret_cast<const DriverDevmode*>(devmode.data()), SummaryKeyRule::kDriver, &size))
+    return "read from the font summary file " + path;
   return "built by the driver from its font resources and the printer's font files (the font summary file " + path +
          (file.empty() ? " does not exist yet)" : " holds no record for this settings record)");
 }

@@ -350,10 +350,10 @@ TEST_F(DeviceFacesTest, DriverSortsInAsciiOrderAndEveryBlockComesBack) {
   std::string value;
   int i = 0;
   for (const char* face : {"Zeta", "\xC4rger", "arial", "Alpha"}) {
-    FontSpec spec;
-    spec.face = face;
+    TestFont design;
+    design.face = face;
     std::string path = "C:\\FONTS\\F" + std::to_string(i++) + ".PFM";
-    WriteMachineFile(path, PackedMetrics(spec));
+    WriteMachineFile(path, PackedMetrics(design));
     value += path + ";";
   }
   SetPrinterData(printer_data::kAdditionalFonts, value);

@@ -66,28 +66,28 @@ class FontInputTest : public DriverTest {
 };
 
 TEST_F(FontInputTest, DamagedInstalledMetricsAreRefused) {
-  FontSpec spec;
-  spec.face = "Good";
-  FontSpec scalable = spec;
+  TestFont design;
+  design.face = "Good";
+  TestFont scalable = design;
   scalable.scalable = true;
   scalable.kerning = {{'A', 'V', -50, 0}};
   using Patch = std::function<void(std::string&)>;
   struct Case {
     const char* what;
-    const FontSpec* spec;
+    const TestFont* font;
     bool packed;
     Patch patch;
   };
   const auto packedFace = [](std::string& r) { return At<PfmHeader>(r, 0).dfFace; };
   const Case cases[] = {
-      {"packed, cut inside the header", &spec, true, [](std::string& r) { r.resize(100); }},
-      {"packed, last character before the first", &spec, true, [](std::string& r) { At<PfmHeader>(r, 0).dfLastChar = 20; }},
-      {"packed, face past the end", &spec, true, [](std::string& r) { At<PfmHeader>(r, 0).dfFace = DWORD(r.size()); }},
-      {"packed, no face", &spec, true, [](std::string& r) { At<PfmHeader>(r, 0).dfFace = 0; }},
-      {"packed, face without its end", &spec, true,
+      {"packed, cut inside the header", &design, true, [](std::string& r) { r.resize(100); }},
+      {"packed, last character before the first", &design, true, [](std::string& r) { At<PfmHeader>(r, 0).dfLastChar = 20; }},
+      {"packed, face past the end", &design, true, [](std::string& r) { At<PfmHeader>(r, 0).dfFace = DWORD(r.size()); }},
+      {"packed, no face", &design, true, [](std::string& r) { At<PfmHeader>(r, 0).dfFace = 0; }},
+      {"packed, face without its end", &design, true,
        [&](std::string& r) { r.resize(packedFace(r) + 4); }},
-      {"packed, resolution 0", &spec, true, [](std::string& r) { At<PfmHeader>(r, 0).dfVertRes = 0; }},
-      {"packed, extension past the end", &spec, true, [](std::string& r) { At<PfmHeader>(r, 0).dfLastChar = 255; }},
+      {"packed, resolution 0", &design, true, [](std::string& r) { At<PfmHeader>(r, 0).dfVertRes = 0; }},
+      {"packed, extension past the end", &design, true, [](std::string& r) { At<PfmHeader>(r, 0).dfLastChar = 255; }},
       {"packed, metrics past the end", &scalable, true,
        [](std::string& r) { At<PfmExtension>(r, 117 + 2 * 96).dfExtMetricsOffset = DWORD(r.size() - 10); }},
       {"packed, extents past the end", &scalable, true,
@@ -97,52 +97,52 @@ TEST_F(FontInputTest, DamagedInstalledMetricsAreRefused) {
          DWORD etm = At<PfmExtension>(r, 117 + 2 * 96).dfExtMetricsOffset;
          At<EXTTEXTMETRIC>(r, etm).etmKernPairs = 5000;
        }},
-      {"packed, driver information past the end", &spec, true,
+      {"packed, driver information past the end", &design, true,
        [](std::string& r) { At<PfmExtension>(r, 117 + 2 * 96).dfDriverInfo = DWORD(r.size() - 2); }},
-      {"aligned, no characters", &spec, false, [](std::string& r) { At<AlignedFontMetrics>(r, 0).header.charCount = 0; }},
-      {"aligned, extension past the end", &spec, false,
+      {"aligned, no characters", &design, false, [](std::string& r) { At<AlignedFontMetrics>(r, 0).header.charCount = 0; }},
+      {"aligned, extension past the end", &design, false,
        [](std::string& r) { At<AlignedFontMetrics>(r, 0).header.charCount = 60000; }},
-      {"aligned, face past the end", &spec, false,
+      {"aligned, face past the end", &design, false,
        [](std::string& r) { At<AlignedFontMetrics>(r, 0).header.faceNameOffset = 0x7FFFFFFF; }},
       {"aligned, scalable widths past the end", &scalable, false,
        [](std::string& r) {
          DWORD x = At<AlignedFontMetrics>(r, 0).header.extensionOffset;
          At<FontMetricsExtension>(r, x).scalableWidthsOffset = DWORD(r.size() - 4);
        }},
-      {"aligned, glyph map larger than the record", &spec, false,
+      {"aligned, glyph map larger than the record", &design, false,
        [](std::string& r) {
          DWORD x = At<AlignedFontMetrics>(r, 0).header.extensionOffset;
          At<FontMetricsExtension>(r, x).glyphMapOffset = DWORD(r.size() - 30);
          At<FontGlyphMapHeader>(r, r.size() - 30).segCountX2 = 0xFFFE;
        }},
-      {"aligned, PANOSE past the end", &spec, false,
+      {"aligned, PANOSE past the end", &design, false,
        [](std::string& r) {
          DWORD x = At<AlignedFontMetrics>(r, 0).header.extensionOffset;
          At<FontMetricsExtension>(r, x).panoseOffset = DWORD(r.size() - 3);
        }},
   };
   for (const Case& c : cases) {
-    std::string bytes = c.packed ? PackedMetrics(*c.spec) : AlignedMetrics(*c.spec);
+    std::string bytes = c.packed ? PackedMetrics(*c.font) : AlignedMetrics(*c.font);
     c.patch(bytes);
     // The damaged file ends the step: the good one behind it is not read.
     SetPrinterData(printer_data::kAdditionalFonts,
-                   Install("BAD.PFM", bytes) + ";" + Install("GOOD.PFM", PackedMetrics(spec)));
+                   Install("BAD.PFM", bytes) + ";" + Install("GOOD.PFM", PackedMetrics(design)));
     EXPECT_TRUE(Faces().empty()) << c.what;
   }
-  SetPrinterData(printer_data::kAdditionalFonts, Install("GOOD.PFM", PackedMetrics(spec)));
+  SetPrinterData(printer_data::kAdditionalFonts, Install("GOOD.PFM", PackedMetrics(design)));
   EXPECT_EQ(Faces(), (std::vector<std::string>{"Good"}));
 }
 
 TEST_F(FontInputTest, OddButReadableMetricsAreBounded) {
-  FontSpec spec;
-  spec.face = std::string(300, 'F');
+  TestFont design;
+  design.face = std::string(300, 'F');
   // A driver-information item of length 0 would never advance the walk; one longer than
   // the information ends it. The font is read without them.
-  std::string zeroItem = AlignedMetrics(spec);
+  std::string zeroItem = AlignedMetrics(design);
   DWORD x = At<AlignedFontMetrics>(zeroItem, 0).header.extensionOffset;
   DWORD info = At<FontMetricsExtension>(zeroItem, x).driverInfoOffset;
   At<FontDriverInfoItem>(zeroItem, info + 4).length = 0;
-  std::string longItem = AlignedMetrics(spec);
+  std::string longItem = AlignedMetrics(design);
   At<FontDriverInfoItem>(longItem, info + 4).length = 5000;
   // The stored value "AdditionalFonts" need not end with a NUL.
   SetPrinterData(printer_data::kAdditionalFonts, Install("Z.PFM", zeroItem) + ";" + Install("L.PFM", longItem));
@@ -152,7 +152,7 @@ TEST_F(FontInputTest, OddButReadableMetricsAreBounded) {
 }
 
 TEST_F(FontInputTest, DamagedCartridgeFilesEndTheirWalk) {
-  FontSpec one, two;
+  TestFont one, two;
   one.face = "Cart One";
   two.face = "Cart Two";
   std::string good = CartridgeFile({PackedMetrics(one), PackedMetrics(two)});
@@ -185,12 +185,12 @@ TEST_F(FontInputTest, DamagedCartridgeFilesEndTheirWalk) {
 }
 
 TEST_F(FontInputTest, DamagedDoubleByteFileEndsItsStep) {
-  FontSpec spec;
-  spec.face = "DB One";
-  spec.charSet = 129;
-  FontSpec second = spec;
+  TestFont design;
+  design.face = "DB One";
+  design.charSet = 129;
+  TestFont second = design;
   second.face = "DB Two";
-  std::string a = AlignedMetrics(spec), b = AlignedMetrics(second);
+  std::string a = AlignedMetrics(design), b = AlignedMetrics(second);
   std::string hugeCount = DbcsMetricsFile({a, b});
   Put<DWORD>(hugeCount, 0, 0xFFFFFFFF);
   std::string offsetPastEnd = DbcsMetricsFile({a, b});
@@ -219,11 +219,11 @@ TEST_F(FontInputTest, DamagedDoubleByteFileEndsItsStep) {
 }
 
 TEST_F(FontInputTest, FontWithoutAnEmStillHasExtents) {
-  FontSpec spec;
-  spec.face = "Flat";
-  spec.pixHeight = 0;
-  spec.variablePitch = false;
-  SetPrinterData(printer_data::kAdditionalFonts, Install("FLAT.PFM", PackedMetrics(spec)));
+  TestFont design;
+  design.face = "Flat";
+  design.pixHeight = 0;
+  design.variablePitch = false;
+  SetPrinterData(printer_data::kAdditionalFonts, Install("FLAT.PFM", PackedMetrics(design)));
   standin::DeviceContext dc(host_, printer_);
   ASSERT_TRUE(dc.Create(Settings({}, [](DriverDevmode& d) { d.priv.pdModel.w[6] = 5; })));
   FONTOBJ* font = dc.RealizeDeviceFace(1, 50);

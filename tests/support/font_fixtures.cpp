@@ -22,14 +22,14 @@ DWORD AppendText(std::string& out, const std::string& text) {
   return offset;
 }
 
-std::vector<WORD> Widths(const FontSpec& s) {
+std::vector<WORD> Widths(const TestFont& s) {
   size_t count = size_t(s.lastChar - s.firstChar + 1);
   std::vector<WORD> w = s.widths;
   w.resize(count, s.avgWidth);
   return w;
 }
 
-EXTTEXTMETRIC Etm(const FontSpec& s) {
+EXTTEXTMETRIC Etm(const TestFont& s) {
   EXTTEXTMETRIC etm{};
   etm.etmSize = sizeof etm;
   etm.etmMasterUnits = etm.etmMasterHeight = s.masterUnits;
@@ -45,26 +45,43 @@ EXTTEXTMETRIC Etm(const FontSpec& s) {
   return etm;
 }
 
+// The metrics both layouts name alike.
+template <class Header>
+void FillMetrics(Header& h, const TestFont& s) {
+  h.dfType = 0x80;
+  h.dfPoints = 12;
+  h.dfVertRes = h.dfHorizRes = s.resolution;
+  h.dfAscent = s.ascent;
+  h.dfWeight = s.weight;
+  h.dfItalic = s.italic;
+  h.dfCharSet = s.charSet;
+  h.dfPixWidth = s.variablePitch ? 0 : s.avgWidth;
+  h.dfPixHeight = s.pixHeight;
+  h.dfPitchAndFamily = BYTE(0x20 | (s.variablePitch ? 1 : 0));
+  h.dfAvgWidth = s.avgWidth;
+  h.dfMaxWidth = s.maxWidth;
+}
+
+// Driver information in its current form: the offsets of its memory and name items.
+void AppendDriverInfo(std::string& r, const TestFont& s, size_t* memory, size_t* name) {
+  Append(r, FontDriverInfo{WORD(4 + sizeof(DriverInfoMemory) + sizeof(DriverInfoExtent) + sizeof(DriverInfoName)),
+                           kDriverInfoVersion});
+  *memory = r.size();
+  Append(r, DriverInfoMemory{{kDriverInfoMemory, sizeof(DriverInfoMemory)}, s.printerMemory, 0});
+  Append(r, DriverInfoExtent{{kDriverInfoExtent, sizeof(DriverInfoExtent)}, s.maxAscent, s.maxDescent});
+  *name = r.size();
+  Append(r, DriverInfoName{{kDriverInfoName, sizeof(DriverInfoName)}, 0, s.symbolSet});
+}
+
 }  // namespace
 
-std::string PackedMetrics(const FontSpec& s) {
+std::string PackedMetrics(const TestFont& s) {
   std::vector<WORD> widths = Widths(s);
   std::string r(sizeof(PfmHeader), '\0');
   {
     auto& h = At<PfmHeader>(r, 0);
     h.dfVersion = kPackedFontVersion;
-    h.dfType = 0x80;
-    h.dfPoints = 12;
-    h.dfVertRes = h.dfHorizRes = s.resolution;
-    h.dfAscent = s.ascent;
-    h.dfWeight = s.weight;
-    h.dfItalic = s.italic;
-    h.dfCharSet = s.charSet;
-    h.dfPixWidth = s.variablePitch ? 0 : s.avgWidth;
-    h.dfPixHeight = s.pixHeight;
-    h.dfPitchAndFamily = BYTE(0x20 | (s.variablePitch ? 1 : 0));
-    h.dfAvgWidth = s.avgWidth;
-    h.dfMaxWidth = s.maxWidth;
+    FillMetrics(h, s);
     h.dfFirstChar = s.firstChar;
     h.dfLastChar = s.lastChar;
     h.dfDefaultChar = s.defaultChar;
@@ -95,13 +112,7 @@ std::string PackedMetrics(const FontSpec& s) {
     Append(r, PfmDriverInfoOld{sizeof(PfmDriverInfoOld), 1, s.printerMemory, 0});
   } else if (s.driverInfo) {
     At<PfmExtension>(r, extension).dfDriverInfo = DWORD(info);
-    Append(r, FontDriverInfo{WORD(4 + sizeof(DriverInfoMemory) + sizeof(DriverInfoExtent) + sizeof(DriverInfoName)),
-                             kDriverInfoVersion});
-    memory = r.size();
-    Append(r, DriverInfoMemory{{kDriverInfoMemory, sizeof(DriverInfoMemory)}, s.printerMemory, 0});
-    Append(r, DriverInfoExtent{{kDriverInfoExtent, sizeof(DriverInfoExtent)}, s.maxAscent, s.maxDescent});
-    name = r.size();
-    Append(r, DriverInfoName{{kDriverInfoName, sizeof(DriverInfoName)}, 0, s.symbolSet});
+    AppendDriverInfo(r, s, &memory, &name);
   }
   At<PfmHeader>(r, 0).dfFace = AppendText(r, s.face);
   At<PfmHeader>(r, 0).dfDevice = AppendText(r, "Zembrik PCL");
@@ -113,25 +124,14 @@ std::string PackedMetrics(const FontSpec& s) {
   return r;
 }
 
-std::string AlignedMetrics(const FontSpec& s) {
+std::string AlignedMetrics(const TestFont& s) {
   std::vector<WORD> widths = Widths(s);
   std::string r(sizeof(AlignedFontMetrics), '\0');
   {
     auto& a = At<AlignedFontMetrics>(r, 0);
     a.version = kAlignedFontVersion;
     FontHeaderPart& h = a.header;
-    h.dfType = 0x80;
-    h.dfPoints = 12;
-    h.dfVertRes = h.dfHorizRes = s.resolution;
-    h.dfAscent = s.ascent;
-    h.dfWeight = s.weight;
-    h.dfItalic = s.italic;
-    h.dfCharSet = s.charSet;
-    h.dfPixWidth = s.variablePitch ? 0 : s.avgWidth;
-    h.dfPixHeight = s.pixHeight;
-    h.dfPitchAndFamily = BYTE(0x20 | (s.variablePitch ? 1 : 0));
-    h.dfAvgWidth = s.avgWidth;
-    h.dfMaxWidth = s.maxWidth;
+    FillMetrics(h, s);
     h.charCount = WORD(widths.size());
     h.firstChar = s.firstChar;
   }
@@ -159,13 +159,7 @@ std::string AlignedMetrics(const FontSpec& s) {
   size_t memory = 0, name = 0;
   if (s.driverInfo) {
     At<FontMetricsExtension>(r, extension).driverInfoOffset = DWORD(r.size());
-    Append(r, FontDriverInfo{WORD(4 + sizeof(DriverInfoMemory) + sizeof(DriverInfoExtent) + sizeof(DriverInfoName)),
-                             kDriverInfoVersion});
-    memory = r.size();
-    Append(r, DriverInfoMemory{{kDriverInfoMemory, sizeof(DriverInfoMemory)}, s.printerMemory, 0});
-    Append(r, DriverInfoExtent{{kDriverInfoExtent, sizeof(DriverInfoExtent)}, s.maxAscent, s.maxDescent});
-    name = r.size();
-    Append(r, DriverInfoName{{kDriverInfoName, sizeof(DriverInfoName)}, 0, s.symbolSet});
+    AppendDriverInfo(r, s, &memory, &name);
   }
   At<AlignedFontMetrics>(r, 0).header.faceNameOffset = AppendText(r, s.face);
   At<AlignedFontMetrics>(r, 0).header.deviceNameOffset = AppendText(r, "Zembrik PCL");

@@ -13,7 +13,7 @@ namespace zbtest {
 
 // One font's metrics. Lengths are in the font's own units (dots at `resolution` for a
 // bitmap font, master units for a scalable one).
-struct FontSpec {
+struct TestFont {
   std::string face = "Test Face";
   std::string select = "\x1B(#SYMSET\x1B(s1p0s0b4101T\x1B(s#HEIGHTV";
   std::string printerName;  // DriverInfo item 3; empty: none
@@ -41,8 +41,8 @@ struct FontSpec {
 };
 
 // Installed metrics in the packed (version 0x100) and aligned (0x200) layouts.
-std::string PackedMetrics(const FontSpec& spec);
-std::string AlignedMetrics(const FontSpec& spec);
+std::string PackedMetrics(const TestFont& design);
+std::string AlignedMetrics(const TestFont& design);
 
 // A record of a record table: fields {key, bytes}, in the order given.
 std::string TableRecord(const std::vector<std::pair<WORD, std::string>>& fields);

@@ -200,9 +200,9 @@ TEST_F(DeviceFontSetupTest, NupListsOnlyScalableResidentFonts) {
 }
 
 TEST_F(DeviceFontSetupTest, AdditionalFontsUpToTheFirstEmptyName) {
-  FontSpec a;
+  TestFont a;
   a.face = "Extra One";
-  FontSpec b;
+  TestFont b;
   b.face = "Extra Two";
   std::string one = Install("ONE.PFM", PackedMetrics(a)), two = Install("TWO.PFM", AlignedMetrics(b));
   struct Case {
@@ -229,13 +229,13 @@ TEST_F(DeviceFontSetupTest, AdditionalFontsUpToTheFirstEmptyName) {
 }
 
 TEST_F(DeviceFontSetupTest, SoftFontsAndCartridgesWithTheirRecords) {
-  FontSpec soft;
+  TestFont soft;
   soft.face = "  Soft Face";  // leading blanks are skipped
   soft.printerMemory = 123456;
-  FontSpec estimated;
+  TestFont estimated;
   estimated.face = "Estimated";
   estimated.driverInfo = false;
-  FontSpec cart;
+  TestFont cart;
   cart.face = "Cartridge Face";
   std::string path = Install("SOFT.PFM", PackedMetrics(soft));
   std::string plain = Install("EST.PFM", PackedMetrics(estimated));
@@ -274,12 +274,12 @@ TEST_F(DeviceFontSetupTest, SoftFontsAndCartridgesWithTheirRecords) {
 }
 
 TEST_F(DeviceFontSetupTest, BitmapFontOfAnotherResolutionIsScaled) {
-  FontSpec spec;
-  spec.face = "Scaled";
-  spec.widths = {10, 20, 30};
-  spec.lastChar = 34;
+  TestFont design;
+  design.face = "Scaled";
+  design.widths = {10, 20, 30};
+  design.lastChar = 34;
   for (auto make : {PackedMetrics, AlignedMetrics}) {
-    SetPrinterData(printer_data::kAdditionalFonts, Install("S.PFM", make(spec)));
+    SetPrinterData(printer_data::kAdditionalFonts, Install("S.PFM", make(design)));
     Table t = Build(Devmode(5, 600));
     ASSERT_EQ(t.View().count, 1);
     const DeviceFontEntry& e = t.Entry(0);
@@ -303,9 +303,9 @@ TEST_F(DeviceFontSetupTest, SymbolFacesGetTheSymbolCharacterSet) {
   };
   for (Case c : {Case{"symbol", 2}, {"ZAPFDINGBATS", 2}, {"Itc Zapf Dingbats", 2}, {"ITC Zapf Dingbats (DS)", 0},
                  {"Symbols", 0}}) {
-    FontSpec spec;
-    spec.face = c.face;
-    SetPrinterData(printer_data::kAdditionalFonts, Install("F.PFM", PackedMetrics(spec)));
+    TestFont design;
+    design.face = c.face;
+    SetPrinterData(printer_data::kAdditionalFonts, Install("F.PFM", PackedMetrics(design)));
     Table t = Build(Devmode(5));
     ASSERT_EQ(t.View().count, 1) << c.face;
     EXPECT_EQ(t.Entry(0).charSet, c.charSet) << c.face;
@@ -319,10 +319,10 @@ TEST_F(DeviceFontSetupTest, SortOrders) {
   std::vector<std::string> faces = {"arial", "Zeta", "Ärger", "Arial", "Alpha"};
   std::string value;
   for (size_t i = 0; i < faces.size(); ++i) {
-    FontSpec spec;
-    spec.face = faces[i];
-    if (faces[i] == "Ärger") spec.face = "\xC4rger";
-    value += Install("F" + std::to_string(i) + ".PFM", PackedMetrics(spec)) + ";";
+    TestFont design;
+    design.face = faces[i];
+    if (faces[i] == "Ärger") design.face = "\xC4rger";
+    value += Install("F" + std::to_string(i) + ".PFM", PackedMetrics(design)) + ";";
   }
   SetPrinterData(printer_data::kAdditionalFonts, value);
   Table sorted = Build(Devmode(5));
@@ -379,12 +379,12 @@ TEST_F(DeviceFontSetupTest, ListEntryWithoutAUsableItemFailsTheBuild) {
 TEST_F(DeviceFontSetupTest, AttemptsAreCappedForTheWholeBuild) {
   // 51 resident fonts take 52 attempts; the soft fonts get attempts 52 to 450.
   std::string table;
-  FontSpec spec;
+  TestFont design;
   for (int i = 0; i < 420; ++i) {
-    spec.face = "Soft " + std::to_string(1000 + i);
+    design.face = "Soft " + std::to_string(1000 + i);
     table += TableRecord({{kSoftFontId, Word(WORD(i + 1))},
                           {kSoftFontPath, Text("C:\\FONTS\\S" + std::to_string(i) + ".PFM")},
-                          {kSoftFontBytes, PackedMetrics(spec)}});
+                          {kSoftFontBytes, PackedMetrics(design)}});
   }
   char path[260];
   ASSERT_TRUE(GetSoftFontMetricsFilePath(printer_, path, sizeof path));
@@ -396,12 +396,12 @@ TEST_F(DeviceFontSetupTest, AttemptsAreCappedForTheWholeBuild) {
 
 TEST_F(DeviceFontSetupTest, StringPoolLimitRefusesTheFontsThatDoNotFit) {
   std::string table;
-  FontSpec spec;
+  TestFont design;
   for (int i = 0; i < 120; ++i) {
-    spec.face = std::string(240, char('A' + i % 26)) + std::to_string(i);
+    design.face = std::string(240, char('A' + i % 26)) + std::to_string(i);
     table += TableRecord({{kSoftFontId, Word(WORD(i + 1))},
                           {kSoftFontPath, Text("C:\\FONTS\\L" + std::to_string(i) + ".PFM")},
-                          {kSoftFontBytes, PackedMetrics(spec)}});
+                          {kSoftFontBytes, PackedMetrics(design)}});
   }
   char path[260];
   ASSERT_TRUE(GetSoftFontMetricsFilePath(printer_, path, sizeof path));

@@ -263,11 +263,11 @@ std::vector<uint8_t> FontCompiler::BuildFont(const std::string& face, const Keys
   bool variable = !has("fixed");
   std::vector<SHORT> widths;
   if (variable) {
-    std::vector<std::string> spec = Words(keys.count("widths") ? keys.at("widths") : "");
-    if (spec.empty()) Fail("font needs 'widths' or 'fixed'");
-    auto set = widths_.find(spec[0]);
-    if (set == widths_.end()) Fail("no widths " + spec[0]);
-    double factor = spec.size() > 1 ? std::stod(spec[1]) : 1.0;
+    std::vector<std::string> parts = Words(keys.count("widths") ? keys.at("widths") : "");
+    if (parts.empty()) Fail("font needs 'widths' or 'fixed'");
+    auto set = widths_.find(parts[0]);
+    if (set == widths_.end()) Fail("no widths " + parts[0]);
+    double factor = parts.size() > 1 ? std::stod(parts[1]) : 1.0;
     for (uint32_t c : codes) {
       auto w = set->second.widths.find(c);
       widths.push_back(units(factor * (w == set->second.widths.end() ? set->second.defaultWidth : w->second)));
@@ -287,10 +287,10 @@ std::vector<uint8_t> FontCompiler::BuildFont(const std::string& face, const Keys
 
   std::vector<FontKerningRecord> pairs;
   if (has("kerning")) {
-    std::vector<std::string> spec = Words(keys.at("kerning"));
-    auto set = kerning_.find(spec.empty() ? "" : spec[0]);
+    std::vector<std::string> parts = Words(keys.at("kerning"));
+    auto set = kerning_.find(parts.empty() ? "" : parts[0]);
     if (set == kerning_.end()) Fail("no kerning " + keys.at("kerning"));
-    double factor = spec.size() > 1 ? std::stod(spec[1]) : 1.0;
+    double factor = parts.size() > 1 ? std::stod(parts[1]) : 1.0;
     for (const KernPair& p : set->second) {
       bool covered = std::binary_search(codes.begin(), codes.end(), p.first) &&
                      std::binary_search(codes.begin(), codes.end(), p.second);
