@@ -3,8 +3,8 @@
 // library) and a printer that uses them, and asks the interface
 // library, as the spooler does, for the printer's default settings record and to
 // convert a record of the older, shorter size. It has the engine host load the driver and
-// create a device context from a settings record, reports what the engine received, and
-// then prints a short document in PCL5 and one in PCL XL, saying where each job was
+// create a device context from a settings record, reports what the engine received (the
+// device faces too, and where the driver's font table came from), and then prints a short document in PCL5 and one in PCL XL, saying where each job was
 // written. It asks a second printer, of a PCL XL model, for its capabilities through the
 // spooler, as an application does. Last it runs the post-install program on the family's
 // install script, as the interface library starts it for a new printer, with the install
@@ -17,6 +17,8 @@
 // A bad argument or a root whose machine database cannot be opened ends it with exit
 // code 2 and a message that names the option.
 #include <common/devmode.h>
+#include <common/fonts/device_font_table.h>
+#include <common/fonts/font_files.h>
 #include <standin/database.h>
 #include <standin/driver_interface.h>
 #include <standin/engine_host.h>
@@ -38,6 +40,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -316,6 +319,45 @@ constexpr int kLanguages[] = {0, 1, 2, 4, 5, 6};
 // The resolutions the driver prints at.
 constexpr int kMinResolution = 50, kMaxResolution = 4800;
 
+// Where the driver's device-font table for `devmode` comes from: the printer's font
+// summary file when it holds a usable record for it (the driver's own key rule), else the
+// driver's own build.
+std::string FontTableSource(const std::string& printer, const std::vector<BYTE>& devmode) {
+  std::string path = std::string(standin::kDriverFolder) + "\\zem" + printer + kFontSummaryExtension;
+  if (auto value = standin::spooler::GetData(printer, "FontSummaryFile"); value && !value->data.empty()) {
+    const auto* text = reinterpret_cast<const char*>(value->data.data());
+    path.assign(text, strnlen(text, value->data.size()));
+  }
+  std::ifstream in(standin::MapPath(std::string_view(path)), std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DWORD size = 0;
+  if (FindFontSummaryTable(reinterpret_cast<const BYTE*>(file.data()), DWORD(file.size()),
+                           *reinterpret_cast<const DriverDevmode*>(devmode.data()), SummaryKeyRule::kDriver, &size))
+    return "read from the font summary file " + path;
+  return "built by the driver from its font resources and the printer's font files (the font summary file " + path +
+         (file.empty() ? " does not exist yet)" : " holds no record for this settings record)");
+}
+
+// The device faces the engine learns from the driver, a few of them with their metrics.
+void ReportDeviceFaces(standin::DeviceContext& dc, const std::string& printer) {
+  std::vector<standin::EnumeratedFace> faces = dc.EnumerateDeviceFaces();
+  printf("device fonts: %u faces, the table %s\n", unsigned(dc.DeviceFaceCount()),
+         FontTableSource(printer, dc.Devmode()).c_str());
+  std::set<std::string> shown;
+  for (const standin::EnumeratedFace& f : faces) {
+    std::string name = standin::WideToUtf8(f.faceName);
+    bool wanted = shown.size() < 2 || name == "Courier (W1)" || name == "Symbol" || name == "Univers (W1)";
+    if (!wanted || !shown.insert(name).second) continue;
+    const IFIMETRICS& m = f.Metrics();
+    printf("  face %2u \"%s\": weight %u, %d units per em, ascender %d, descender %d, average width %d, %s, "
+           "%u glyphs in %zu runs, %zu kerning pairs\n",
+           unsigned(f.face), name.c_str(), unsigned(m.usWinWeight), int(m.fwdUnitsPerEm), int(m.fwdWinAscender),
+           int(m.fwdWinDescender), int(m.fwdAveCharWidth),
+           (m.flInfo & FM_INFO_TECH_BITMAP) ? "bitmap" : "scalable outline", unsigned(f.glyphsSupported),
+           f.runs.size(), f.kerningPairs.size());
+  }
+}
+
 int Refuse(const char* option, const char* value, const char* wanted) {
   fprintf(stderr, "zbprint: %s \"%s\": %s\n%s", option, value, wanted, kUsage);
   return 2;
@@ -374,6 +416,7 @@ int main(int argc, char** argv) {
   InstallDriverFile("ZBQRN4D$.INI");
   InstallDriverFile("ZBQRN4DU.DLL");
   InstallDriverFile("ZBQRN4DL.DLL");  // the language library, an outside component beside it
+  InstallDriverFile(kDbcsMetricsFileName);
   // Registered as the family's install registers it: the interface library as its
   // configuration and data file, the help file, the other files as dependent files.
   standin::spooler::Driver driver;
@@ -381,7 +424,7 @@ int main(int argc, char** argv) {
   driver.configFile = libraryFile;
   driver.dataFile = libraryFile;
   driver.helpFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DA.HLP";
-  driver.dependentFiles = {"ZBQRN4DU.DLL", "ZBQRN4D$.INI", "ZBQRN4DA.ALL", "ZBQRN4PI.EXE"};
+  driver.dependentFiles = {"ZBQRN4DU.DLL", "ZBQRN4D$.INI", "ZBQRN4DA.ALL", "ZBQRN4PI.EXE", kDbcsMetricsFileName};
   standin::spooler::Printer printer = AddFamilyPrinter(driver, options.driverName, options.printerName);
   printf("system root: %s\n", standin::SystemRootHost().c_str());
   printf("printer \"%s\" uses %s and %s\n", printer.name.c_str(), driverFile.c_str(), libraryFile.c_str());
@@ -419,6 +462,7 @@ int main(int argc, char** argv) {
              int(info.size.cy), unsigned(info.hooks), info.banding ? ", banding" : "");
       const BYTE* dm = dc.Devmode().data();
       printf("output language written back to the settings record: %u\n", unsigned(dm[229]));
+      ReportDeviceFaces(dc, printer.name);
     }
   }
   // A short document in each of the two page languages.

@@ -59,6 +59,7 @@ std::string MachineTest::InstallDriverFile(const std::string& fileName) {
 
 std::string MachineTest::AddPrinter(const std::string& printerName, const std::string& port) {
   driverPath_ = InstallDriverFile("ZBQRN4DD.DLL");
+  InstallDriverFile("ZBQRN4F0.DFM");
   standin::spooler::Driver driver;
   driver.name = "Zembrik Laser";
   driver.driverPath = driverPath_;

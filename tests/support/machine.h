@@ -26,7 +26,8 @@ class MachineTest : public ::testing::Test {
 
   // Copies a built deliverable into the printer-driver folder; returns its Windows path.
   std::string InstallDriverFile(const std::string& fileName);
-  // Installs ZBQRN4DD.DLL and adds a printer that uses it.
+  // Installs ZBQRN4DD.DLL with the family's double-byte metrics file and adds a printer
+  // that uses it.
   std::string AddPrinter(const std::string& printerName = "Zembrik Laser", const std::string& port = "LPT1:");
 
   // Files of the machine by Windows path, from the host's side (a missing file reads as "").

@@ -38,6 +38,7 @@ std::string InterfaceLibraryTest::AddUiPrinter(const std::string& printerName, c
   standin::spooler::Driver driver;
   driver.name = driverName;
   driver.driverPath = InstallDriverFile("ZBQRN4DD.DLL");
+  InstallDriverFile("ZBQRN4F0.DFM");
   driver.configFile = libraryPath_;
   driver.dataFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL";
   driver.helpFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DA.HLP";

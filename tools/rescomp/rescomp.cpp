@@ -10,8 +10,14 @@
 //   strings                            starts a string table; ends with "end"
 //     <id> "text"                      string resource <id> (escapes \n \t \" \\ \xNN)
 //   include <file>                     reads another resource text (relative path)
+//   glyphs, widths, kerning, font        font metrics records (font_records.h); each font
+//                                      becomes a resource of type 258 with its id
 // Numbers may be decimal, negative, or 0x hexadecimal. Every field name is checked to be
 // unique inside its resource so that the text stays readable as a record.
+//
+//   rescomp <output.cpp> <input.res>...   the module's resource blob as a C++ source
+//   rescomp --dfm <output> <input.res>... the fonts of the text as a double-byte metrics file
+#include <common/fonts/font_metrics.h>
 #include <standin/resources.h>
 
 #include <cstdio>
@@ -24,7 +30,24 @@
 #include <string>
 #include <vector>
 
+#include "font_records.h"
+#include "text.h"
+
 namespace {
+
+std::string g_file;
+int g_line = 0;
+
+}  // namespace
+
+[[noreturn]] void rescomp::Fail(const std::string& message) {
+  fprintf(stderr, "%s:%d: %s\n", g_file.c_str(), g_line, message.c_str());
+  exit(1);
+}
+
+namespace {
+
+using namespace rescomp;
 
 struct Resource {
   uint32_t type = 0;
@@ -33,111 +56,8 @@ struct Resource {
 };
 
 std::map<std::pair<uint32_t, uint32_t>, Resource> g_resources;
-std::string g_file;
-int g_line = 0;
-
-[[noreturn]] void Fail(const std::string& message) {
-  fprintf(stderr, "%s:%d: %s\n", g_file.c_str(), g_line, message.c_str());
-  exit(1);
-}
-
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
-
-// Removes a '#' comment that is not inside a quoted string.
-std::string StripComment(const std::string& s) {
-  bool quoted = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && quoted) {
-      ++i;
-      continue;
-    }
-    if (s[i] == '"') quoted = !quoted;
-    if (s[i] == '#' && !quoted) return s.substr(0, i);
-  }
-  return s;
-}
-
-int64_t Number(const std::string& text) {
-  if (text.empty()) Fail("missing number");
-  char* end = nullptr;
-  errno = 0;
-  long long v = strtoll(text.c_str(), &end, 0);
-  if (*end || errno) Fail("bad number '" + text + "'");
-  return v;
-}
-
-std::vector<std::string> Words(const std::string& s) {
-  std::vector<std::string> out;
-  std::istringstream in(s);
-  std::string w;
-  while (in >> w) out.push_back(w);
-  return out;
-}
-
-// Parses a double-quoted string with escapes into UTF-8 bytes.
-std::string Quoted(const std::string& s) {
-  std::string t = Trim(s);
-  if (t.size() < 2 || t.front() != '"' || t.back() != '"') Fail("expected a quoted string");
-  std::string out;
-  for (size_t i = 1; i + 1 < t.size(); ++i) {
-    char c = t[i];
-    if (c != '\\') {
-      out += c;
-      continue;
-    }
-    if (++i + 1 > t.size() - 1) Fail("dangling escape");
-    switch (t[i]) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '0': out += '\0'; break;
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case 'x': {
-        if (i + 2 >= t.size()) Fail("bad \\x escape");
-        out += char(strtol(t.substr(i + 1, 2).c_str(), nullptr, 16));
-        i += 2;
-        break;
-      }
-      default: Fail("unknown escape");
-    }
-  }
-  return out;
-}
-
-// UTF-8 to UTF-16 code units.
-std::vector<uint16_t> Utf16(const std::string& s) {
-  std::vector<uint16_t> out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
-    uint32_t cp;
-    int len;
-    if (c < 0x80) cp = c, len = 1;
-    else if ((c >> 5) == 6) cp = c & 0x1F, len = 2;
-    else if ((c >> 4) == 14) cp = c & 0x0F, len = 3;
-    else cp = c & 0x07, len = 4;
-    if (i + len > s.size()) Fail("bad UTF-8");
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
-    i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(uint16_t(0xD800 + (cp >> 10)));
-      out.push_back(uint16_t(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(uint16_t(cp));
-    }
-  }
-  return out;
-}
-
-void Put(std::vector<uint8_t>& data, int64_t value, int width) {
-  for (int i = 0; i < width; ++i) data.push_back(uint8_t((uint64_t(value) >> (8 * i)) & 0xFF));
-}
+FontCompiler g_fonts;
+std::map<uint32_t, std::vector<uint8_t>> g_fontRecords;
 
 void CheckRange(int64_t v, int width, bool isSigned) {
   int64_t lo = isSigned ? -(int64_t(1) << (8 * width - 1)) : 0;
@@ -226,7 +146,19 @@ void ReadFile(const std::string& path) {
     std::string line = Trim(StripComment(raw));
     if (line.empty()) continue;
     std::vector<std::string> w = Words(line);
-    if (state == kTop) {
+    if (g_fonts.IsOpen()) {
+      if (line != "end") {
+        g_fonts.Line(line);
+        continue;
+      }
+      uint32_t id = 0;
+      std::vector<uint8_t> record;
+      if (g_fonts.Close(&id, &record)) {
+        AddResource(Resource{kFontMetricsResourceType, id, record});
+        g_fontRecords[id] = std::move(record);
+      }
+    } else if (state == kTop) {
+      if (g_fonts.Opens(w, line)) continue;
       if (w[0] == "resource") {
         if (w.size() < 3) Fail("expected 'resource <type> <id>'");
         current = Resource{uint32_t(Number(w[1])), uint32_t(Number(w[2])), {}};
@@ -238,7 +170,7 @@ void ReadFile(const std::string& path) {
         std::string dir = path.substr(0, path.find_last_of('/') + 1);
         ReadFile(dir + w[1]);
       } else {
-        Fail("expected 'resource', 'strings' or 'include'");
+        Fail("expected 'resource', 'strings', 'include' or a font block");
       }
     } else if (line == "end") {
       if (state == kRecord) AddResource(std::move(current));
@@ -253,19 +185,37 @@ void ReadFile(const std::string& path) {
       AddResource(std::move(s));
     }
   }
-  if (state != kTop) Fail("missing 'end'");
+  if (state != kTop || g_fonts.IsOpen()) Fail("missing 'end'");
   g_file = savedFile;
   g_line = savedLine;
+}
+
+// Writes `text` to `path` only when it differs from what is there, so that an unchanged
+// resource text does not relink.
+int WriteIfChanged(const char* path, const std::string& text) {
+  std::ifstream old(path, std::ios::binary);
+  std::stringstream oldText;
+  oldText << old.rdbuf();
+  if (oldText.str() == text) return 0;
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+  return f ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    fprintf(stderr, "usage: rescomp <output.cpp> <input.res>...\n");
+  bool dfm = argc > 1 && strcmp(argv[1], "--dfm") == 0;
+  int first = dfm ? 3 : 2;
+  if (argc < first + 1) {
+    fprintf(stderr, "usage: rescomp [--dfm] <output> <input.res>...\n");
     return 2;
   }
-  for (int i = 2; i < argc; ++i) ReadFile(argv[i]);
+  for (int i = first; i < argc; ++i) ReadFile(argv[i]);
+  if (dfm) {
+    std::vector<uint8_t> file = BuildDbcsMetricsFile(g_fontRecords);
+    return WriteIfChanged(argv[2], std::string(file.begin(), file.end()));
+  }
 
   std::vector<uint8_t> blob;
   standin::ResourceBlobHeader header{{'Z', 'R', 'S', '1'}, uint32_t(g_resources.size())};
@@ -285,15 +235,5 @@ int main(int argc, char** argv) {
       << "static const unsigned char kModuleResources[" << (blob.empty() ? 1 : blob.size()) << "] = {";
   for (size_t i = 0; i < blob.size(); ++i) out << (i % 16 ? " " : "\n  ") << unsigned(blob[i]) << ",";
   out << "\n};\n";
-  std::string text = out.str();
-  // Rewrite only when changed, so that an unchanged resource text does not relink.
-  std::ifstream old(argv[1]);
-  std::stringstream oldText;
-  oldText << old.rdbuf();
-  if (oldText.str() != text) {
-    std::ofstream f(argv[1]);
-    f << text;
-    if (!f) return 1;
-  }
-  return 0;
+  return WriteIfChanged(argv[1], out.str());
 }

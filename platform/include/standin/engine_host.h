@@ -58,6 +58,21 @@ class ZB_API EngineHost {
   DRVENABLEDATA enableData_{};
 };
 
+// A device face as the engine learns it from the driver: its IFIMETRICS (copied within its
+// size), its glyph set and its kerning pairs.
+struct EnumeratedFace {
+  ULONG face = 0;
+  std::vector<BYTE> ifi;
+  std::u16string faceName;
+  std::u16string familyName;
+  std::vector<std::u16string> aliases;  // the names that follow the family name
+  bool defaultGlyphSet = false;         // the driver answered its engine-wide glyph set
+  ULONG glyphsSupported = 0;
+  std::vector<std::pair<WCHAR, USHORT>> runs;
+  std::vector<FD_KERNINGPAIR> kerningPairs;  // without the end mark
+  const IFIMETRICS& Metrics() const { return *reinterpret_cast<const IFIMETRICS*>(ifi.data()); }
+};
+
 // One device context of a printer: the printer opened through the spooler, the device
 // record the driver built, its surface, and the engine records it filled.
 class ZB_API DeviceContext {
@@ -82,6 +97,15 @@ class ZB_API DeviceContext {
   bool SendPage();
   bool EndDoc(FLONG flags = 0);
   ULONG Escape(ULONG code, const void* in, ULONG inSize, void* out, ULONG outSize);
+
+  // Device fonts, as the engine asks for them: the number of faces (DrvQueryFont face 0),
+  // and every face with its IFIMETRICS, glyph set and kerning pairs, each block handed
+  // back through DrvFree. A face whose answer does not hold together is left out.
+  ULONG DeviceFaceCount();
+  std::vector<EnumeratedFace> EnumerateDeviceFaces();
+  // A realized device font of `face` whose em is `emPixels` device pixels high, turned by
+  // `angleDegrees` counter-clockwise on the page; freed with engine::DeleteFont.
+  FONTOBJ* RealizeDeviceFace(ULONG face, double emPixels, double angleDegrees = 0);
 
   DHPDEV Pdev() const { return pdev_; }
   HSURF Surface() const { return surface_; }
