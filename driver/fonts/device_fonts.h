@@ -41,3 +41,5 @@ void FreeDownloadedFonts(DriverPdev* pdev);
 void ResetDownloadedFonts(DriverPdev* pdev);
 // Queued text of halftoned-tile pages (queued_text.cpp): frees both lists.
 void FreeQueuedText(DriverPdev* pdev);
+// Writes the queued text of the band just sent; 1 when nothing is left waiting.
+int ReplayQueuedText(DriverPdev* pdev);
