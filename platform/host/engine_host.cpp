@@ -136,7 +136,27 @@ bool DeviceContext::StartDoc(const std::u16string& documentName) {
 }
 
 bool DeviceContext::StartPage() { return host_.Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(SurfaceObject()) != FALSE; }
-bool DeviceContext::SendPage() { return host_.Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(SurfaceObject()) != FALSE; }
+bool DeviceContext::SendPage(const BandDrawing& draw) {
+  // More bands than a page of 16-bit height can have means the driver never ends it.
+  constexpr int kMaxBands = 65536;
+  SURFOBJ* surface = SurfaceObject();
+  bands_ = 0;
+  if (!engine::DescribeSurface(surface_).banding) {
+    if (draw) draw(POINTL{0, 0});
+    bands_ = 1;
+    return host_.Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(surface) != FALSE;
+  }
+  POINTL origin{0, 0};
+  if (!host_.Fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(surface, &origin)) return false;
+  auto next = host_.Fn<PFN_DrvNextBand>(INDEX_DrvNextBand);
+  while (bands_ < kMaxBands) {
+    if (draw) draw(origin);
+    ++bands_;
+    if (!next(surface, &origin)) return false;
+    if (origin.x == -1 && origin.y == -1) return true;
+  }
+  return false;
+}
 
 bool DeviceContext::EndDoc(FLONG flags) {
   BOOL ok = host_.Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(SurfaceObject(), flags);
