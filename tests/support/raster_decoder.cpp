@@ -138,6 +138,11 @@ class RasterDecoder {
     if (!active_) return;
     active_ = false;
     const RasterGraphic& g = job_.rasters.back();
+    long rows = long(g.rows.size());
+    if (g.declaredRows && rows > g.declaredRows)
+      Error(std::to_string(rows) + " rows in a raster graphic of " + std::to_string(g.declaredRows));
+    else if (g.declaredRows == 128 && g.width == 512 && rows != 128)
+      Error("a tile of " + std::to_string(rows) + " rows (compressed data without method 1009 in force?)");
     long advance = g.scaledHeight ? g.scaledHeight : long(g.rows.size());
     if (direction_ == 0) y_ += advance;
   }
