@@ -23,3 +23,16 @@ function(zb_resources target)
     COMMENT "Compiling resources of ${target}")
   target_sources(${target} PRIVATE ${out})
 endfunction()
+
+# zb_dbcs_metrics_file(<target> <file.res>): writes the fonts of the resource text as the
+# double-byte metrics file ZBQRN4F0.DFM beside the deliverables, built with <target>.
+function(zb_dbcs_metrics_file target file)
+  set(input ${PROJECT_SOURCE_DIR}/resources/${file})
+  set(out ${ZB_BIN_DIR}/ZBQRN4F0.DFM)
+  add_custom_command(OUTPUT ${out}
+    COMMAND $<TARGET_FILE:rescomp> --dfm ${out} ${input}
+    DEPENDS rescomp ${input}
+    COMMENT "Writing the double-byte metrics file")
+  add_custom_target(${target}_dbcs_metrics DEPENDS ${out})
+  add_dependencies(${target} ${target}_dbcs_metrics)
+endfunction()

@@ -244,7 +244,7 @@ void FreePdev(DriverPdev* p) {
     for (int i : {2, 3, 1, 0}) DriverFree(p->imageBuffers[i].address);
   }
   FreeQueuedText(p);
-  FreeDeviceFontTable(p->deviceFontTable);
+  FreeDeviceFontTable(p);
   FreeAllocationList(p->allocList);
 }
 
@@ -494,9 +494,9 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
   CopyWideName(p->portName, logicalAddress ? logicalAddress : u"None");
   CopyWideName(p->deviceName, deviceName);
 
-  // 24. Device fonts.
+  // 24. Device fonts. A table that cannot be loaded or built leaves the device without
+  // device fonts; the enable goes on.
   p->deviceFontTable = LoadDeviceFonts(device, deviceName, dm, module, printer);
-  if (!p->deviceFontTable) return fail();
 
   // 25. Fonts per code page.
   if (lang != kLanguageJournal) {

@@ -13,6 +13,7 @@
 #include "driver/job/pjl_header.h"
 #include "driver/pcl5/print_model.h"
 #include "driver/output/spool.h"
+#include "driver/raster/banding.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ BOOL PclStartPage(DriverPdev* p, SURFOBJ*) {
     EngEraseSurface(p->bandSurfObj, &band, 0xFFFFFFFF);
   }
   if (p->docState <= 0) return FALSE;
+  p->docState = SHORT(p->docState & ~kPageEndedByBands);
   if (!(p->docState & 0x02)) {
     ++p->pageCount;
     ++p->frameIndex;

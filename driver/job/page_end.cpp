@@ -9,6 +9,7 @@
 #include "driver/pcl5/print_model.h"
 #include "driver/output/spool.h"
 #include "driver/pclxl/xl_clip.h"
+#include "driver/raster/banding.h"
 
 namespace {
 
@@ -154,12 +155,23 @@ BOOL PclSendPage(DriverPdev* p, SURFOBJ*) {
     return FALSE;
   }
   if (p->docState <= 0) return FALSE;
+  if (p->docState & kPageEndedByBands) {
+    // The page's last band ended it: a page ends once.
+    p->docState = SHORT(p->docState & ~kPageEndedByBands);
+    return TRUE;
+  }
   if (!(p->docState & 0x02)) {
     // A page that was never started gets no set-up, but it counts.
     ++p->pageCount;
     ++p->frameIndex;
   }
-  // (The raster languages send their last band here, before the page end.)
+  // The raster languages send the page's one band before the page end.
+  bool raster = p->outputLanguage == kLanguageRaster || p->outputLanguage == kLanguageTiles;
+  if (raster && p->bandSurfObj) {
+    p->currentBand = 0;
+    DecidePageSkip(p);
+    if (!SendBand(p)) return FALSE;
+  }
   EndPage(p);
   if (p->docState <= 0) return FALSE;
   FlushSpool(p);

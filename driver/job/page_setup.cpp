@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "driver/alloc.h"
+#include "driver/fonts/device_fonts.h"
 #include "driver/job/overlays.h"
 #include "driver/pclxl/pclxl_encoder.h"
 #include "driver/job/pjl_header.h"
@@ -489,6 +490,7 @@ int WriteJobHeader(DriverPdev* p) {
   p->bandTop = 0;
   // No device font is in use on the new page (the soft-font download table restarts
   // here too, with the downloaded fonts).
+  ClearDeviceFontUsedMarks(p->deviceFontTable);
   p->deviceFontsUsed = 0;
 
   // The frame of this page on its sheet.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "install/engine/commands/generic_info.h"
 #include "install/lib/debug_log.h"
 #include "install/lib/files/file_op.h"
 #include "install/lib/registry.h"
@@ -112,11 +113,6 @@ void ZemdrvinEngine::logSummary() {
   GetDebugLog() << "Update Mode:       " << YesNo(updateMode_) << std::endl;
   GetDebugLog() << "Custom install:    " << YesNo(customInstall_) << std::endl;
   GetDebugLog() << "Network level:\t\t" << networkLevel_ << std::endl;
-}
-
-void ZemdrvinEngine::runCommands() {
-  // The install commands are built here in their fixed order and each runs once,
-  // whatever the others answer. None exists yet, so the list is empty.
 }
 
 int32_t ZemdrvinEngine::Run(const CStdStr& commandLine) {

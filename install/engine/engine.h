@@ -2,14 +2,17 @@
 // its printer part (which printer, which driver, which port, and whether the printer is a
 // connection to another machine); ZemdrvinEngine adds the program's settings, the
 // install script with the sections that belong to the printer's driver, the strings
-// and macros of the script, and the run sequence with its exit codes.
+// and macros of the script, the machine's installed drivers and printers, the list of
+// install commands, and the run sequence with its exit codes.
 #pragma once
 
+#include <win/spooler.h>
 #include <win/spooler_types.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "install/lib/files/path_object.h"
 #include "install/lib/ini/section_file.h"
@@ -29,6 +32,20 @@ enum ExitCode : int32_t {
 inline constexpr uint32_t kExpandDirectories = 1;  // $nn$ and %nn%
 inline constexpr uint32_t kExpandNames = 2;        // %name%
 inline constexpr uint32_t kExpandAll = 255;
+
+class GenericInfo;
+
+// The list of install commands, in the order they run.
+using CommandList = std::vector<std::unique_ptr<GenericInfo>>;
+
+// One queued uninstall-log operation: a file (type 1) or a registry value (type 3) that
+// a command installed, for the uninstall-log library.
+struct LogOp {
+  int32_t type = 0;
+  CStdStr section;  // "Uninstaller", or "Driver " + the driver name
+  CStdStr item;     // a file's full path, or "root, \"key\", value name"
+  bool passIdentifier = false;  // hand the uninstaller identifier along
+};
 
 class ZemdrvinApp {
  public:
@@ -102,6 +119,33 @@ class ZemdrvinEngine : public ZemdrvinApp {
   PathObject LookupDir(int32_t id);
   CStdStr getLanguageCode() const { return languageCode_; }
 
+  // ---- the command list over the machine's drivers and printers ----
+
+  // Per installed driver of this processor environment an UpdateDepFilesInfo, and for
+  // every driver in update mode (else the printer's own driver, letter case counting)
+  // its DeleteRegInfo and AddRegInfo. False (logged) when the drivers cannot be read.
+  bool SetupMultipleDrivers(CommandList& list);
+  // Per selected printer (every one in update mode, else the printer of the run) its
+  // PrtDrvDataInfo and MonitorInfo, and for one that is not a connection a
+  // ProcessorInfo. True.
+  bool setupPrinters(CommandList& list);
+  // The first installed driver of that name (no case) and the level of the table
+  // searched, also when none is found.
+  DRIVER_INFO_3A* findInstalledDriver(const CStdStr& name, int32_t& level);
+  bool appliesToContext(int32_t mask) const;
+  int32_t getInstalledDriverCount() const { return installedDriverCount_; }
+  const CommandList& getCommands() const { return commands_; }
+  int32_t getPrinterCount() const { return printerCount_; }
+
+  // ---- the uninstall-log queue ----
+
+  void queueLogOp(int32_t type, const CStdStr& item, const CStdStr& section, bool passIdentifier);
+  // Hands every queued operation and the driver's name to the uninstall-log library
+  // ZEMLOG.DLL of the system folder, loaded only when something is queued. The queue is
+  // kept.
+  void FlushLogOps(const CStdStr& identifier);
+  const std::vector<LogOp>& getLogOps() const { return logOps_; }
+
   // ---- state ----
 
   const SectionFile* getScript() const { return script_.get(); }
@@ -116,6 +160,7 @@ class ZemdrvinEngine : public ZemdrvinApp {
   void logSummary();
   // Builds the command list and runs every command once, in order.
   void runCommands();
+  using Table = std::vector<uint64_t>;  // spooler records and their strings, aligned for every record
 
   CStdStr languageCode_;
   std::unique_ptr<SectionFile> script_;
@@ -127,7 +172,24 @@ class ZemdrvinEngine : public ZemdrvinApp {
   CStdStringList modelSections_;  // file order, duplicates kept
   CStdStr installSection_;
   std::map<CStdStr, CStdStr> macros_;  // names in lower case
+  // The installed drivers, at level 6 on Windows 2000 and later, else at level 3 (one
+  // table is filled), and the printers at level 2; the commands point into them.
+  Table level3Drivers_;
+  Table level6Drivers_;
+  int32_t installedDriverCount_ = 0;
+  Table printerTable_;
+  int32_t printerCount_ = 0;
+  CommandList commands_;
+  std::vector<LogOp> logOps_;
 };
+
+// Whether a driver of this version belongs to the running system: any on the 9x family,
+// version 3 on Windows 2000 and later, version 2 on NT 4.
+bool IsDriverForThisOS(DWORD version);
+// The processor environment of the spooler calls: "Windows 4.0" on the 9x family, else
+// "Windows NT x86" (this family's drivers are x86 drivers, registered there also on a
+// 64-bit system).
+CStdStr GetDriverEnvironment();
 
 // The leading decimal number of a text as the C runtime reads it (blanks, an optional
 // sign, digits); 0 when it has none.

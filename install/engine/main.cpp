@@ -4,6 +4,7 @@
 #include <win/process.h>
 
 #include "engine.h"
+#include "install/lib/uninstall/uninstall_log.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ CStdStr CommandLineTail(const char* line) {
   while (*p == ' ' || *p == '\t') ++p;
   return CStdStr(p);
 }
+
+// The program's one uninstall log: built at start-up without reading anything and
+// destroyed at exit; the program records its uninstall information through the
+// uninstall-log library instead.
+UninstallLog g_uninstallLog(UninstallLog::kLoadNothing);
 
 }  // namespace
 

@@ -80,11 +80,13 @@ HKEY Registry::getRootKey(const CStdStr& name) {
   return nullptr;
 }
 
-HKEY Registry::openKey(const CStdStr& root, const CStdStr& path, REGSAM access) {
+HKEY Registry::openKey(const CStdStr& root, const CStdStr& path, REGSAM access, LONG* error) {
   OpenKey rootKey(*this, getRootKey(root));
+  if (error) *error = ERROR_INVALID_HANDLE;
   if (!rootKey) return nullptr;
   HKEY key = nullptr;
   LONG rc = RegOpenKeyExA(rootKey.get(), path.c_str(), 0, access, &key);
+  if (error) *error = rc;
   if (rc != ERROR_SUCCESS) {
     if (rc != ERROR_FILE_NOT_FOUND)
       GetDebugLog() << "Registry::openKey: could not open key " << path << " (error code " << rc << ")" << std::endl;
@@ -245,4 +247,77 @@ CStdStr Registry::ReadString(const CStdStr& root, const CStdStr& path, const CSt
   }
   if (value.type == RegistryValue::kString || value.type == RegistryValue::kExpandString) return value.string;
   return CStdStr();
+}
+
+bool Registry::EnumKeys(const CStdStr& root, const CStdStr& path, std::vector<CStdStr>& names, LONG* error) {
+  OpenKey key(*this, openKey(root, path, KEY_READ, error));
+  if (!key) return false;
+  for (DWORD index = 0;; ++index) {
+    char name[256];
+    DWORD size = sizeof name;
+    LONG rc = RegEnumKeyExA(key.get(), index, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) {
+      if (error) *error = rc;
+      GetDebugLog() << "Registry::EnumKeys: RegEnumKeyEx of " << path << " failed with code " << rc << std::endl;
+      return false;
+    }
+    names.emplace_back(name, size);
+  }
+  return true;
+}
+
+bool Registry::EnumValues(const CStdStr& root, const CStdStr& path, std::vector<RawValue>& values, LONG* error) {
+  OpenKey key(*this, openKey(root, path, KEY_READ, error));
+  if (!key) return false;
+  for (DWORD index = 0;; ++index) {
+    char name[16384];
+    DWORD nameSize = sizeof name;
+    DWORD type = 0;
+    DWORD dataSize = 0;
+    LONG rc = RegEnumValueA(key.get(), index, name, &nameSize, nullptr, &type, nullptr, &dataSize);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) {
+      if (error) *error = rc;
+      GetDebugLog() << "Registry::EnumValues: RegEnumValue of " << path << " failed with code " << rc << std::endl;
+      return false;
+    }
+    RawValue value;
+    value.name.assign(name, nameSize);
+    value.data.resize(dataSize);
+    if (dataSize) {
+      rc = RegQueryValueExA(key.get(), value.name.c_str(), nullptr, &type, value.data.data(), &dataSize);
+      if (rc != ERROR_SUCCESS) {
+        if (error) *error = rc;
+        GetDebugLog() << "Registry::EnumValues: could not query value " << value.name << " (return code " << rc
+                      << ")" << std::endl;
+        return false;
+      }
+      value.data.resize(dataSize);
+    }
+    value.type = type;
+    values.push_back(std::move(value));
+  }
+  return true;
+}
+
+bool Registry::DeleteKeyTree(const CStdStr& root, const CStdStr& path) {
+  if (path.empty()) return false;  // never a whole root
+  std::vector<CStdStr> children;
+  {
+    OpenKey probe(*this, openKey(root, path, KEY_READ));
+    if (!probe) return true;
+  }
+  if (!EnumKeys(root, path, children)) return false;
+  bool ok = true;
+  for (const CStdStr& child : children) ok = DeleteKeyTree(root, path + "\\" + child) && ok;
+  if (!ok) return false;
+  OpenKey rootKey(*this, getRootKey(root));
+  if (!rootKey) return false;
+  LONG rc = RegDeleteKeyA(rootKey.get(), path.c_str());
+  if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) {
+    GetDebugLog() << "Registry::DeleteKeyTree: RegDeleteKey of " << path << " failed with code " << rc << std::endl;
+    return false;
+  }
+  return true;
 }

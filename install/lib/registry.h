@@ -10,6 +10,8 @@
 #include <win/registry.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "install/lib/text/std_str.h"
 
@@ -38,8 +40,9 @@ class Registry {
   HKEY getRootKey(const CStdStr& name);
   // The root of this machine behind a predefined key, through the registry connection.
   HKEY getRemoteKey(HKEY predefined);
-  // Opens a key; null when it does not open (logged unless it does not exist).
-  HKEY openKey(const CStdStr& root, const CStdStr& path, REGSAM access);
+  // Opens a key; null when it does not open (logged unless it does not exist), with the
+  // system's code in `*error`.
+  HKEY openKey(const CStdStr& root, const CStdStr& path, REGSAM access, LONG* error = nullptr);
 
   // The value exists with at least one byte of data.
   bool ValueExists(const CStdStr& root, const CStdStr& path, const CStdStr& name);
@@ -56,6 +59,21 @@ class Registry {
   bool ReadValue(const CStdStr& root, const CStdStr& path, const CStdStr& name, RegistryValue& out);
   // A value as text: a number in signed decimal, a string as it is; empty otherwise.
   CStdStr ReadString(const CStdStr& root, const CStdStr& path, const CStdStr& name);
+
+  // The names of a key's subkeys, in the registry's order; false when the key does not
+  // open or a name cannot be read, with the system's code in `*error`.
+  bool EnumKeys(const CStdStr& root, const CStdStr& path, std::vector<CStdStr>& names, LONG* error = nullptr);
+  // A key's values with their platform type (REG_SZ, REG_DWORD, ...) and raw data, in
+  // the registry's order; false as EnumKeys.
+  struct RawValue {
+    CStdStr name;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+  };
+  bool EnumValues(const CStdStr& root, const CStdStr& path, std::vector<RawValue>& values, LONG* error = nullptr);
+  // Deletes a key with every subkey below it, deepest first. A key that does not exist
+  // counts as deleted; false (logged) when something could not go.
+  bool DeleteKeyTree(const CStdStr& root, const CStdStr& path);
 
   // Whether a key that getRootKey answered is one this object keeps (else close it).
   bool IsCachedRoot(HKEY key) const;

@@ -4,6 +4,7 @@
 #include <win/files.h>
 #include <win/handles.h>
 #include <win/kernel.h>
+#include <win/process.h>
 
 #include <algorithm>
 #include <chrono>
@@ -134,6 +135,30 @@ PathParts SplitPath(const char* path) {
 int32_t Clock() {
   using namespace std::chrono;
   return int32_t(duration_cast<milliseconds>(steady_clock::now() - g_processStart).count());
+}
+
+int System(const char* command) {
+  char folder[MAX_PATH] = "";
+  UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return command ? -1 : 0;
+  std::string interpreter = std::string(folder) + "\\cmd.exe";
+  DWORD attributes = GetFileAttributesA(interpreter.c_str());
+  bool present = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (!command) return present ? 1 : 0;
+  // The runtime joins the interpreter's arguments with blanks and quotes none of them.
+  std::string line = interpreter + " /c " + command;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return -1;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  if (!GetExitCodeProcess(process.hProcess, &code)) code = DWORD(-1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return int(code);
 }
 
 bool IsLeadByte(unsigned char c) {

@@ -2,8 +2,9 @@
 // library that the install support library relies on and that the host's runtime lacks
 // or does differently. Counted formatting that answers -1 when the output does not fit,
 // path splitting with its limits, a wall-clock millisecond counter from process start,
-// multibyte strings in the active ANSI code page, and buffered file streams over the
-// platform's file handles with text mode (LF stored as CR LF).
+// multibyte strings in the active ANSI code page, buffered file streams over the
+// platform's file handles with text mode (LF stored as CR LF), and the command-processor
+// call.
 #pragma once
 
 #include <win/base.h>
@@ -39,6 +40,11 @@ PathParts SplitPath(const char* path);
 
 // Milliseconds of wall-clock time since the process started (not processor time).
 int32_t Clock();
+
+// Runs a command line through the command interpreter (cmd.exe in the system folder, as
+// "<interpreter> /c <command>") and waits for it: the interpreter's exit code, or -1 when
+// it could not be started. A null command answers whether the interpreter is there.
+int System(const char* command);
 
 // Multibyte strings in the active ANSI code page: a lead byte and its trail byte form one
 // character. Case changes touch the single-byte letters A to Z and, in code page 932,

@@ -6,8 +6,10 @@
 #include <standin/registry_store.h>
 #include <standin/system.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 
 namespace standin {
@@ -61,6 +63,18 @@ void MakeFolders(const std::string& host) {
     if (i == host.size() || host[i] == '/') mkdir(host.substr(0, i).c_str(), 0755);
 }
 
+// The machine's own programs, built beside the stand-in's libraries: the command
+// interpreter in the system folder.
+void PlaceSystemPrograms() {
+  Dl_info self = {};
+  if (!dladdr(reinterpret_cast<void*>(&SeedMachine), &self) || !self.dli_fname) return;
+  std::filesystem::path built = std::filesystem::path(self.dli_fname).parent_path() / "cmd.exe";
+  std::error_code error;
+  if (std::filesystem::exists(built, error))
+    std::filesystem::copy_file(built, MapPath(std::string_view(kCommandInterpreter)),
+                               std::filesystem::copy_options::skip_existing, error);
+}
+
 std::string ShellFolderKey(const ShellFolder& folder) {
   std::string key = std::string(folder.root) + "\\";
   if (std::string(folder.root) == kDefault) key += ".Default\\";
@@ -74,6 +88,7 @@ const std::vector<ShellFolder>& ShellFolders() { return kShellFolders; }
 void SeedMachine() {
   for (const char* folder : kFolders) MakeFolders(MapPath(std::string_view(folder)));
   for (const ShellFolder& folder : kShellFolders) MakeFolders(MapPath(std::string_view(folder.folder)));
+  SeedFonts(false);
   if (MachineSetting("seeded")) return;
 
   Execute("BEGIN IMMEDIATE");
@@ -93,6 +108,8 @@ void SeedMachine() {
   registry::CreateKey("HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Session Manager");
   SetString(kEnvironmentKey, "PROCESSOR_ARCHITECTURE", "x86");
   for (const ShellFolder& folder : kShellFolders) SetString(ShellFolderKey(folder), folder.valueName, folder.folder);
+  PlaceSystemPrograms();
+  SeedFonts(true);
   SetMachineSetting("seeded", 1);
   Execute("COMMIT");
 }

@@ -2,6 +2,8 @@
 // (no doubled or trailing backslashes) so that one key has one spelling in the table.
 #include <standin/database.h>
 #include <standin/registry_store.h>
+
+#include <cstring>
 #include <standin/system.h>
 
 namespace standin::registry {
@@ -172,6 +174,14 @@ bool SetString(const std::string& path, const std::string& name, const std::stri
   wide.push_back(u'\0');
   CreateKey(path);
   return SetValue(path, name, 1 /* REG_SZ */, wide.data(), wide.size() * 2);
+}
+
+std::optional<std::string> GetString(const std::string& path, const std::string& name) {
+  auto value = GetValue(path, name);
+  if (!value || (value->type != 1 /* REG_SZ */ && value->type != 2 /* REG_EXPAND_SZ */)) return std::nullopt;
+  std::u16string wide(value->data.size() / 2, u'\0');
+  memcpy(wide.data(), value->data.data(), wide.size() * 2);
+  return WideToUtf8(wide.substr(0, wide.find(u'\0')));
 }
 
 bool SetDword(const std::string& path, const std::string& name, DWORD value) {

@@ -2,6 +2,7 @@
 // in a spool file in the spool folder, as the real spooler keeps it; the job row names
 // the file and says whether the job is complete.
 #include <standin/database.h>
+#include <standin/machine_settings.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/spooler_types.h>
@@ -117,12 +118,13 @@ bool AddDriver(const Driver& d) {
       .Run();
 }
 
-std::optional<Driver> FindDriver(const std::string& name, const std::string& environment) {
-  Statement q(Database(),
-              "SELECT name, environment, version, driver_path, data_file, config_file, help_file, dependent_files, "
-              "monitor, datatype FROM drivers WHERE name = ? AND environment = ?");
-  q.Bind(1, name).Bind(2, environment);
-  if (!q.Step()) return std::nullopt;
+namespace {
+
+constexpr const char* kDriverColumns =
+    "name, environment, version, driver_path, data_file, config_file, help_file, dependent_files, monitor, datatype";
+constexpr const char* kDriverFaultSetting = "spooler.driver_enumeration_fault";
+
+Driver ReadDriver(Statement& q) {
   Driver d;
   d.name = q.Text(0);
   d.environment = q.Text(1);
@@ -136,6 +138,28 @@ std::optional<Driver> FindDriver(const std::string& name, const std::string& env
   d.datatype = q.Text(9);
   return d;
 }
+
+}  // namespace
+
+std::optional<Driver> FindDriver(const std::string& name, const std::string& environment) {
+  Statement q(Database(), std::string("SELECT ") + kDriverColumns + " FROM drivers WHERE name = ? AND environment = ?");
+  q.Bind(1, name).Bind(2, environment);
+  if (!q.Step()) return std::nullopt;
+  return ReadDriver(q);
+}
+
+std::vector<Driver> ListDrivers(const std::string& environment) {
+  std::vector<Driver> out;
+  Statement q(Database(), std::string("SELECT ") + kDriverColumns +
+                              " FROM drivers WHERE ? = '' OR environment = ? ORDER BY rowid");
+  q.Bind(1, environment).Bind(2, environment);
+  while (q.Step()) out.push_back(ReadDriver(q));
+  return out;
+}
+
+void FailDriverEnumeration(DWORD error) { SetMachineSetting(kDriverFaultSetting, error); }
+
+DWORD DriverEnumerationFault() { return DWORD(MachineSetting(kDriverFaultSetting)); }
 
 bool SetData(const std::string& printer, const std::string& value, DWORD type, const void* data, size_t size) {
   if (!FindPrinter(printer)) return false;
@@ -286,10 +310,8 @@ std::string Ansi(const std::string& utf8) {
 }
 
 template <class Info, class Char, class Convert>
-bool Pack(const Printer& p, BYTE* buffer, DWORD size, DWORD* needed, Convert convert) {
-  Packer<Char> packer{buffer, size, DWORD(sizeof(Info))};
-  if (size < sizeof(Info)) packer.fits = false;
-  Info info{};
+void Fill(const Printer& p, Packer<Char>& packer, Info& info, Convert convert) {
+  info = Info{};
   info.pServerName = p.server.empty() ? nullptr : packer.Text(convert(p.server));
   info.pPrinterName = packer.Text(convert(p.name));
   info.pShareName = packer.Text(convert(p.share));
@@ -307,21 +329,36 @@ bool Pack(const Printer& p, BYTE* buffer, DWORD size, DWORD* needed, Convert con
   info.pDatatype = packer.Text(convert(p.datatype));
   info.pParameters = packer.Text(convert(std::string()));
   info.Attributes = p.attributes;
+}
+
+// The records side by side at the start of the buffer, their strings behind them.
+template <class Info, class Char, class Convert>
+bool Pack(const Printer* printers, size_t count, BYTE* buffer, DWORD size, DWORD* needed, Convert convert) {
+  DWORD records = DWORD(count * sizeof(Info));
+  Packer<Char> packer{buffer, size, records};
+  if (size < records) packer.fits = false;
+  std::vector<Info> infos(count);
+  for (size_t i = 0; i < count; ++i) Fill(printers[i], packer, infos[i], convert);
   if (needed) *needed = packer.used;
-  if (!packer.fits || !buffer) return false;
-  memcpy(buffer, &info, sizeof info);
+  if (!packer.fits || (!buffer && count)) return false;
+  if (count) memcpy(buffer, infos.data(), records);
   return true;
 }
 
 }  // namespace
 
 bool PackPrinterInfo2W(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed) {
-  return Pack<PRINTER_INFO_2W, char16_t>(printer, buffer, size, needed,
+  return Pack<PRINTER_INFO_2W, char16_t>(&printer, 1, buffer, size, needed,
                                         [](const std::string& s) { return Utf8ToWide(s); });
 }
 
 bool PackPrinterInfo2A(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed) {
-  return Pack<PRINTER_INFO_2A, char>(printer, buffer, size, needed, [](const std::string& s) { return Ansi(s); });
+  return Pack<PRINTER_INFO_2A, char>(&printer, 1, buffer, size, needed, [](const std::string& s) { return Ansi(s); });
+}
+
+bool PackPrinterInfo2A(const std::vector<Printer>& printers, BYTE* buffer, DWORD size, DWORD* needed) {
+  return Pack<PRINTER_INFO_2A, char>(printers.data(), printers.size(), buffer, size, needed,
+                                     [](const std::string& s) { return Ansi(s); });
 }
 
 }  // namespace standin::spooler

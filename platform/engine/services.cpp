@@ -2,6 +2,8 @@
 // handles, printer data and printer writes through the spooler, surfaces, palettes and
 // glyph sets. Objects handed to a driver are tracked so that the host and the tests can
 // inspect them and see that a driver deleted what it made.
+#include "internal.h"
+
 #include <standin/engine.h>
 #include <standin/resources.h>
 #include <standin/spooler_store.h>
@@ -18,53 +20,15 @@
 #include <vector>
 
 namespace standin::engine {
+namespace internal {
 namespace {
-
-constexpr uint32_t kModuleMagic = 0x4D4F444C;   // "MODL"
-constexpr uint32_t kDeviceMagic = 0x48444556;   // "HDEV"
-constexpr uint32_t kSurfaceMagic = 0x53555246;  // "SURF"
-constexpr uint32_t kPaletteMagic = 0x50414C54;  // "PALT"
-
-struct Module {
-  uint32_t magic = kModuleMagic;
-  std::vector<BYTE> bytes;
-  std::shared_ptr<const ResourceImage> resources;
-};
-
-struct Device {
-  uint32_t magic = kDeviceMagic;
-  std::u16string driverPath;
-  DHPDEV pdev = nullptr;
-};
-
-struct Surface {
-  uint32_t magic = kSurfaceMagic;
-  SURFOBJ so{};
-  bool isDevice = false;
-  bool banding = false;
-  HDEV device = nullptr;
-  FLONG hooks = 0;
-  std::vector<BYTE> ownBits;
-};
-
-struct Palette {
-  uint32_t magic = kPaletteMagic;
-  ULONG mode = 0;
-  std::vector<ULONG> colors;
-};
 
 std::mutex g_mutex;
 std::set<void*> g_objects;
-int64_t g_writeLimit = -1;
-ULONG g_surfaceUniq = 1;
 
-template <class T>
-T* Lookup(void* handle, uint32_t magic) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_objects.count(handle)) return nullptr;
-  auto* object = static_cast<T*>(handle);
-  return object->magic == magic ? object : nullptr;
-}
+}  // namespace
+
+std::mutex& ObjectMutex() { return g_mutex; }
 
 void Track(void* object) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -76,12 +40,16 @@ bool Untrack(void* object) {
   return g_objects.erase(object) != 0;
 }
 
-template <class T>
+bool IsTracked(void* object) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_objects.count(object) != 0;
+}
+
 int64_t CountLive(uint32_t magic) {
   std::lock_guard<std::mutex> lock(g_mutex);
   int64_t n = 0;
   for (void* o : g_objects)
-    if (static_cast<T*>(o)->magic == magic) ++n;
+    if (*static_cast<uint32_t*>(o) == magic) ++n;
   return n;
 }
 
@@ -89,6 +57,8 @@ Surface* SurfaceOf(SURFOBJ* so) {
   if (!so) return nullptr;
   return Lookup<Surface>(so->hsurf, kSurfaceMagic);
 }
+
+Device* DeviceOf(HDEV device) { return Lookup<Device>(device, kDeviceMagic); }
 
 ULONG BitsPerPixel(ULONG format) {
   switch (format) {
@@ -102,10 +72,60 @@ ULONG BitsPerPixel(ULONG format) {
   }
 }
 
+PFN DriverFunction(HDEV handle, ULONG index) {
+  Device* device = DeviceOf(handle);
+  if (!device) return nullptr;
+  for (const DRVFN& f : device->functions)
+    if (f.iFunc == index) return f.pfn;
+  return nullptr;
+}
+
+HPALETTE PaletteOfDevice(HDEV handle) {
+  Device* device = DeviceOf(handle);
+  return device && device->haveInfo ? device->dev.hpalDefault : nullptr;
+}
+
+SurfaceColors ColorsOf(SURFOBJ* so) {
+  SurfaceColors c;
+  Surface* s = SurfaceOf(so);
+  ULONG bpp = so ? BitsPerPixel(so->iBitmapFormat) : 0;
+  HPALETTE handle = s ? s->palette : nullptr;
+  if (!handle && s && s->device) handle = PaletteOfDevice(s->device);
+  Palette* p = Lookup<Palette>(handle, kPaletteMagic);
+  if (p && p->mode == PAL_INDEXED && bpp <= 8) {
+    c.indexed = true;
+    c.colors = p->colors;
+    return c;
+  }
+  if (bpp == 1) {
+    c.indexed = true;
+    c.colors = {0x000000, 0xFFFFFF};
+  } else if (bpp <= 8 && bpp) {
+    c.indexed = true;
+  }
+  c.rgbOrder = p && p->mode == PAL_RGB;
+  return c;
+}
+
+}  // namespace internal
+
+using namespace internal;
+
+namespace {
+
+struct Module {
+  uint32_t magic = kModuleMagic;
+  std::vector<BYTE> bytes;
+  std::shared_ptr<const ResourceImage> resources;
+};
+
+int64_t g_writeLimit = -1;
+ULONG g_surfaceUniq = 1;
+
 }  // namespace
 
 void LimitPrinterWrites(int64_t bytes) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(ObjectMutex());
   g_writeLimit = bytes;
 }
 
@@ -127,6 +147,22 @@ void BindDeviceRecord(HDEV handle, DHPDEV pdev) {
   if (auto* device = Lookup<Device>(handle, kDeviceMagic)) device->pdev = pdev;
 }
 
+void BindDriverFunctions(HDEV handle, const DRVFN* functions, ULONG count) {
+  if (Device* device = DeviceOf(handle)) device->functions.assign(functions, functions + (functions ? count : 0));
+}
+
+void BindDeviceInfo(HDEV handle, const GDIINFO& gdiInfo, const DEVINFO& devInfo) {
+  if (Device* device = DeviceOf(handle)) {
+    device->gdi = gdiInfo;
+    device->dev = devInfo;
+    device->haveInfo = true;
+  }
+}
+
+void SetSurfacePalette(HSURF handle, HPALETTE palette) {
+  if (Surface* s = Lookup<Surface>(handle, kSurfaceMagic)) s->palette = palette;
+}
+
 SurfaceInfo DescribeSurface(HSURF handle) {
   SurfaceInfo info;
   Surface* s = Lookup<Surface>(handle, kSurfaceMagic);
@@ -142,8 +178,8 @@ SurfaceInfo DescribeSurface(HSURF handle) {
   return info;
 }
 
-int64_t LiveSurfaces() { return CountLive<Surface>(kSurfaceMagic); }
-int64_t LivePalettes() { return CountLive<Palette>(kPaletteMagic); }
+int64_t LiveSurfaces() { return CountLive(kSurfaceMagic); }
+int64_t LivePalettes() { return CountLive(kPaletteMagic); }
 
 PaletteInfo DescribePalette(HPALETTE handle) {
   PaletteInfo info;
@@ -160,6 +196,7 @@ PaletteInfo DescribePalette(HPALETTE handle) {
 
 using namespace standin;
 using namespace standin::engine;
+using namespace standin::engine::internal;
 
 extern "C" ZB_API HANDLE WINAPI EngLoadModule(LPWSTR fileName) {
   if (!fileName) return nullptr;
@@ -250,7 +287,7 @@ extern "C" ZB_API BOOL WINAPI EngWritePrinter(HANDLE printer, LPVOID data, DWORD
     return FALSE;
   }
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(ObjectMutex());
     if (g_writeLimit >= 0) {
       if (int64_t(size) > g_writeLimit) {
         g_writeLimit = 0;
@@ -354,6 +391,9 @@ extern "C" ZB_API BOOL WINAPI EngEraseSurface(SURFOBJ* so, RECTL* rect, ULONG co
   LONG left = std::max<LONG>(rect->left, 0), top = std::max<LONG>(rect->top, 0);
   LONG right = std::min<LONG>(rect->right, so->sizlBitmap.cx), bottom = std::min<LONG>(rect->bottom, so->sizlBitmap.cy);
   ULONG bpp = BitsPerPixel(so->iBitmapFormat);
+  // 24 and 32 bits follow the surface's palette: red first for an RGB palette.
+  if ((bpp == 24 || bpp == 32) && !ColorsOf(so).rgbOrder)
+    color = (color & 0xFF000000) | (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
   for (LONG y = top; y < bottom; ++y) {
     BYTE* row = static_cast<BYTE*>(so->pvScan0) + int64_t(y) * so->lDelta;
     for (LONG x = left; x < right; ++x) {

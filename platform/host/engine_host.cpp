@@ -72,11 +72,16 @@ bool DeviceContext::Create(const std::vector<BYTE>& devmode, const std::u16strin
   port_ = port;
   if (!printer_) printer_ = spooler::Open(printerName_, 0);
   if (!printer_) return false;
-  if (!device_) device_ = engine::CreateDeviceHandle(host_.DriverPath());
+  if (!device_) {
+    device_ = engine::CreateDeviceHandle(host_.DriverPath());
+    const DRVENABLEDATA& table = host_.EnableData();
+    engine::BindDriverFunctions(device_, table.pdrvfn, table.c);
+  }
   devmode_ = devmode;
   pdev_ = Enable(devmode_, gdiInfo_, devInfo_);
   if (!pdev_) return false;
   engine::BindDeviceRecord(device_, pdev_);
+  engine::BindDeviceInfo(device_, gdiInfo_, devInfo_);
   host_.Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
   surface_ = host_.Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(pdev_);
   return surface_ != nullptr;
@@ -90,11 +95,13 @@ bool DeviceContext::Reset(const std::vector<BYTE>& devmode) {
   DHPDEV fresh = Enable(newDevmode, gdi, dev);
   if (!fresh) return false;
   engine::BindDeviceRecord(device_, fresh);
+  engine::BindDeviceInfo(device_, gdi, dev);
   host_.Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(fresh, device_);
   BOOL ok = host_.Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV)(pdev_, fresh);
   if (!ok) {
     host_.Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)(fresh);
     engine::BindDeviceRecord(device_, pdev_);
+    engine::BindDeviceInfo(device_, gdiInfo_, devInfo_);
     return false;
   }
   Destroy();
@@ -129,7 +136,27 @@ bool DeviceContext::StartDoc(const std::u16string& documentName) {
 }
 
 bool DeviceContext::StartPage() { return host_.Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(SurfaceObject()) != FALSE; }
-bool DeviceContext::SendPage() { return host_.Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(SurfaceObject()) != FALSE; }
+bool DeviceContext::SendPage(const BandDrawing& draw) {
+  // More bands than a page of 16-bit height can have means the driver never ends it.
+  constexpr int kMaxBands = 65536;
+  SURFOBJ* surface = SurfaceObject();
+  bands_ = 0;
+  if (!engine::DescribeSurface(surface_).banding) {
+    if (draw) draw(POINTL{0, 0});
+    bands_ = 1;
+    return host_.Fn<PFN_DrvSendPage>(INDEX_DrvSendPage)(surface) != FALSE;
+  }
+  POINTL origin{0, 0};
+  if (!host_.Fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(surface, &origin)) return false;
+  auto next = host_.Fn<PFN_DrvNextBand>(INDEX_DrvNextBand);
+  while (bands_ < kMaxBands) {
+    if (draw) draw(origin);
+    ++bands_;
+    if (!next(surface, &origin)) return false;
+    if (origin.x == -1 && origin.y == -1) return true;
+  }
+  return false;
+}
 
 bool DeviceContext::EndDoc(FLONG flags) {
   BOOL ok = host_.Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(SurfaceObject(), flags);

@@ -1,21 +1,37 @@
-// zbprint: the system's main job. It sets up a machine with the graphics driver
-// installed and a printer that uses it, has the engine host load the driver and create
-// a device context from a settings record, reports what the engine received, and then
-// prints a short document in PCL5 and one in PCL XL, saying where each job was written.
-// Last it runs the post-install program on the family's install script, as the interface
-// library starts it for a new printer, and shows its exit code and debug log.
+// zbprint: the system's main job. It sets up a machine with the family's files installed
+// (the graphics driver, the interface library, the dialog library with its language
+// library) and a printer that uses them, and asks the interface
+// library, as the spooler does, for the printer's default settings record and to
+// convert a record of the older, shorter size. It has the engine host load the driver and
+// create a device context from a settings record, reports what the engine received (the
+// device faces too, and where the driver's font table came from), and then prints a short document in PCL5 and one in PCL XL, saying where each job was
+// written. It asks a second printer, of a PCL XL model, for its capabilities through the
+// spooler, as an application does. Last it runs the post-install program on the family's
+// install script, as the interface library starts it for a new printer, with the install
+// media beside the script and the uninstall-log library in the system folder; shows its
+// exit code, its debug log and the machine it left; then runs the uninstaller the install
+// set up and shows the machine again after a restart.
 //
 //   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]
 //
 // A bad argument or a root whose machine database cannot be opened ends it with exit
 // code 2 and a message that names the option.
+#include <common/devmode.h>
+#include <common/fonts/device_font_table.h>
+#include <common/fonts/font_files.h>
 #include <standin/database.h>
+#include <standin/driver_interface.h>
 #include <standin/engine_host.h>
+#include <standin/machine_layout.h>
 #include <standin/registry_store.h>
+#include <standin/restart.h>
 #include <standin/settings_record.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
+#include <win/device_caps.h>
 #include <win/handles.h>
+#include <win/kernel.h>
+#include <win/printer_interface.h>
 #include <win/process.h>
 
 #include <algorithm>
@@ -24,8 +40,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "platform/host/machine_report.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +57,14 @@ std::string BinFolder() {
   if (n <= 0) return ".";
   self[n] = 0;
   return fs::path(self).parent_path().string();
+}
+
+// Copies a built file into the driver folder; its Windows path.
+std::string InstallDriverFile(const char* file) {
+  std::string path = std::string(standin::kDriverFolder) + "\\" + file;
+  fs::copy_file(BinFolder() + "/" + file, standin::MapPath(std::string_view(path)),
+                fs::copy_options::overwrite_existing);
+  return path;
 }
 
 // Prints a document of `pages` pages through a device context of its own and says where
@@ -62,13 +90,144 @@ bool PrintDocument(standin::EngineHost& host, const std::string& printer, const 
   return true;
 }
 
+// Registers `driver` under `driverName` and a printer of it on LPT1:.
+standin::spooler::Printer AddFamilyPrinter(standin::spooler::Driver driver, const std::string& driverName,
+                                           const std::string& printerName) {
+  driver.name = driverName;
+  standin::spooler::AddDriver(driver);
+  standin::spooler::Printer printer;
+  printer.name = printerName;
+  printer.driver = driver.name;
+  printer.port = "LPT1:";
+  standin::spooler::AddPrinter(printer);
+  return printer;
+}
+
+// A name of at most `limit` wide characters (a fixed slot of a capability list) as UTF-8.
+std::string Narrow(const WCHAR* text, size_t limit) {
+  std::u16string wide;
+  for (size_t i = 0; i < limit && text[i]; ++i) wide.push_back(text[i]);
+  return standin::WideToUtf8(wide);
+}
+
+// What the printer can do, asked through the spooler with the printer's own settings;
+// false when it cannot be asked.
+bool PrintCapabilities(const std::string& printerName) {
+  std::u16string device = standin::Utf8ToWide(printerName);
+  auto ask = [&](WORD code, void* output = nullptr) {
+    return DeviceCapabilitiesW(device.c_str(), u"LPT1:", code, static_cast<LPWSTR>(output), nullptr);
+  };
+  int papers = ask(DC_PAPERS);
+  if (papers < 0) {
+    fprintf(stderr, "capabilities of \"%s\" could not be read (last error %u)\n", printerName.c_str(),
+            unsigned(standin::LastError()));
+    return false;
+  }
+  std::vector<WORD> ids(size_t(papers) + 1);
+  std::vector<WCHAR> names(size_t(papers) * CCHPAPERNAME + 1);
+  std::vector<LONG> sizes(size_t(papers) * 2 + 2);
+  ask(DC_PAPERS, ids.data());
+  ask(DC_PAPERNAMES, names.data());
+  ask(DC_PAPERSIZE, sizes.data());
+  printf("capabilities of \"%s\" (DeviceCapabilitiesW): %d papers, among them\n", printerName.c_str(), papers);
+  for (int i = 0; i < papers && i < 5; ++i)
+    printf("    %3u %-20s %5.1f x %5.1f mm\n", unsigned(ids[size_t(i)]),
+           Narrow(&names[size_t(i) * CCHPAPERNAME], CCHPAPERNAME).c_str(), sizes[size_t(i) * 2] / 10.0,
+           sizes[size_t(i) * 2 + 1] / 10.0);
+  int bins = ask(DC_BINS);
+  std::vector<WORD> binCodes(size_t(bins > 0 ? bins : 0) + 1);
+  std::vector<WCHAR> binNames(size_t(bins > 0 ? bins : 0) * CCHBINNAME + 1);
+  ask(DC_BINS, binCodes.data());
+  ask(DC_BINNAMES, binNames.data());
+  printf("    %d paper sources:", bins);
+  for (int i = 0; i < bins; ++i)
+    printf("%s %u \"%s\"", i ? "," : "", unsigned(binCodes[size_t(i)]),
+           Narrow(&binNames[size_t(i) * CCHBINNAME], CCHBINNAME).c_str());
+  printf("\n");
+  int resolutions = ask(DC_ENUMRESOLUTIONS);
+  std::vector<LONG> pairs(size_t(resolutions > 0 ? resolutions : 0) * 2 + 2);
+  ask(DC_ENUMRESOLUTIONS, pairs.data());
+  printf("    %d resolutions:", resolutions);
+  for (int i = 0; i < resolutions; ++i) printf(" %d", int(pairs[size_t(i) * 2]));
+  printf(" dpi; duplex %d\n", ask(DC_DUPLEX));
+  DWORD least = DWORD(ask(DC_MINEXTENT)), most = DWORD(ask(DC_MAXEXTENT));
+  printf("    custom sizes from %.1f x %.1f mm to %.1f x %.1f mm\n", (least & 0xFFFF) / 10.0, (least >> 16) / 10.0,
+         (most & 0xFFFF) / 10.0, (most >> 16) / 10.0);
+  return true;
+}
+
+// Starts a program of the machine with its command line and waits for it; its exit code,
+// or -1 when it could not be started.
+long RunProgram(std::string line) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return -1;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return long(code);
+}
+
+void Place(const std::string& built, const std::string& windowsPath) {
+  fs::copy_file(BinFolder() + "/" + built, standin::MapPath(std::string_view(windowsPath)),
+                fs::copy_options::overwrite_existing);
+}
+
+// What the install and the uninstaller change.
+MachinePlaces InstallPlaces(const standin::spooler::Printer& printer) {
+  const std::string driverFolder = std::string(standin::kDriverFolder) + "\\";
+  const std::string temp = std::string(standin::kTempFolder) + "\\";
+  const std::string product = std::string(standin::kProgramFilesFolder) + "\\Zembrik\\";
+  MachinePlaces places;
+  places.files = {driverFolder + "ZBQRN4DA.HLP",
+                  "C:\\WINDOWS\\system32\\spool\\prtprocs\\w32x86\\ZBQRN4PP.DLL",
+                  product + "ZBQRN4\\README.TXT",
+                  product + "Uninstall\\ZBUNINST.EXE",
+                  temp + "ZBQRN4EX",
+                  temp + "ZBQRN4UN.ZIP_Extracted",
+                  temp + "ZBQRN4UN.ZIP_Extracted\\Install\\x86\\Engine.dll"};
+  places.driver = printer.driver;
+  places.printer = printer.name;
+  places.printerData = {"ShowInstructionsInOwnProcess", "ConvertInOwnProcess", "InstalledModel", "InstalledMedia"};
+  places.printProcessors = {"ZBQRN4PP"};
+  places.registryKeys = {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik\\DrvCfg\\" + printer.driver,
+                         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik\\Uninstall"};
+  places.textFiles = {"C:\\WINDOWS\\ZEMBRIK.INI", "C:\\WINDOWS\\system32\\ZemFiles.ulf", temp + "zemlog.txt",
+                      temp + "engine.txt", temp + "zbuninst.txt"};
+  places.shortcutFolder = std::string(standin::kAllUsersProfileFolder) + "\\Start Menu\\Programs\\Zembrik Printers";
+  return places;
+}
+
+// Runs the uninstaller the install recorded, then plays a restart; false when there was
+// none or it failed.
+bool RunUninstaller() {
+  auto value = standin::registry::GetString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik\\Uninstall", "UninstallString");
+  if (!value) {
+    fprintf(stderr, "uninstall: no uninstaller was installed\n");
+    return false;
+  }
+  std::string line = "\"" + *value + "\" ZBQRN4";
+  long code = RunProgram(line);
+  printf("uninstall: %s: exit code %ld\n", line.c_str(), code);
+  for (const auto& step : standin::SimulateRestart())
+    printf("restart: %s -> %s: %s\n", step.move.source.c_str(), step.move.target.empty() ? "(deleted)" : step.move.target.c_str(),
+           step.error == 0 ? "done" : ("error " + std::to_string(step.error)).c_str());
+  return code == 0;
+}
+
 // Runs ZBQRN4PI.EXE from the driver folder with the command line the interface library
 // writes for `printer`, its debug log switched on; false when it did not run or failed.
 bool RunPostInstall(const standin::spooler::Printer& printer) {
   std::string folder = std::string(standin::kDriverFolder) + "\\";
-  for (const char* file : {"ZBQRN4PI.EXE", "ZBQRN4DA.ALL"})
-    fs::copy_file(BinFolder() + "/" + file, standin::MapPath(std::string_view(folder + file)),
-                  fs::copy_options::overwrite_existing);
+  // As the install media lay them out: the program, the script and what it installs
+  // beside the interface library, the uninstall-log library in the system folder.
+  for (const char* file : {"ZBQRN4PI.EXE", "ZBQRN4DA.ALL", "ZBQRN4UN.ZIP", "ZBQRN4EX.ZIP", "ZBQRN4DA.HL_"})
+    InstallDriverFile(file);
+  Place("ZEMLOG.DLL", std::string(standin::kSystemFolder) + "\\ZEMLOG.DLL");
   const std::string log = std::string(standin::kTempFolder) + "\\ZBQRN4PI.LOG";
   std::string hostLog = standin::MapPath(std::string_view(log));
   fs::remove(hostLog);
@@ -76,26 +235,80 @@ bool RunPostInstall(const standin::spooler::Printer& printer) {
 
   std::string line = folder + "ZBQRN4PI.EXE -i " + folder + "ZBQRN4DA.ALL -d ZBQRN4DD.DLL -p \"" + printer.port +
                      "\" -n \"" + printer.name + "\"";
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  long code = RunProgram(line);
+  if (code < 0) {
     fprintf(stderr, "post-install: ZBQRN4PI.EXE could not be started (last error %u)\n", unsigned(standin::LastError()));
     return false;
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   printf("post-install: %s\n", line.c_str());
-  printf("post-install: exit code %u; debug log %s (%s):\n", unsigned(code), log.c_str(), hostLog.c_str());
+  printf("post-install: exit code %ld; debug log %s (%s):\n", code, log.c_str(), hostLog.c_str());
   std::ifstream in(hostLog);
   for (std::string text; std::getline(in, text);) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     printf("    %s\n", text.c_str());
   }
   return code == 0;
+}
+
+// Asks the printer's interface library, as the spooler does, for the printer's default
+// settings record and to convert a record whose public part has the older 212-byte size;
+// false when either fails.
+bool AskInterfaceLibrary(const std::string& printer) {
+  standin::spooler::DriverInterface library(printer);
+  if (!library.Loaded()) {
+    fprintf(stderr, "the interface library %s could not be loaded (error %u)\n", library.Path().c_str(),
+            unsigned(library.Error()));
+    return false;
+  }
+  std::vector<BYTE> record(kDevmodeTotalSize);
+  auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
+  DWORD size = DWORD(record.size());
+  if (!library.ConvertDevMode(printer, nullptr, &dm->pub, &size, CDM_DRIVER_DEFAULT)) {
+    fprintf(stderr, "DrvConvertDevMode(CDM_DRIVER_DEFAULT) failed (last error %u)\n", unsigned(GetLastError()));
+    return false;
+  }
+  printf("DrvConvertDevMode(CDM_DRIVER_DEFAULT) from %s: %u bytes (public part %u, private part %u), "
+         "dmSpecVersion 0x%X, dmDriverVersion 0x%X, private version %u, checksum %s\n",
+         library.Path().c_str(), unsigned(size), unsigned(dm->pub.dmSize), unsigned(dm->pub.dmDriverExtra),
+         unsigned(dm->pub.dmSpecVersion), unsigned(dm->pub.dmDriverVersion), unsigned(dm->priv.pdVersion),
+         DevmodeCrcMatches(dm) ? "stamped" : "not stamped");
+  printf("         paper %d, orientation %d, resolution %d x %d dpi, %d copies, output language %u\n",
+         int(dm->pub.dmPaperSize), int(dm->pub.dmOrientation), int(dm->pub.dmPrintQuality),
+         int(dm->pub.dmYResolution), int(dm->pub.dmCopies), unsigned(dm->priv.pdLanguage));
+
+  // The same settings in the older shape: 212 public bytes, then the private part.
+  constexpr WORD kOldPublic = 212;
+  std::vector<BYTE> old(kOldPublic + kDevmodePrivateSize);
+  memcpy(old.data(), record.data(), kOldPublic);
+  memcpy(old.data() + kOldPublic, record.data() + kDevmodePublicSize, kDevmodePrivateSize);
+  auto* oldPublic = reinterpret_cast<DEVMODEW*>(old.data());
+  oldPublic->dmSize = kOldPublic;
+  oldPublic->dmSpecVersion = 0x400;
+  std::vector<BYTE> converted(kDevmodeTotalSize, 0xEE);
+  auto* out = reinterpret_cast<DriverDevmode*>(converted.data());
+  out->pub.dmSize = kDevmodePublicSize;
+  out->pub.dmDriverExtra = kDevmodePrivateSize;
+  out->pub.dmDriverVersion = kDevmodeDriverVersion;
+  size = DWORD(converted.size());
+  if (!library.ConvertDevMode(printer, oldPublic, &out->pub, &size, CDM_CONVERT)) {
+    fprintf(stderr, "DrvConvertDevMode(CDM_CONVERT) failed (last error %u)\n", unsigned(GetLastError()));
+    return false;
+  }
+  bool publicCopied = memcmp(converted.data(), record.data(), 64) == 0 &&
+                      memcmp(converted.data() + 72, record.data() + 72, kOldPublic - 72) == 0;
+  bool tailKept = std::all_of(converted.begin() + kOldPublic, converted.begin() + kDevmodePublicSize,
+                              [](BYTE b) { return b == 0xEE; });
+  bool privateCopied =
+      memcmp(converted.data() + kDevmodePublicSize, record.data() + kDevmodePublicSize, kDevmodePrivateSize) == 0;
+  printf("DrvConvertDevMode(CDM_CONVERT) of a %u + %u byte record into %u + %u: size %u, dmSpecVersion 0x%X\n",
+         unsigned(kOldPublic), unsigned(kDevmodePrivateSize), unsigned(kDevmodePublicSize),
+         unsigned(kDevmodePrivateSize), unsigned(size), unsigned(out->pub.dmSpecVersion));
+  printf("         public bytes 0-211 %s (the out record's version and sizes kept), bytes 212-219 %s, "
+         "private part %s to offset 220: %s\n",
+         publicCopied ? "copied" : "NOT copied", tailKept ? "left as they were" : "CHANGED",
+         privateCopied ? "copied" : "NOT copied",
+         IsFullDriverDevmode(out) ? "a full driver record" : "NOT a full driver record");
+  return true;
 }
 
 constexpr char kUsage[] = "usage: zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]\n";
@@ -105,6 +318,45 @@ constexpr char kUsage[] = "usage: zbprint [--root <folder>] [--language <0|1|2|4
 constexpr int kLanguages[] = {0, 1, 2, 4, 5, 6};
 // The resolutions the driver prints at.
 constexpr int kMinResolution = 50, kMaxResolution = 4800;
+
+// Where the driver's device-font table for `devmode` comes from: the printer's font
+// summary file when it holds a usable record for it (the driver's own key rule), else the
+// driver's own build.
+std::string FontTableSource(const std::string& printer, const std::vector<BYTE>& devmode) {
+  std::string path = std::string(standin::kDriverFolder) + "\\zem" + printer + kFontSummaryExtension;
+  if (auto value = standin::spooler::GetData(printer, "FontSummaryFile"); value && !value->data.empty()) {
+    const auto* text = reinterpret_cast<const char*>(value->data.data());
+    path.assign(text, strnlen(text, value->data.size()));
+  }
+  std::ifstream in(standin::MapPath(std::string_view(path)), std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DWORD size = 0;
+  if (FindFontSummaryTable(reinterpret_cast<const BYTE*>(file.data()), DWORD(file.size()),
+                           *reinterpret_cast<const DriverDevmode*>(devmode.data()), SummaryKeyRule::kDriver, &size))
+    return "read from the font summary file " + path;
+  return "built by the driver from its font resources and the printer's font files (the font summary file " + path +
+         (file.empty() ? " does not exist yet)" : " holds no record for this settings record)");
+}
+
+// The device faces the engine learns from the driver, a few of them with their metrics.
+void ReportDeviceFaces(standin::DeviceContext& dc, const std::string& printer) {
+  std::vector<standin::EnumeratedFace> faces = dc.EnumerateDeviceFaces();
+  printf("device fonts: %u faces, the table %s\n", unsigned(dc.DeviceFaceCount()),
+         FontTableSource(printer, dc.Devmode()).c_str());
+  std::set<std::string> shown;
+  for (const standin::EnumeratedFace& f : faces) {
+    std::string name = standin::WideToUtf8(f.faceName);
+    bool wanted = shown.size() < 2 || name == "Courier (W1)" || name == "Symbol" || name == "Univers (W1)";
+    if (!wanted || !shown.insert(name).second) continue;
+    const IFIMETRICS& m = f.Metrics();
+    printf("  face %2u \"%s\": weight %u, %d units per em, ascender %d, descender %d, average width %d, %s, "
+           "%u glyphs in %zu runs, %zu kerning pairs\n",
+           unsigned(f.face), name.c_str(), unsigned(m.usWinWeight), int(m.fwdUnitsPerEm), int(m.fwdWinAscender),
+           int(m.fwdWinDescender), int(m.fwdAveCharWidth),
+           (m.flInfo & FM_INFO_TECH_BITMAP) ? "bitmap" : "scalable outline", unsigned(f.glyphsSupported),
+           f.runs.size(), f.kerningPairs.size());
+  }
+}
 
 int Refuse(const char* option, const char* value, const char* wanted) {
   fprintf(stderr, "zbprint: %s \"%s\": %s\n%s", option, value, wanted, kUsage);
@@ -159,20 +411,25 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::string driverFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DD.DLL";
-  fs::copy_file(BinFolder() + "/ZBQRN4DD.DLL", standin::MapPath(std::string_view(driverFile)),
-                fs::copy_options::overwrite_existing);
+  std::string driverFile = InstallDriverFile("ZBQRN4DD.DLL");
+  std::string libraryFile = InstallDriverFile("ZBQRN4DA.DLL");
+  InstallDriverFile("ZBQRN4D$.INI");
+  InstallDriverFile("ZBQRN4DU.DLL");
+  InstallDriverFile("ZBQRN4DL.DLL");  // the language library, an outside component beside it
+  InstallDriverFile(kDbcsMetricsFileName);
+  // Registered as the family's install registers it: the interface library as its
+  // configuration and data file, the help file, the other files as dependent files.
   standin::spooler::Driver driver;
-  driver.name = options.driverName;
   driver.driverPath = driverFile;
-  standin::spooler::AddDriver(driver);
-  standin::spooler::Printer printer;
-  printer.name = options.printerName;
-  printer.driver = driver.name;
-  printer.port = "LPT1:";
-  standin::spooler::AddPrinter(printer);
+  driver.configFile = libraryFile;
+  driver.dataFile = libraryFile;
+  driver.helpFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DA.HLP";
+  driver.dependentFiles = {"ZBQRN4DU.DLL", "ZBQRN4D$.INI", "ZBQRN4DA.ALL", "ZBQRN4PI.EXE", kDbcsMetricsFileName};
+  standin::spooler::Printer printer = AddFamilyPrinter(driver, options.driverName, options.printerName);
   printf("system root: %s\n", standin::SystemRootHost().c_str());
-  printf("printer \"%s\" uses %s\n", printer.name.c_str(), driverFile.c_str());
+  printf("printer \"%s\" uses %s and %s\n", printer.name.c_str(), driverFile.c_str(), libraryFile.c_str());
+
+  int status = AskInterfaceLibrary(printer.name) ? 0 : 1;
 
   standin::EngineHost host;
   if (!host.Load(driverFile)) {
@@ -182,7 +439,6 @@ int main(int argc, char** argv) {
   printf("DrvEnableDriver: driver version 0x%X, %u driver functions\n", unsigned(host.EnableData().iDriverVersion),
          unsigned(host.EnableData().c));
 
-  int status = 0;
   {
     standin::DeviceContext dc(host, printer.name);
     if (!dc.Create(standin::MakeSettingsRecord(options))) {
@@ -206,6 +462,7 @@ int main(int argc, char** argv) {
              int(info.size.cy), unsigned(info.hooks), info.banding ? ", banding" : "");
       const BYTE* dm = dc.Devmode().data();
       printf("output language written back to the settings record: %u\n", unsigned(dm[229]));
+      ReportDeviceFaces(dc, printer.name);
     }
   }
   // A short document in each of the two page languages.
@@ -215,7 +472,14 @@ int main(int argc, char** argv) {
     if (!PrintDocument(host, printer.name, documentOptions, title, 2)) status = 1;
   }
 
+  // A PCL XL model, asked what it can do.
+  standin::spooler::Printer xlPrinter = AddFamilyPrinter(driver, "Zembrik XL 4500", "Zembrik XL 4500");
+  if (!PrintCapabilities(xlPrinter.name)) status = 1;
+
   if (!RunPostInstall(printer)) status = 1;
+  ReportMachine("after the install", InstallPlaces(printer));
+  if (!RunUninstaller()) status = 1;
+  ReportMachine("after the uninstaller and a restart", InstallPlaces(printer));
 
   using standin::engine::MakeTag;
   using standin::engine::PoolUsage;

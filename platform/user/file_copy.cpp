@@ -2,7 +2,8 @@
 // CreateFile, so it takes part in sharing like any other open, and refuses to replace
 // the content of a file in which another handle holds a lock (the simulated form of a
 // file in use that refuses to be replaced). Moves rename on the host; delayed moves are
-// recorded for the next restart (standin/restart.h).
+// recorded for the next restart (standin/restart.h). A loaded module's file is neither
+// copied over nor replaced by a move.
 #define _FILE_OFFSET_BITS 64
 #define _TIME_BITS 64
 
@@ -112,6 +113,7 @@ bool CopyNamed(const std::u16string& existing, const std::u16string& newName, bo
   struct stat targetStat;
   bool existed = stat(targetHost.c_str(), &targetStat) == 0;
   if (existed && failIfExists) return Fail(ERROR_FILE_EXISTS);
+  if (existed && FileMappedAsImage(targetHost)) return Fail(ERROR_ACCESS_DENIED);
   // Opened without truncation, so that a refused replacement leaves the file whole.
   Handle target(CreateFileW(newName.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             failIfExists ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -166,7 +168,7 @@ bool MoveNow(const std::string& sourceHost, const std::string& targetHost, bool 
     // Only a file replaces a file, and not one that is read-only or held by an open that
     // refuses to share its deletion.
     if (S_ISDIR(existing.st_mode) || S_ISDIR(st.st_mode) || !(existing.st_mode & S_IWUSR) ||
-        FileDeleteDenied(targetHost))
+        FileDeleteDenied(targetHost) || FileMappedAsImage(targetHost))
       return Fail(ERROR_ACCESS_DENIED);
   }
   unsigned flags = exists ? 0 : RENAME_NOREPLACE;

@@ -25,6 +25,8 @@ namespace {
 // kShareBase + 3 + c while it refuses to share class c (0 read, 1 write, 2 delete).
 constexpr off_t kShareBase = kSharingLockBase;
 constexpr unsigned kRead = 1, kWrite = 2, kDelete = 4;
+// Held by the loader while the file is mapped as a module's image.
+constexpr off_t kImageByte = kShareBase + 6;
 
 unsigned AccessClasses(DWORD access) {
   unsigned classes = 0;
@@ -195,7 +197,7 @@ bool DeleteFileNamed(std::u16string_view name) {
   if (lstat(host.c_str(), &st) != 0) return Fail(FileErrorFromErrno(errno, host));
   if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
   if (EndsWithSeparator(name)) return Fail(ERROR_INVALID_NAME);
-  if (!(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
+  if (!(st.st_mode & S_IWUSR) || FileMappedAsImage(host)) return Fail(ERROR_ACCESS_DENIED);
   if (FileDeleteDenied(host)) return Fail(ERROR_SHARING_VIOLATION);
   if (unlink(host.c_str()) != 0) return Fail(FileErrorFromErrno(errno, host));
   return true;
@@ -415,6 +417,25 @@ DWORD CheckFileSharing(const std::string& hostPath, DWORD access, DWORD shareMod
   bool conflicts = SharingConflicts(fd, classes, DeniedClasses(shareMode));
   close(fd);
   return conflicts ? ERROR_SHARING_VIOLATION : ERROR_SUCCESS;
+}
+
+int HoldImageFile(const std::string& hostPath) {
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // Readers and renames are shared; writers are refused as by any open that denies them.
+  if (!HoldByte(fd, kImageByte) || !HoldByte(fd, kShareBase + 3 + 1)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool FileMappedAsImage(const std::string& hostPath) {
+  int fd = OpenForProbe(hostPath);
+  if (fd < 0) return false;
+  bool mapped = ByteHeld(fd, kImageByte);
+  close(fd);
+  return mapped;
 }
 
 bool FileDeleteDenied(const std::string& hostPath) {

@@ -1,7 +1,13 @@
 // Last error, module loading, resources, system folders and code pages for user-mode
 // modules. Modules are ELF shared objects loaded with the host's loader; the handle the
 // system sees is the loader's handle, and the module's Windows path is kept beside it.
+// Loads are counted per module so that its entry runs at the first load and after the
+// last free, under one loader lock that an entry may take again (it loads and frees
+// modules of its own). While a module is loaded its file is marked as a mapped image, so
+// that it can be renamed but not replaced or deleted. Observers (standin/modules.h) hear
+// of a module's image after its first load and after its last free.
 #include <standin/code_pages.h>
+#include <standin/files.h>
 #include <standin/modules.h>
 #include <standin/resources.h>
 #include <standin/system.h>
@@ -10,12 +16,14 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 using namespace standin;
 
@@ -23,8 +31,13 @@ namespace {
 
 std::mutex g_moduleMutex;
 std::map<void*, std::string> g_modulePaths;  // loader handle -> Windows path
-std::map<void*, int> g_moduleLoads;          // loader handle -> LoadLibrary calls not yet freed
-std::vector<ModuleObserver> g_observers;
+
+std::recursive_mutex g_loaderLock;
+std::map<void*, int> g_loadCounts;  // loader handle -> loads not yet freed; under g_loaderLock
+// Loader handle -> the descriptor that marks the module's file as a mapped image while the
+// module is loaded (standin/files.h); under g_loaderLock.
+std::map<void*, int> g_imageHolds;
+std::vector<ModuleObserver> g_observers;  // under g_moduleMutex
 
 // The addresses the module's loaded segments occupy.
 ModuleImage ImageOf(void* handle, const std::string& path) {
@@ -57,14 +70,30 @@ ModuleImage ImageOf(void* handle, const std::string& path) {
   return image;
 }
 
-void Tell(const ModuleImage& image, bool loaded) {
+void Tell(void* handle, bool loaded) {
   std::vector<ModuleObserver> observers;
+  std::string path;
   {
     std::lock_guard<std::mutex> lock(g_moduleMutex);
     observers = g_observers;
+    path = g_modulePaths[handle];
   }
+  if (observers.empty()) return;
+  ModuleImage image = ImageOf(handle, path);
   if (image.end > image.start)
     for (ModuleObserver o : observers) o(image, loaded);
+}
+
+// The module's own entry, if it exports one (the loader's look-up also searches the
+// module's dependencies, whose entries are not this module's).
+PFN_ModuleEntry ModuleEntry(void* handle) {
+  void* symbol = dlsym(handle, ZB_MODULE_ENTRY_NAME);
+  Dl_info info;
+  link_map* map = nullptr;
+  if (!symbol || !dladdr(symbol, &info) || !info.dli_fname || dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map ||
+      !map->l_name || strcmp(info.dli_fname, map->l_name) != 0)
+    return nullptr;
+  return reinterpret_cast<PFN_ModuleEntry>(symbol);
 }
 
 // A resource handle points at one of these; they live as long as the process, and the
@@ -138,18 +167,27 @@ HMODULE Load(const std::string& name, const void* caller) {
     SetLastErrorValue(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
+  std::lock_guard<std::recursive_mutex> loader(g_loaderLock);
   void* handle = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     SetLastErrorValue(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
-  bool first;
   {
     std::lock_guard<std::mutex> lock(g_moduleMutex);
     g_modulePaths[handle] = path;
-    first = g_moduleLoads[handle]++ == 0;
   }
-  if (first) Tell(ImageOf(handle, path), true);
+  if (g_loadCounts[handle]++ > 0) return static_cast<HMODULE>(handle);
+  PFN_ModuleEntry entry = ModuleEntry(handle);
+  if (entry && !entry(static_cast<HMODULE>(handle), DLL_PROCESS_ATTACH, nullptr)) {
+    entry(static_cast<HMODULE>(handle), DLL_PROCESS_DETACH, nullptr);
+    g_loadCounts.erase(handle);
+    dlclose(handle);
+    SetLastErrorValue(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
+  g_imageHolds[handle] = HoldImageFile(host);
+  Tell(handle, true);
   return static_cast<HMODULE>(handle);
 }
 
@@ -224,23 +262,20 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
   if (!module) return FALSE;
-  bool last = false;
-  std::string path;
-  {
-    std::lock_guard<std::mutex> lock(g_moduleMutex);
-    auto it = g_moduleLoads.find(module);
-    if (it != g_moduleLoads.end() && --it->second == 0) {
-      last = true;
-      g_moduleLoads.erase(it);
-      path = g_modulePaths[module];
+  std::lock_guard<std::recursive_mutex> loader(g_loaderLock);
+  auto loads = g_loadCounts.find(module);
+  if (loads != g_loadCounts.end() && --loads->second == 0) {
+    g_loadCounts.erase(loads);
+    if (PFN_ModuleEntry entry = ModuleEntry(module)) entry(module, DLL_PROCESS_DETACH, nullptr);
+    // The module counts as gone from here, whether or not the host's loader keeps its pages.
+    Tell(module, false);
+    auto hold = g_imageHolds.find(module);
+    if (hold != g_imageHolds.end()) {
+      if (hold->second >= 0) close(hold->second);
+      g_imageHolds.erase(hold);
     }
   }
-  // The image is taken while the module is still mapped; observers hear of it as gone
-  // whether or not the host's loader keeps its pages.
-  ModuleImage image = last ? ImageOf(module, path) : ModuleImage{};
-  bool closed = dlclose(module) == 0;
-  if (last) Tell(image, false);
-  return closed;
+  return dlclose(module) == 0;
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {

@@ -1,6 +1,8 @@
 // OpenFile and the _l* file functions over POSIX descriptors. Handles are small
-// integers (multiples of 4 from 0x104) in a table of this process.
+// integers (multiples of 4 from 0x104, leaving out the range of LZ handles) in a table
+// of this process.
 #include <standin/system.h>
+#include <win/lz.h>
 #include <win/openfile.h>
 
 #include <fcntl.h>
@@ -25,6 +27,8 @@ HFILE Register(int fd) {
   std::lock_guard<std::mutex> lock(g_mutex);
   for (int tries = 0; tries < 0x2000; ++tries) {
     if (g_next > 0x7FFC) g_next = 0x104;
+    // The handles of compressed files (win/lz.h) are never given to plain files.
+    if (g_next >= LZ_TABLE_BIAS && g_next < LZ_TABLE_BIAS + MAX_LZ_FILES) g_next = LZ_TABLE_BIAS + MAX_LZ_FILES;
     if (!g_files.count(g_next)) break;
     g_next += 4;
   }

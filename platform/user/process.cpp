@@ -1,6 +1,6 @@
 // Processes: CreateProcessA over posix_spawn, waitable process handles with their exit
-// codes, and the command line and current folder that a started program takes over from
-// its starter (standin/process.h).
+// codes, and the command line, current folder and startup information that a started
+// program takes over from its starter (standin/process.h).
 #include <standin/kernel_object.h>
 #include <standin/process.h>
 #include <standin/system.h>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,37 @@ namespace {
 
 std::string g_inheritedCommandLine;
 bool g_hasInheritedCommandLine = false;
+STARTUPINFOA EmptyStartupInfo() {
+  STARTUPINFOA info = {};
+  info.cb = sizeof info;
+  return info;
+}
+STARTUPINFOA g_startupInfo = EmptyStartupInfo();  // before g_takeInheritedState below
+
+// The numbers of a startup record, as they travel to the started program.
+std::string StartupText(const STARTUPINFOA* info) {
+  if (!info) return {};
+  char text[160];
+  snprintf(text, sizeof text, "%u %u %u %u %u %u %u %u %u", unsigned(info->dwFlags), unsigned(info->wShowWindow),
+           unsigned(info->dwX), unsigned(info->dwY), unsigned(info->dwXSize), unsigned(info->dwYSize),
+           unsigned(info->dwXCountChars), unsigned(info->dwYCountChars), unsigned(info->dwFillAttribute));
+  return text;
+}
+
+void TakeStartupText(const char* text) {
+  unsigned v[9] = {};
+  if (sscanf(text, "%u %u %u %u %u %u %u %u %u", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]) != 9)
+    return;
+  g_startupInfo.dwFlags = v[0];
+  g_startupInfo.wShowWindow = WORD(v[1]);
+  g_startupInfo.dwX = v[2];
+  g_startupInfo.dwY = v[3];
+  g_startupInfo.dwXSize = v[4];
+  g_startupInfo.dwYSize = v[5];
+  g_startupInfo.dwXCountChars = v[6];
+  g_startupInfo.dwYCountChars = v[7];
+  g_startupInfo.dwFillAttribute = v[8];
+}
 
 struct TakeInheritedState {
   TakeInheritedState() {
@@ -44,6 +76,10 @@ struct TakeInheritedState {
     if (const char* folder = getenv(kCurrentFolderVariable)) {
       if (*folder) SetCurrentFolder(folder);
       unsetenv(kCurrentFolderVariable);
+    }
+    if (const char* startup = getenv(kStartupInfoVariable)) {
+      TakeStartupText(startup);
+      unsetenv(kStartupInfoVariable);
     }
   }
 } g_takeInheritedState;
@@ -136,17 +172,22 @@ bool IsFolder(const std::string& hostPath) {
   return !hostPath.empty() && stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The program's name as the command line starts with it: the text in double quotes, or
-// up to the first blank.
-std::string FirstToken(const std::string& line) {
+// The names the command line may start with, in the order they are tried: the text in
+// double quotes; unquoted, every text that ends at a blank or tab, the shortest first,
+// and the whole line.
+std::vector<std::string> ProgramCandidates(const std::string& line) {
   size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return {};
   if (line[start] == '"') {
     size_t end = line.find('"', start + 1);
-    return line.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    return {line.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1)};
   }
-  size_t end = line.find_first_of(" \t", start);
-  return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::vector<std::string> names;
+  for (size_t at = line.find_first_of(" \t", start); at != std::string::npos; at = line.find_first_of(" \t", at + 1))
+    if (line[at - 1] != ' ' && line[at - 1] != '\t') names.push_back(line.substr(start, at - start));
+  size_t last = line.find_last_not_of(" \t");
+  names.push_back(line.substr(start, last + 1 - start));
+  return names;
 }
 
 std::string FolderOfThisProgram() {
@@ -212,7 +253,7 @@ std::vector<std::string> SplitArguments(const std::string& line) {
 }
 
 bool IsStandinVariable(const char* entry) {
-  for (const char* name : {kCommandLineVariable, kCurrentFolderVariable, kSystemRootVariable}) {
+  for (const char* name : {kCommandLineVariable, kCurrentFolderVariable, kStartupInfoVariable, kSystemRootVariable}) {
     size_t length = strlen(name);
     if (strncmp(entry, name, length) == 0 && entry[length] == '=') return true;
   }
@@ -220,7 +261,7 @@ bool IsStandinVariable(const char* entry) {
 }
 
 std::vector<std::string> ChildEnvironment(const char* block, const std::string& commandLine,
-                                          const std::string& currentFolder) {
+                                          const std::string& currentFolder, const std::string& startup) {
   std::vector<std::string> entries;
   if (block) {
     for (const char* entry = block; *entry; entry += strlen(entry) + 1)
@@ -232,6 +273,7 @@ std::vector<std::string> ChildEnvironment(const char* block, const std::string& 
   entries.push_back(std::string(kSystemRootVariable) + "=" + SystemRootHost());
   entries.push_back(std::string(kCommandLineVariable) + "=" + commandLine);
   entries.push_back(std::string(kCurrentFolderVariable) + "=" + currentFolder);
+  if (!startup.empty()) entries.push_back(std::string(kStartupInfoVariable) + "=" + startup);
   return entries;
 }
 
@@ -274,14 +316,20 @@ std::string ProcessCommandLine() {
 extern "C" {
 
 BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                           BOOL, DWORD, LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA*,
+                           BOOL, DWORD, LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA* startupInfo,
                            PROCESS_INFORMATION* processInformation) {
   if ((!applicationName && !commandLine) || !processInformation) {
     SetLastErrorValue(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   std::string line = commandLine ? commandLine : applicationName;
-  std::string program = FindProgram(applicationName ? std::string(applicationName) : FirstToken(line));
+  std::string program;
+  if (applicationName) {
+    program = FindProgram(applicationName);
+  } else {
+    for (const std::string& name : ProgramCandidates(line))
+      if (!(program = FindProgram(name)).empty()) break;
+  }
   if (program.empty()) {
     SetLastErrorValue(ERROR_FILE_NOT_FOUND);
     return FALSE;
@@ -301,7 +349,8 @@ BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY
 
   std::vector<std::string> arguments = SplitArguments(line);
   if (arguments.empty()) arguments.push_back(program);
-  std::vector<std::string> variables = ChildEnvironment(static_cast<const char*>(environment), line, folder);
+  std::vector<std::string> variables =
+      ChildEnvironment(static_cast<const char*>(environment), line, folder, StartupText(startupInfo));
   std::vector<char*> argv = Pointers(arguments);
   std::vector<char*> envp = Pointers(variables);
   pid_t pid = 0;
@@ -329,6 +378,10 @@ BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
   std::lock_guard<std::mutex> lock(object->State().mutex);
   *exitCode = object->State().exitCode;
   return TRUE;
+}
+
+void WINAPI GetStartupInfoA(STARTUPINFOA* startupInfo) {
+  if (startupInfo) *startupInfo = g_startupInfo;
 }
 
 LPSTR WINAPI GetCommandLineA() {

@@ -1,17 +1,25 @@
 // Spooler functions over standin::spooler: printer handles, printer information at
-// levels 2, 4 and 5, the printer's driver at levels 2 and 3, and printer data. Records
+// levels 2, 4 and 5, the printer's driver at levels 2 and 3, printer data, and the
+// enumerations of printers (level 2) and installed drivers (levels 2, 3 and 6). Records
 // are laid out in the caller's buffer with their strings packed behind them, and the
 // size protocol is the platform's: GetPrinter and GetPrinterDriver fail with
 // ERROR_INSUFFICIENT_BUFFER and report the size, the printer-data read answers
-// ERROR_MORE_DATA.
+// ERROR_MORE_DATA. Tests may hook the printer-data calls (standin/spooler_hooks.h).
+#include <standin/spooler_hooks.h>
+#include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/spooler.h>
+#include <win/spooler_install.h>
+
+#include <strings.h>
 
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using namespace standin;
@@ -44,7 +52,7 @@ class Packer {
  public:
   using Char = typename Side::Char;
   Packer(BYTE* buffer, DWORD size, DWORD recordSize) : base_(buffer), size_(size), used_(recordSize) {
-    fits_ = buffer && size >= recordSize;
+    fits_ = (buffer || recordSize == 0) && size >= recordSize;
   }
   Char* Text(const std::string& utf8) {
     auto text = Side::From(utf8);
@@ -70,13 +78,14 @@ class Packer {
     memcpy(base_ + at, data, bytes);
     return base_ + at;
   }
+  // Copies the record (or the records side by side) to the start of the buffer.
   bool Finish(const void* record, DWORD recordSize, LPDWORD needed) {
     if (needed) *needed = used_;
     if (!fits_) {
       SetLastErrorValue(ERROR_INSUFFICIENT_BUFFER);
       return false;
     }
-    memcpy(base_, record, recordSize);
+    if (recordSize) memcpy(base_, record, recordSize);
     return true;
   }
 
@@ -180,6 +189,15 @@ BOOL SetPrinterAt(HANDLE handle, DWORD level, LPBYTE data) {
   printer->comment = text(info->pComment, printer->comment);
   printer->location = text(info->pLocation, printer->location);
   printer->share = text(info->pShareName, printer->share);
+  // A print processor must be installed before a printer can be switched to it.
+  if (info->pPrintProcessor) {
+    std::string processor = Side::ToUtf8(info->pPrintProcessor);
+    if (strcasecmp(processor.c_str(), printer->printProcessor.c_str()) != 0 &&
+        !spooler::FindPrintProcessor(processor, "")) {
+      SetLastErrorValue(ERROR_UNKNOWN_PRINTPROCESSOR);
+      return FALSE;
+    }
+  }
   printer->printProcessor = text(info->pPrintProcessor, printer->printProcessor);
   printer->datatype = text(info->pDatatype, printer->datatype);
   printer->attributes = info->Attributes;
@@ -199,6 +217,28 @@ BOOL SetPrinterAt(HANDLE handle, DWORD level, LPBYTE data) {
   return TRUE;
 }
 
+// A driver's record at level 2, 3 or 6 (each level's record begins with the one below).
+template <class Side, class Info>
+void FillDriver(const spooler::Driver& driver, DWORD level, Packer<Side>& packer, Info& info) {
+  info.cVersion = driver.version;
+  info.pName = packer.Text(driver.name);
+  info.pEnvironment = packer.Text(driver.environment);
+  info.pDriverPath = packer.Text(driver.driverPath);
+  info.pDataFile = packer.Text(driver.dataFile);
+  info.pConfigFile = packer.Text(driver.configFile);
+  if (level < 3) return;
+  info.pHelpFile = packer.Text(driver.helpFile);
+  info.pDependentFiles = packer.List(driver.dependentFiles);
+  info.pMonitorName = driver.monitor.empty() ? nullptr : packer.Text(driver.monitor);
+  info.pDefaultDataType = driver.datatype.empty() ? nullptr : packer.Text(driver.datatype);
+  if constexpr (std::is_same_v<Info, DRIVER_INFO_6A>) {
+    // The store keeps no previous names, date, version or maker's texts.
+    if (level == 6) info.pszzPreviousNames = packer.List({});
+  }
+}
+static_assert(offsetof(DRIVER_INFO_3A, pConfigFile) + sizeof(void*) == sizeof(DRIVER_INFO_2A));
+static_assert(offsetof(DRIVER_INFO_6A, pDefaultDataType) + sizeof(void*) == sizeof(DRIVER_INFO_3A));
+
 template <class Side, class Info2, class Info3>
 BOOL GetDriverAt(HANDLE handle, const std::string& environment, DWORD level, LPBYTE buffer, DWORD size,
                  LPDWORD needed) {
@@ -213,28 +253,50 @@ BOOL GetDriverAt(HANDLE handle, const std::string& environment, DWORD level, LPB
     SetLastErrorValue(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
   }
-  Packer<Side> packer(buffer, size, level == 2 ? sizeof(Info2) : sizeof(Info3));
+  DWORD recordSize = level == 2 ? sizeof(Info2) : sizeof(Info3);
+  Packer<Side> packer(buffer, size, recordSize);
   Info3 info{};
-  info.cVersion = driver->version;
-  info.pName = packer.Text(driver->name);
-  info.pEnvironment = packer.Text(driver->environment);
-  info.pDriverPath = packer.Text(driver->driverPath);
-  info.pDataFile = packer.Text(driver->dataFile);
-  info.pConfigFile = packer.Text(driver->configFile);
-  if (level == 3) {
-    info.pHelpFile = packer.Text(driver->helpFile);
-    info.pDependentFiles = packer.List(driver->dependentFiles);
-    info.pMonitorName = driver->monitor.empty() ? nullptr : packer.Text(driver->monitor);
-    info.pDefaultDataType = driver->datatype.empty() ? nullptr : packer.Text(driver->datatype);
-  }
+  FillDriver(*driver, level, packer, info);
   static_assert(offsetof(Info3, pConfigFile) + sizeof(void*) == sizeof(Info2));
-  return packer.Finish(&info, level == 2 ? sizeof(Info2) : sizeof(Info3), needed) ? TRUE : FALSE;
+  return packer.Finish(&info, recordSize, needed) ? TRUE : FALSE;
+}
+
+// The result of an enumeration that failed before anything was laid out.
+BOOL FailEnumeration(DWORD error, LPDWORD needed, LPDWORD returned) {
+  if (needed) *needed = 0;
+  if (returned) *returned = 0;
+  SetLastErrorValue(error);
+  return FALSE;
+}
+
+// Only this machine is enumerated.
+bool IsThisMachine(LPSTR name) { return !name || !*name; }
+
+bool IsKnownEnvironment(const std::string& environment) {
+  for (const char* known : {"Windows NT x86", "Windows 4.0", "Windows x64", "Windows IA64", "all"})
+    if (strcasecmp(environment.c_str(), known) == 0) return true;
+  return false;
+}
+
+std::mutex g_hookMutex;
+spooler::DataCallHook g_readHook;
+spooler::DataCallHook g_writeHook;
+
+// The hook's answer for a call on `name`, 0 when there is no hook.
+DWORD RunHook(const spooler::DataCallHook& slot, const std::string& name) {
+  spooler::DataCallHook hook;
+  {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    hook = slot;
+  }
+  return hook ? hook(name) : ERROR_SUCCESS;
 }
 
 bool IsText(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
 
 DWORD GetData(HANDLE handle, const std::string& name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed,
               bool ansi) {
+  if (DWORD hooked = RunHook(g_readHook, name)) return hooked;
   spooler::OpenPrinter* open = spooler::FromHandle(handle);
   if (!open) return ERROR_INVALID_HANDLE;
   auto value = spooler::GetData(open->printer, name);
@@ -254,6 +316,7 @@ DWORD GetData(HANDLE handle, const std::string& name, LPDWORD type, LPBYTE data,
 }
 
 DWORD SetData(HANDLE handle, const std::string& name, DWORD type, LPBYTE data, DWORD size, bool ansi) {
+  if (DWORD hooked = RunHook(g_writeHook, name)) return hooked;
   spooler::OpenPrinter* open = spooler::FromHandle(handle);
   if (!open) return ERROR_INVALID_HANDLE;
   if (name.empty() || (size && !data)) return ERROR_INVALID_PARAMETER;
@@ -268,6 +331,20 @@ DWORD SetData(HANDLE handle, const std::string& name, DWORD type, LPBYTE data, D
 }
 
 }  // namespace
+
+namespace standin::spooler {
+
+void SetDataReadHook(DataCallHook hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_readHook = std::move(hook);
+}
+
+void SetDataWriteHook(DataCallHook hook) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_writeHook = std::move(hook);
+}
+
+}  // namespace standin::spooler
 
 extern "C" {
 
@@ -337,6 +414,50 @@ DWORD WINAPI SetPrinterDataA(HANDLE printer, LPSTR valueName, DWORD type, LPBYTE
 DWORD WINAPI SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size) {
   if (!valueName) return ERROR_INVALID_PARAMETER;
   return SetData(printer, Wide::ToUtf8(valueName), type, data, size, false);
+}
+
+BOOL WINAPI EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                          LPDWORD returned) {
+  if (!needed || !returned) return FailEnumeration(ERROR_INVALID_PARAMETER, needed, returned);
+  if (!IsThisMachine(name)) return FailEnumeration(ERROR_INVALID_NAME, needed, returned);
+  if (level != 2) return FailEnumeration(ERROR_INVALID_LEVEL, needed, returned);
+  std::vector<spooler::Printer> all = spooler::ListPrinters(), chosen;
+  for (bool connections : {false, true}) {
+    if (!(flags & (connections ? PRINTER_ENUM_CONNECTIONS : PRINTER_ENUM_LOCAL))) continue;
+    for (const spooler::Printer& printer : all)
+      if (printer.server.empty() != connections) chosen.push_back(printer);
+  }
+  *returned = 0;
+  if (!spooler::PackPrinterInfo2A(chosen, buffer, size, needed)) {
+    SetLastErrorValue(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  *returned = DWORD(chosen.size());
+  return TRUE;
+}
+
+BOOL WINAPI EnumPrinterDriversA(LPSTR name, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                LPDWORD needed, LPDWORD returned) {
+  if (!needed || !returned) return FailEnumeration(ERROR_INVALID_PARAMETER, needed, returned);
+  if (!IsThisMachine(name)) return FailEnumeration(ERROR_INVALID_NAME, needed, returned);
+  if (level != 2 && level != 3 && level != 6) return FailEnumeration(ERROR_INVALID_LEVEL, needed, returned);
+  std::string wanted = environment && *environment ? Ansi::ToUtf8(environment) : "Windows NT x86";
+  if (!IsKnownEnvironment(wanted)) return FailEnumeration(ERROR_INVALID_ENVIRONMENT, needed, returned);
+  if (DWORD fault = spooler::DriverEnumerationFault()) return FailEnumeration(fault, needed, returned);
+
+  std::vector<spooler::Driver> drivers = spooler::ListDrivers(strcasecmp(wanted.c_str(), "all") == 0 ? "" : wanted);
+  DWORD recordSize = level == 2 ? sizeof(DRIVER_INFO_2A) : level == 3 ? sizeof(DRIVER_INFO_3A) : sizeof(DRIVER_INFO_6A);
+  Packer<Ansi> packer(buffer, size, DWORD(drivers.size()) * recordSize);
+  std::vector<BYTE> records(drivers.size() * recordSize);
+  for (size_t i = 0; i < drivers.size(); ++i) {
+    DRIVER_INFO_6A info{};
+    FillDriver(drivers[i], level, packer, info);
+    memcpy(records.data() + i * recordSize, &info, recordSize);
+  }
+  *returned = 0;
+  if (!packer.Finish(records.data(), DWORD(records.size()), needed)) return FALSE;
+  *returned = DWORD(drivers.size());
+  return TRUE;
 }
 
 }  // extern "C"

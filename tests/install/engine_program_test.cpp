@@ -61,8 +61,16 @@ TEST_F(EngineProgramTest, InterfaceLibraryCommandLineRunsTheFamilyScript) {
                                                     R"(\d\d \d\d:\d\d:\d\d \d{4})")))
         << log[1];
     EXPECT_EQ(log[2], "");
-    EXPECT_EQ(ProgramLogAfterHeader(), Concat({{"Command line: " + tail}, Strings("0409", "0009", "en_US"),
+    EXPECT_EQ(ProgramLogUpToSummary(), Concat({{"Command line: " + tail}, Strings("0409", "0009", "en_US"),
                                                Summary("Zembrik Laser", "Office Laser", "ZBQRN4.Install")}));
+    // The commands run in their fixed order over the installed driver and the printer
+    // (their work is the install tests' subject).
+    Lines processing;
+    for (const std::string& line : ProgramLogOfCommands())
+      if (line.rfind("GenericInfo::Process: Processing ", 0) == 0) processing.push_back(line.substr(33));
+    EXPECT_EQ(processing, (Lines{"ZemUnZipZipFile", "ZemUnZipEXEFile", "ZemInstallFile", "DelReg", "AddReg",
+                                 "ZemPrtDrvData", "ZemAssociateMonitor", "UpdateInis", "ZemAddGroup", "ZemRunApps",
+                                 "ZemDelFiles", "ZemUninstall"}));
     ClearProgramLog();
   }
 }
@@ -97,7 +105,7 @@ TEST_F(EngineProgramTest, ExitCodesAndTheirLogLines) {
     SCOPED_TRACE(c.tail);
     ClearProgramLog();
     EXPECT_EQ(RunProgram(c.tail), c.code);
-    EXPECT_EQ(ProgramLogAfterHeader(), Concat({{"Command line: " + c.tail}, c.lines}));
+    EXPECT_EQ(ProgramLogUpToSummary(), Concat({{"Command line: " + c.tail}, c.lines}));
   }
 }
 
@@ -125,7 +133,7 @@ TEST_F(EngineProgramTest, CommandLineForms) {
     SCOPED_TRACE(c.tail);
     ClearProgramLog();
     EXPECT_EQ(RunProgram(c.tail), c.code);
-    Lines log = ProgramLogAfterHeader();
+    Lines log = ProgramLogUpToSummary();
     ASSERT_FALSE(log.empty());
     // As written, quotes and inner blanks kept; the blanks behind the program's name
     // are not part of it.
@@ -152,7 +160,7 @@ TEST_F(EngineProgramTest, RegistrySettings) {
     SetSetting("Running", c.running);
     ClearProgramLog();
     EXPECT_EQ(RunProgram(tail), 0);
-    Lines log = ProgramLogAfterHeader();
+    Lines log = ProgramLogUpToSummary();
     Lines summary = Summary("Zembrik Laser", "Office Laser", "ZBQRN4.Install", false, c.updateMode, c.custom);
     ASSERT_GE(log.size(), summary.size());
     EXPECT_EQ(Lines(log.end() - long(summary.size()), log.end()), summary);
@@ -186,7 +194,7 @@ TEST_F(EngineProgramTest, PrinterIdentityAndPointAndPrint) {
     SCOPED_TRACE(c.printer);
     ClearProgramLog();
     EXPECT_EQ(RunProgram(InterfaceLibraryTail(c.printer, "LPT1:", false)), 0);
-    Lines log = ProgramLogAfterHeader();
+    Lines log = ProgramLogUpToSummary();
     Lines summary = Summary(c.driver, c.printer, "ZBQRN4.Install", c.pointAndPrint);
     ASSERT_GE(log.size(), summary.size());
     EXPECT_EQ(Lines(log.end() - long(summary.size()), log.end()), summary);
@@ -198,7 +206,7 @@ TEST_F(EngineProgramTest, NineXFamilyTakesTheNameAsTheDriver) {
                                "4.10.2222");
   // No printer of that name exists: the printer is not opened.
   EXPECT_EQ(RunProgram("-i " + scriptPath_ + " -n \"Zembrik CL 5500\""), 0);
-  Lines log = ProgramLogAfterHeader();
+  Lines log = ProgramLogUpToSummary();
   Lines summary = Summary("Zembrik CL 5500", "", "ZBQRN4.Install");
   ASSERT_GE(log.size(), summary.size());
   EXPECT_EQ(Lines(log.end() - long(summary.size()), log.end()), summary);
@@ -220,7 +228,7 @@ TEST_F(EngineProgramTest, ScriptDiscovery) {
       "[Install B]\r\n"
       "ZB_DRV_NETSUPPORT = 3 levels\r\n");
   EXPECT_EQ(RunProgram("-i " + script + " -n P"), 0);
-  Lines log = ProgramLogAfterHeader();
+  Lines log = ProgramLogUpToSummary();
   Lines summary = Summary("Driver B", "P", "Install B", false, false, false, 3);
   ASSERT_GE(log.size(), summary.size());
   EXPECT_EQ(Lines(log.end() - long(summary.size()), log.end()), summary);

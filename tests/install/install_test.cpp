@@ -2,6 +2,8 @@
 
 #include <standin/system.h>
 
+#include <filesystem>
+
 #include "install/lib/debug_log.h"
 
 namespace zbtest {
@@ -18,5 +20,7 @@ void InstallTest::TearDown() {
 }
 
 std::string InstallTest::LogText() const { return ReadMachineFile(kLogFile); }
+
+void InstallTest::ClearLog() { std::filesystem::remove(standin::MapPath(std::string_view(kLogFile))); }
 
 }  // namespace zbtest

@@ -18,6 +18,7 @@ class InstallTest : public MachineTest {
 
   // Everything written to the debug log so far.
   std::string LogText() const;
+  static void ClearLog();
 
   static inline const std::string kLogFile = "C:\\WINDOWS\\TEMP\\zbtest.log";
 };

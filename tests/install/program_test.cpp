@@ -3,10 +3,10 @@
 #include <standin/registry_store.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
-#include <win/handles.h>
-#include <win/process.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 namespace zbtest {
@@ -19,18 +19,8 @@ void ProgramTest::SetUp() {
 }
 
 int ProgramTest::RunProgram(const std::string& tail) {
-  std::string line = programPath_ + " " + tail;
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return -1;
-  WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return int(code);
+  return RunProcess(programPath_ + " " + tail, code) ? int(code) : -1;
 }
 
 std::vector<std::string> ProgramTest::ProgramLog() const {
@@ -51,6 +41,24 @@ std::vector<std::string> ProgramTest::ProgramLogAfterHeader() const {
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].rfind("Command line: ", 0) == 0) return std::vector<std::string>(lines.begin() + long(i), lines.end());
   return {};
+}
+
+std::vector<std::string> ProgramTest::ProgramLogUpToSummary() const {
+  std::vector<std::string> lines = ProgramLogAfterHeader();
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind("Network level:", 0) == 0) return std::vector<std::string>(lines.begin(), lines.begin() + long(i) + 1);
+  return lines;
+}
+
+std::vector<std::string> ProgramTest::ProgramLogOfCommands() const {
+  std::vector<std::string> lines = ProgramLogAfterHeader();
+  size_t start = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind("Network level:", 0) == 0) start = i + 1;
+  std::vector<std::string> commands(lines.begin() + long(std::min(start, lines.size())), lines.end());
+  static const std::regex elapsed(R"(\(Elapsed time: \d+\.\d{6} seconds\.\))");
+  for (std::string& line : commands) line = std::regex_replace(line, elapsed, "(Elapsed time: <t> seconds.)");
+  return commands;
 }
 
 void ProgramTest::ClearProgramLog() { std::filesystem::remove(standin::MapPath(std::string_view(kProgramLog))); }

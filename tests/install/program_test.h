@@ -22,6 +22,10 @@ class ProgramTest : public InstallTest {
   std::vector<std::string> ProgramLog() const;
   // The log from the "Command line: " line on (the header's clock line left out).
   std::vector<std::string> ProgramLogAfterHeader() const;
+  // The same up to the summary's last line, before the commands' lines.
+  std::vector<std::string> ProgramLogUpToSummary() const;
+  // The commands' lines after the summary, each elapsed time written as "<t>".
+  std::vector<std::string> ProgramLogOfCommands() const;
   static void ClearProgramLog();
 
   // A value under HKLM\SOFTWARE\Zembrik.

@@ -54,9 +54,11 @@ TEST_F(ProcessTest, StartedProgramGetsItsCommandLineAsWritten) {
   ASSERT_TRUE(Start(nullptr, line));
   EXPECT_EQ(Finish(), 3u);
   EXPECT_EQ(Report(), "line=" + line + "\n"
+                      "self=C:\\WINDOWS\\system32\\PROBE.EXE\n"
                       "arg=C:\\WINDOWS\\system32\\probe.exe\n"
                       "arg=-s\narg=-i\narg=C:\\x.ALL\narg=-p\narg=LPT1:\narg=-n\narg=My  Printer\narg=exit=3\n"
                       "cwd=C:\\WINDOWS\n"
+                      "startup=flags 0 show 0 at 0,0\n"
                       "handed-over=taken\n");
   EXPECT_EQ(standin::LiveObjects("process"), 0u);
 }
@@ -86,6 +88,54 @@ TEST_F(ProcessTest, ApplicationNameFolderAndSearch) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_DIRECTORY));
   EXPECT_FALSE(CreateProcessA(nullptr, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info_));
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+}
+
+TEST_F(ProcessTest, UnquotedProgramWithBlanksTriesEachBlankEndedPrefix) {
+  auto plant = [](const char* windowsPath) {
+    fs::create_directories(fs::path(standin::MapPath(std::string_view(windowsPath))).parent_path());
+    fs::copy_file(zbtest::BinDir() + "/process_probe", standin::MapPath(std::string_view(windowsPath)));
+  };
+  plant("C:\\Program Files\\My Tools\\probe.exe");
+  std::string line = "C:\\Program Files\\My Tools\\probe.exe exit=5";
+  ASSERT_TRUE(Start(nullptr, line));
+  EXPECT_EQ(Finish(), 5u);
+  EXPECT_NE(Report().find("line=" + line + "\nself=C:\\Program Files\\My Tools\\probe.exe\n"), std::string::npos)
+      << Report();
+
+  // A program at a shorter prefix runs in its place, with the same line; the shortest
+  // prefix comes first. The quoted form names the intended program alone.
+  plant("C:\\Program Files\\My.exe");
+  ASSERT_TRUE(Start(nullptr, line));
+  EXPECT_EQ(Finish(), 5u);
+  EXPECT_NE(Report().find("self=C:\\Program Files\\My.exe\n"), std::string::npos) << Report();
+  plant("C:\\Program.exe");
+  ASSERT_TRUE(Start(nullptr, line));
+  EXPECT_EQ(Finish(), 5u);
+  EXPECT_NE(Report().find("line=" + line + "\nself=C:\\Program.exe\n"), std::string::npos) << Report();
+  std::string quoted = "\"C:\\Program Files\\My Tools\\probe.exe\" exit=6";
+  ASSERT_TRUE(Start(nullptr, quoted));
+  EXPECT_EQ(Finish(), 6u);
+  EXPECT_NE(Report().find("self=C:\\Program Files\\My Tools\\probe.exe\n"), std::string::npos) << Report();
+}
+
+TEST_F(ProcessTest, StartedProgramReadsItsStartupInformation) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USEPOSITION;
+  startup.wShowWindow = SW_SHOWNA;
+  startup.dwX = 1;
+  startup.dwY = 1;
+  std::string line = kProbe;
+  for (DWORD flags : {DWORD(CREATE_SEPARATE_WOW_VDM), DWORD(DETACHED_PROCESS | NORMAL_PRIORITY_CLASS)}) {
+    SCOPED_TRACE(flags);
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &info_));
+    EXPECT_EQ(Finish(), 0u);
+    EXPECT_NE(Report().find("startup=flags 5 show 8 at 1,1\n"), std::string::npos) << Report();
+  }
+  STARTUPINFOA own = {};
+  GetStartupInfoA(&own);  // started from the host
+  EXPECT_EQ(own.cb, sizeof own);
+  EXPECT_EQ(own.dwFlags, 0u);
 }
 
 TEST_F(ProcessTest, WaitingAndExitCodes) {

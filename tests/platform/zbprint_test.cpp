@@ -1,5 +1,6 @@
 // The main job run as a process: the arguments it refuses (each with a message naming
-// the option and exit code 2) and the automatic output language it takes.
+// the option and exit code 2), the automatic output language it takes, and the
+// capabilities it asks of a PCL XL printer.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -83,6 +84,18 @@ TEST_F(ZbprintTest, TheAutomaticLanguageResolvesToAPageLanguage) {
   EXPECT_NE(outcome.output.find("300 dpi"), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find("output language written back to the settings record: 1\n"), std::string::npos)
       << outcome.output;
+}
+
+TEST_F(ZbprintTest, APclXlPrinterTellsItsCapabilitiesWithTheirNames) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* line : {"capabilities of \"Zembrik XL 4500\" (DeviceCapabilitiesW): 15 papers, among them\n",
+                           "      1 Letter               215.9 x 279.4 mm\n",
+                           "    4 paper sources: 1 \"Tray 1\", 2 \"Tray 2\", 4 \"Manual feed\", "
+                           "7 \"Automatically select\"\n",
+                           "    3 resolutions: 600 1200 300 dpi; duplex 1\n",
+                           "    custom sizes from 91.4 x 182.9 mm to 297.2 x 419.1 mm\n"})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
 }
 
 }  // namespace

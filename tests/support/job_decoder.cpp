@@ -482,6 +482,10 @@ std::string DecodedJob::Describe() const {
   return out;
 }
 
-DecodedJob DecodeJob(const std::vector<BYTE>& bytes) { return Decoder(bytes).Run(); }
+DecodedJob DecodeJob(const std::vector<BYTE>& bytes) {
+  DecodedJob job = Decoder(bytes).Run();
+  DecodeRasters(job);
+  return job;
+}
 
 }  // namespace zbtest

@@ -1,12 +1,13 @@
 // A decoder of printer jobs for the tests: it reads back what the driver wrote (the
 // Universal Exit Language, PJL lines, PCL5 escape sequences with their parameters and
 // data, HP-GL/2 commands, and the PCL XL stream in its little-endian binding with
-// attributes, operators and embedded data) so that tests assert on commands instead of
-// comparing opaque bytes. Malformed input is reported in `errors`, never guessed at.
+// attributes, operators and embedded data, and PCL raster graphics rebuilt as rows) so
+// that tests assert on commands and pixels instead of comparing opaque bytes. Malformed input is reported in `errors`, never guessed at.
 #pragma once
 
 #include <win/base.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,9 +72,45 @@ struct JobItem {
   std::string Describe() const;
 };
 
+// One PCL raster graphic, rebuilt as rows: where it starts (the cursor when it began, in
+// dots), the print direction it was sent in, its pixel depth (1, 2, 4 or 24 bits, from the
+// palette in force), the declared size, the scaled size when the printer scales it, and its
+// rows decoded from whichever compression methods carried them.
+struct RasterGraphic {
+  size_t offset = 0;
+  int page = 0;  // form feeds before it
+  long x = 0, y = 0;
+  int direction = 0;  // 0, 90, 180 or 270
+  int bitsPerPixel = 1;
+  long width = 0;          // *r#S, 0 when not declared
+  long declaredRows = 0;   // *r#T
+  long scaledWidth = 0;    // dots, when the printer scales the graphic (*r3A)
+  long scaledHeight = 0;
+  std::vector<int> methods;  // the compression methods its data came in, in order
+  std::vector<std::vector<BYTE>> rows;
+
+  // The pixel value at column i of row j: a bit, a level, or 0x00RRGGBB at 24 bits.
+  uint32_t Pixel(size_t j, long i) const;
+  long RowPixels() const;
+};
+
+// A page rebuilt from its raster graphics. Ink images (1, 2 and 4 bits) start at 0 and
+// take each graphic's non-zero pixels; colour images start white and take each pixel
+// ANDed, as the bands are. `writes` counts the non-zero pixels each position took.
+struct PageImage {
+  long width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  std::vector<uint8_t> writes;
+  long outside = 0;  // non-zero pixels that fell outside the image
+
+  PageImage(long w, long h, uint32_t background = 0);
+  uint32_t At(long x, long y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
 struct DecodedJob {
   std::vector<JobItem> items;
   std::vector<std::string> errors;
+  std::vector<RasterGraphic> rasters;
 
   std::vector<std::string> PjlLines() const;
   std::vector<PclCommand> PclCommands() const;
@@ -89,5 +126,10 @@ struct DecodedJob {
 };
 
 DecodedJob DecodeJob(const std::vector<BYTE>& bytes);
+// Rebuilds the raster graphics of a decoded job (DecodeJob does this too), adding what it
+// finds malformed to `errors`.
+void DecodeRasters(DecodedJob& job);
+// The raster graphics of one page (0-based) painted into an image of the given size.
+PageImage RenderRasterPage(const DecodedJob& job, int page, long width, long height, bool colour);
 
 }  // namespace zbtest

@@ -3,6 +3,8 @@
 #include <standin/database.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
+#include <win/handles.h>
+#include <win/process.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +36,20 @@ void MachineTest::TearDown() {
   if (!HasFailure()) fs::remove_all(root_);
 }
 
+bool RunProcess(const std::string& commandLine, DWORD& exitCode) {
+  std::string line = commandLine;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return false;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
 std::string MachineTest::InstallDriverFile(const std::string& fileName) {
   std::string target = std::string(standin::kDriverFolder) + "\\" + fileName;
   fs::copy_file(BinDir() + "/" + fileName, standin::MapPath(std::string_view(target)),
@@ -43,6 +59,7 @@ std::string MachineTest::InstallDriverFile(const std::string& fileName) {
 
 std::string MachineTest::AddPrinter(const std::string& printerName, const std::string& port) {
   driverPath_ = InstallDriverFile("ZBQRN4DD.DLL");
+  InstallDriverFile("ZBQRN4F0.DFM");
   standin::spooler::Driver driver;
   driver.name = "Zembrik Laser";
   driver.driverPath = driverPath_;

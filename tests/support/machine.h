@@ -26,7 +26,8 @@ class MachineTest : public ::testing::Test {
 
   // Copies a built deliverable into the printer-driver folder; returns its Windows path.
   std::string InstallDriverFile(const std::string& fileName);
-  // Installs ZBQRN4DD.DLL and adds a printer that uses it.
+  // Installs ZBQRN4DD.DLL with the family's double-byte metrics file and adds a printer
+  // that uses it.
   std::string AddPrinter(const std::string& printerName = "Zembrik Laser", const std::string& port = "LPT1:");
 
   // Files of the machine by Windows path, from the host's side (a missing file reads as "").
@@ -37,6 +38,10 @@ class MachineTest : public ::testing::Test {
   std::string root_;
   std::string driverPath_;
 };
+
+// Starts a program of the machine with `commandLine` and waits for it; false when it could
+// not be started.
+bool RunProcess(const std::string& commandLine, DWORD& exitCode);
 
 // The settings record as a typed view.
 inline DriverDevmode* AsDevmode(std::vector<BYTE>& bytes) { return reinterpret_cast<DriverDevmode*>(bytes.data()); }

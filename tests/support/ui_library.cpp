@@ -38,6 +38,7 @@ std::string InterfaceLibraryTest::AddUiPrinter(const std::string& printerName, c
   standin::spooler::Driver driver;
   driver.name = driverName;
   driver.driverPath = InstallDriverFile("ZBQRN4DD.DLL");
+  InstallDriverFile("ZBQRN4F0.DFM");
   driver.configFile = libraryPath_;
   driver.dataFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL";
   driver.helpFile = std::string(standin::kDriverFolder) + "\\ZBQRN4DA.HLP";
@@ -58,6 +59,11 @@ HANDLE InterfaceLibraryTest::OpenTestPrinter(const std::string& printerName) {
   EXPECT_TRUE(OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults));
   if (printer) printers_.push_back(printer);
   return printer;
+}
+
+void InterfaceLibraryTest::InstallDialogLibraries(bool withLanguageLibrary) {
+  InstallDriverFile("ZBQRN4DU.DLL");
+  if (withLanguageLibrary) InstallDriverFile("ZBQRN4DL.DLL");
 }
 
 void InterfaceLibraryTest::InstallDouble(const std::string& builtName, const std::string& windowsFolder,

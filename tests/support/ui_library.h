@@ -28,6 +28,10 @@ class InterfaceLibraryTest : public MachineTest {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library_, name)));
   }
 
+  // Installs the dialog library ZBQRN4DU beside the interface library, with its language
+  // library ZBQRN4DL unless `withLanguageLibrary` is false.
+  void InstallDialogLibraries(bool withLanguageLibrary = true);
+
   // Installs a test double (built under tests/) into a Windows folder under `fileName`.
   void InstallDouble(const std::string& builtName, const std::string& windowsFolder, const std::string& fileName);
 

@@ -9,6 +9,7 @@
 #include <ui/settings/devmode/devmode_compare.h>
 #include <ui/settings/devmode/devmode_defaults.h>
 #include <ui/settings/devmode/devmode_merge.h>
+#include <ui/settings/devmode/print_query.h>
 #include <win/spooler.h>
 
 #include <cstring>
@@ -17,23 +18,23 @@
 
 namespace {
 
+// A print query that refuses every record and keeps the last query it was asked.
+int g_refusals = 0;
+DEVQUERYPRINT_INFO g_lastQuery;
+BOOL WINAPI RefusePrint(PDEVQUERYPRINT_INFO query) {
+  ++g_refusals;
+  g_lastQuery = *query;
+  return FALSE;
+}
+
 class MergeTest : public zbtest::UiTest {
  protected:
   // The model defaults of a driver's model, for the printer "Office".
-  DriverDevmode Defaults(const char* driver) {
-    DriverDevmode dm;
-    memset(&dm, 0, sizeof dm);
-    std::u16string wide = standin::Utf8ToWide(driver);
-    memcpy(dm.pub.dmDeviceName, wide.data(), wide.size() * 2);
-    strcpy(dm.priv.pdDriverName, driver);
-    strcpy(dm.priv.pdPrinterName, "Office");
-    FillDefaultDevmode(library_, &dm, nullptr, wide.c_str());
-    return dm;
-  }
+  DriverDevmode Defaults(const char* driver) { return zbtest::ModelDefaults(library_, driver, "Office"); }
   DriverDevmode Merge(const DriverDevmode& in, const DriverDevmode& base) {
     DriverDevmode out;
     memset(&out, 0xEE, sizeof out);
-    EXPECT_EQ(MergeDevmode(&out, &in.pub, DevmodeCrcMatches, &base, AcceptAnyDevmode, "Office", nullptr), 1);
+    EXPECT_EQ(MergeDevmode(&out, &in.pub, DevmodeCrcMatches, &base, DevQueryPrintEx, "Office", nullptr), 1);
     return out;
   }
   // A record of the public part alone, as an application of another driver hands it in.
@@ -230,7 +231,7 @@ TEST_F(MergeTest, ShortRecordsAndOneBufferForInAndOut) {
   // The same buffer as record in and record out.
   DriverDevmode both = PublicOnly(base);
   both.pub.dmCopies = 12;
-  ASSERT_EQ(MergeDevmode(&both, &both.pub, DevmodeCrcMatches, &base, AcceptAnyDevmode, "Office", nullptr), 1);
+  ASSERT_EQ(MergeDevmode(&both, &both.pub, DevmodeCrcMatches, &base, DevQueryPrintEx, "Office", nullptr), 1);
   EXPECT_EQ(both.pub.dmCopies, 12);
   EXPECT_TRUE(IsFullDriverDevmode(&both));
 }
@@ -253,7 +254,7 @@ TEST_F(MergeTest, ARecordIsReadOnlyAsFarAsItsDeclaredSize) {
     std::vector<BYTE> record(bytes, bytes + c.size);
     DriverDevmode out;
     ASSERT_EQ(MergeDevmode(&out, reinterpret_cast<const DEVMODEW*>(record.data()), DevmodeCrcMatches, &base,
-                           AcceptAnyDevmode, "Office", nullptr),
+                           DevQueryPrintEx, "Office", nullptr),
               1);
     EXPECT_EQ(out.pub.dmOrientation, c.merged ? DMORIENT_LANDSCAPE : base.pub.dmOrientation) << c.size;
     EXPECT_EQ(out.pub.dmCopies, c.merged ? 12 : base.pub.dmCopies) << c.size;
@@ -287,12 +288,18 @@ TEST_F(MergeTest, TheProfileIdentityStaysOnlyWithItsSettings) {
   EXPECT_EQ(out.priv.pdProfileType, 4u);
   EXPECT_EQ(out.priv.pdProfileId[0], 1u);
 
-  // A base check that refuses keeps the identity off.
+  // The base is asked about with a query record naming it on the printer; a query that
+  // refuses keeps the identity off.
   DriverDevmode refused;
-  ASSERT_EQ(MergeDevmode(&refused, &changed.pub, DevmodeCrcMatches, &base4, [](const DriverDevmode*) { return 0; },
-                         "Office", nullptr),
-            1);
+  g_refusals = 0;
+  HANDLE printer = reinterpret_cast<HANDLE>(0x1234);
+  ASSERT_EQ(MergeDevmode(&refused, &changed.pub, DevmodeCrcMatches, &base4, RefusePrint, "Office", printer), 1);
   EXPECT_EQ(refused.priv.pdProfileType, 0u);
+  ASSERT_EQ(g_refusals, 1);
+  EXPECT_EQ(g_lastQuery.cbSize, sizeof(DEVQUERYPRINT_INFO));
+  EXPECT_EQ(g_lastQuery.Level, 1);
+  EXPECT_EQ(g_lastQuery.hPrinter, printer);
+  EXPECT_EQ(g_lastQuery.pDevMode, &base4.pub);
 }
 
 TEST_F(MergeTest, SettingsComparisonIgnoresNamesChecksumAndIdentity) {

@@ -10,6 +10,7 @@
 #include <standin/system.h>
 #include <ui/settings/devmode/devmode_defaults.h>
 #include <ui/settings/devmode/devmode_merge.h>
+#include <ui/settings/devmode/print_query.h>
 #include <ui/settings/papers/paper_format.h>
 #include <ui/settings/papers/paper_lists.h>
 #include <ui/settings/papers/server_forms.h>
@@ -35,16 +36,7 @@ class PaperListTest : public zbtest::UiTest {
     printer_ = OpenTestPrinter(kPrinter);
     devmode_ = Defaults("Zembrik XL 4500");
   }
-  DriverDevmode Defaults(const char* driver) {
-    DriverDevmode dm;
-    memset(&dm, 0, sizeof dm);
-    std::u16string wide = standin::Utf8ToWide(driver);
-    memcpy(dm.pub.dmDeviceName, wide.data(), wide.size() * 2);
-    strcpy(dm.priv.pdDriverName, driver);
-    strcpy(dm.priv.pdPrinterName, kPrinter);
-    FillDefaultDevmode(library_, &dm, nullptr, wide.c_str());
-    return dm;
-  }
+  DriverDevmode Defaults(const char* driver) { return zbtest::ModelDefaults(library_, driver, kPrinter); }
   BOOL AddForm(const std::u16string& name, LONG cx, LONG cy) {
     FORM_INFO_1W form{FORM_USER, const_cast<LPWSTR>(name.c_str()), {cx, cy}, {0, 0, cx, cy}};
     return AddFormW(printer_, 1, reinterpret_cast<BYTE*>(&form));
@@ -264,7 +256,7 @@ TEST_F(PaperListTest, TheMergeTakesPapersThePrinterHas) {
     DriverDevmode in = devmode_;
     in.pub.dmPaperSize = c.paper;
     DriverDevmode out;
-    ASSERT_EQ(MergeDevmode(&out, &in.pub, DevmodeCrcMatches, &devmode_, AcceptAnyDevmode, kPrinter, printer_), 1);
+    ASSERT_EQ(MergeDevmode(&out, &in.pub, DevmodeCrcMatches, &devmode_, DevQueryPrintEx, kPrinter, printer_), 1);
     EXPECT_EQ(out.pub.dmPaperSize, c.expected) << "paper " << c.paper;
   }
 }

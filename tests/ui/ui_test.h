@@ -4,7 +4,9 @@
 
 #include "support/ui_library.h"
 
+#include <standin/system.h>
 #include <ui/front/library_module.h>
+#include <ui/settings/devmode/devmode_defaults.h>
 #include <win/memory.h>
 
 #include <cstring>
@@ -24,6 +26,22 @@ class UiTest : public InterfaceLibraryTest {
     InterfaceLibraryTest::TearDown();
   }
 };
+
+// The family's models, by driver name (each model's name is a driver name of its own).
+inline constexpr const char* kModelNames[] = {"Zembrik ML 1200", "Zembrik XL 4500", "Zembrik GT 300",
+                                               "Zembrik CL 5500", "Zembrik CL 3300", "Zembrik JP 2400"};
+
+// The model defaults of a driver, with the names of a record made for printer `printer`.
+inline DriverDevmode ModelDefaults(HMODULE library, const char* driver, const char* printer) {
+  DriverDevmode dm;
+  memset(&dm, 0, sizeof dm);
+  std::u16string wide = standin::Utf8ToWide(driver);
+  memcpy(dm.pub.dmDeviceName, wide.data(), wide.size() * 2);
+  strcpy(dm.priv.pdDriverName, driver);
+  strcpy(dm.priv.pdPrinterName, printer);
+  FillDefaultDevmode(library, &dm, nullptr, wide.c_str());
+  return dm;
+}
 
 // The lists the interface library hands out are locked movable global blocks that the
 // receiver unlocks and frees; these take a list's items (with its end mark) and free it.

@@ -10,6 +10,8 @@
 //   strings                            starts a string table; ends with "end"
 //     <id> "text"                      string resource <id> (escapes \n \t \" \\ \xNN)
 //   include <file>                     reads another resource text (relative path)
+//   glyphs, widths, kerning, font        font metrics records (font_records.h); each font
+//                                      becomes a resource of type 258 with its id
 //   dialog <id> ... end                a dialog template (dialog_blocks.h), stored as the
 //                                      extended template of resource type 5
 //   bitmap <id> "file.bmp"             a bitmap resource (type 2) from a .bmp file
@@ -17,6 +19,10 @@
 //                                      from a .ico file; files are found beside the text
 // Numbers may be decimal, negative, or 0x hexadecimal. Every field name is checked to be
 // unique inside its resource so that the text stays readable as a record.
+//
+//   rescomp <output.cpp> <input.res>...   the module's resource blob as a C++ source
+//   rescomp --dfm <output> <input.res>... the fonts of the text as a double-byte metrics file
+#include <common/fonts/font_metrics.h>
 #include <standin/resources.h>
 
 #include <cstdio>
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "dialog_blocks.h"
+#include "font_records.h"
 #include "image_files.h"
 #include "text.h"
 
@@ -56,6 +63,8 @@ struct Resource {
 };
 
 std::map<std::pair<uint32_t, uint32_t>, Resource> g_resources;
+FontCompiler g_fonts;
+std::map<uint32_t, std::vector<uint8_t>> g_fontRecords;
 DialogCompiler g_dialogs;
 ImageFiles g_images;
 
@@ -146,7 +155,18 @@ void ReadFile(const std::string& path) {
     std::string line = Trim(StripComment(raw));
     if (line.empty()) continue;
     std::vector<std::string> w = Words(line);
-    if (g_dialogs.IsOpen()) {
+    if (g_fonts.IsOpen()) {
+      if (line != "end") {
+        g_fonts.Line(line);
+        continue;
+      }
+      uint32_t id = 0;
+      std::vector<uint8_t> record;
+      if (g_fonts.Close(&id, &record)) {
+        AddResource(Resource{kFontMetricsResourceType, id, record});
+        g_fontRecords[id] = std::move(record);
+      }
+    } else if (g_dialogs.IsOpen()) {
       if (line != "end") {
         g_dialogs.Line(line);
         continue;
@@ -156,7 +176,7 @@ void ReadFile(const std::string& path) {
       g_dialogs.Close(&id, &data);
       AddResource(Resource{kDialogResourceType, id, std::move(data)});
     } else if (state == kTop) {
-      if (g_dialogs.Opens(w)) continue;
+      if (g_fonts.Opens(w, line) || g_dialogs.Opens(w)) continue;
       if (w[0] == "bitmap" || w[0] == "icon") {
         if (w.size() < 3) Fail("expected '" + w[0] + " <id> \"file\"'");
         std::string dir = path.substr(0, path.find_last_of('/') + 1);
@@ -175,7 +195,7 @@ void ReadFile(const std::string& path) {
         std::string dir = path.substr(0, path.find_last_of('/') + 1);
         ReadFile(dir + w[1]);
       } else {
-        Fail("expected 'resource', 'strings', 'include', 'dialog', 'bitmap' or 'icon'");
+        Fail("expected 'resource', 'strings', 'include', a font block, 'dialog', 'bitmap' or 'icon'");
       }
     } else if (line == "end") {
       if (state == kRecord) AddResource(std::move(current));
@@ -190,7 +210,7 @@ void ReadFile(const std::string& path) {
       AddResource(std::move(s));
     }
   }
-  if (state != kTop || g_dialogs.IsOpen()) Fail("missing 'end'");
+  if (state != kTop || g_fonts.IsOpen() || g_dialogs.IsOpen()) Fail("missing 'end'");
   g_file = savedFile;
   g_line = savedLine;
 }
@@ -210,11 +230,17 @@ int WriteIfChanged(const char* path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    fprintf(stderr, "usage: rescomp <output.cpp> <input.res>...\n");
+  bool dfm = argc > 1 && strcmp(argv[1], "--dfm") == 0;
+  int first = dfm ? 3 : 2;
+  if (argc < first + 1) {
+    fprintf(stderr, "usage: rescomp [--dfm] <output> <input.res>...\n");
     return 2;
   }
-  for (int i = 2; i < argc; ++i) ReadFile(argv[i]);
+  for (int i = first; i < argc; ++i) ReadFile(argv[i]);
+  if (dfm) {
+    std::vector<uint8_t> file = BuildDbcsMetricsFile(g_fontRecords);
+    return WriteIfChanged(argv[2], std::string(file.begin(), file.end()));
+  }
 
   std::vector<uint8_t> blob;
   standin::ResourceBlobHeader header{{'Z', 'R', 'S', '1'}, uint32_t(g_resources.size())};

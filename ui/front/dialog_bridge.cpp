@@ -1,7 +1,7 @@
 // Loading the dialog library and asking it for translated strings.
 #include <ui/front/dialog_bridge.h>
 
-#include <common/xlated_request.h>
+#include <common/dialog_exports.h>
 #include <ui/front/library_module.h>
 #include <win/kernel.h>
 
@@ -34,4 +34,10 @@ int CallLoadXlatedString(HMODULE dialogs, DWORD flag, WORD id, char* buffer, WOR
   request.buffer = buffer;
   request.bufferSize = size;
   return load(&request);
+}
+
+WORD CallGetTrayID(HMODULE dialogs, WORD sourceCode) {
+  if (!dialogs) return 0;
+  auto get = reinterpret_cast<PFN_GetTrayID>(reinterpret_cast<void*>(GetProcAddress(dialogs, "GetTrayID")));
+  return get ? get(sourceCode) : 0;
 }

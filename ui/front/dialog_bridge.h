@@ -13,3 +13,7 @@ HMODULE LoadDialogLibrary(BYTE selector);
 // when `flag` is non-zero, else a driver string id). Result the number of characters
 // copied, 0 when the handle is null or the export is missing.
 int CallLoadXlatedString(HMODULE dialogs, DWORD flag, WORD id, char* buffer, WORD size);
+
+// The dialog library's GetTrayID for a paper source's code: the language library's
+// string id of the tray's name. 0 when the handle is null or the export is missing.
+WORD CallGetTrayID(HMODULE dialogs, WORD sourceCode);

@@ -23,6 +23,7 @@ enum ModelResourceType : WORD {
   kPaperSourceMaskTableType = 277,
   kOptionList278Type = 278,
   kPaperLimitsType = 279,
+  kDcdSupportListType = 283,
   kDensityTableAltType = 284,
   kOptionList285Type = 285,
   kOptionList286Type = 286,
@@ -95,7 +96,7 @@ struct PaperSourceEntry {
   WORD binCode;       // word 1: DMBIN code
   WORD sourceCode;    // word 2: the source as the dialogs and the configuration number it
   WORD words3to6[4];  // words 3 to 6: carried as data
-  WORD capacityList;  // word 7: entry of OptionList285 with the source's capacity
+  WORD capacityList;  // word 7: the OptionList285 (id = word + 1) of the source's capacities
   WORD attribute;     // word 8: pdSourceAttribute when the source is chosen
   WORD words9to11[3];
 };
@@ -147,6 +148,16 @@ struct CodePageEntry {
   WORD reserved;
 };
 static_assert(sizeof(CodePageEntry) == 8);
+
+// The settings a model has, in the order of its settings block: a u16 count, then entries.
+struct DcdSupportEntry {
+  WORD id;
+  WORD kind;   // the record kind of the settings block
+  WORD word2;  // a number's minimum
+  WORD word3;  // a number's maximum
+  WORD flags;  // low byte: the record's flags
+};
+static_assert(sizeof(DcdSupportEntry) == 10);
 
 struct PaperLimits {
   WORD maxWidth;  // 1/1200 inch

@@ -117,7 +117,8 @@ CStdStr FormatSectionHeader(const CStdStr& name);
 // first line in the section, else adding it at the end of the section, else adding the
 // section at the end of the file); mode 2 drops the first line of the key in the section
 // unless `value` is not empty and differs from that line's value. Every line of the
-// file comes back trimmed, with CR LF line ends, in the file's encoding.
+// file comes back trimmed, with CR LF line ends, in the file's encoding. A section, key
+// or value holding a CR or LF is refused (logged) and the file is not touched.
 inline constexpr int32_t kQuickWrite = 1;
 inline constexpr int32_t kQuickDelete = 2;
 bool quick_write_helper(const CStdStr& fileName, const CStdStr& section, const CStdStr& key, const CStdStr& value,

@@ -19,6 +19,14 @@ bool SameName(const CStdStr& a, const CStdStr& b) { return a.CompareNoCase(b.c_s
 bool quick_write_helper(const CStdStr& fileName, const CStdStr& section, const CStdStr& key, const CStdStr& value,
                         int32_t mode) {
   if (fileName.empty() || section.empty() || key.empty()) return false;
+  // A line break would write lines of its own into the file (another section, say).
+  for (const CStdStr* text : {&section, &key, &value}) {
+    if (text->find_first_of("\r\n") != CStdStr::npos) {
+      GetDebugLog() << "quick_write_helper: a line break in a section, key or value of " << fileName << " is refused."
+                    << std::endl;
+      return false;
+    }
+  }
   TextFile source;
   if (!source.Open(fileName, TextFile::kModeRead, TextFile::kEncodingUnknown)) {
     GetDebugLog() << "quick_write_helper: could not open file " << fileName << " for reading." << std::endl;

@@ -6,6 +6,7 @@
 #include <standin/engine.h>
 #include <win/engine.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ using PFN_DrvStartDoc = BOOL(WINAPI*)(SURFOBJ* surface, LPWSTR docName, DWORD jo
 using PFN_DrvEndDoc = BOOL(WINAPI*)(SURFOBJ* surface, FLONG flags);
 using PFN_DrvStartPage = BOOL(WINAPI*)(SURFOBJ* surface);
 using PFN_DrvSendPage = BOOL(WINAPI*)(SURFOBJ* surface);
+using PFN_DrvStartBanding = BOOL(WINAPI*)(SURFOBJ* surface, POINTL* origin);
+using PFN_DrvNextBand = BOOL(WINAPI*)(SURFOBJ* surface, POINTL* origin);
 using PFN_DrvEscape = ULONG(WINAPI*)(SURFOBJ* surface, ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out);
 using PFN_DrvQuerySpoolType = BOOL(WINAPI*)(DHPDEV pdev, LPWSTR spoolType);
 
@@ -58,6 +61,21 @@ class ZB_API EngineHost {
   DRVENABLEDATA enableData_{};
 };
 
+// A device face as the engine learns it from the driver: its IFIMETRICS (copied within its
+// size), its glyph set and its kerning pairs.
+struct EnumeratedFace {
+  ULONG face = 0;
+  std::vector<BYTE> ifi;
+  std::u16string faceName;
+  std::u16string familyName;
+  std::vector<std::u16string> aliases;  // the names that follow the family name
+  bool defaultGlyphSet = false;         // the driver answered its engine-wide glyph set
+  ULONG glyphsSupported = 0;
+  std::vector<std::pair<WCHAR, USHORT>> runs;
+  std::vector<FD_KERNINGPAIR> kerningPairs;  // without the end mark
+  const IFIMETRICS& Metrics() const { return *reinterpret_cast<const IFIMETRICS*>(ifi.data()); }
+};
+
 // One device context of a printer: the printer opened through the spooler, the device
 // record the driver built, its surface, and the engine records it filled.
 class ZB_API DeviceContext {
@@ -79,9 +97,27 @@ class ZB_API DeviceContext {
   // Document calls. StartDoc starts a spooler job for the printer first.
   bool StartDoc(const std::u16string& documentName);
   bool StartPage();
-  bool SendPage();
+  // The engine's drawing of a page into one band: called with the band's origin on the
+  // page, it draws the page shifted by it into the band bitmap.
+  using BandDrawing = std::function<void(const POINTL& origin)>;
+  // Ends the page as the engine does. On a surface marked for banding: DrvStartBanding,
+  // then for each band the drawing and DrvNextBand, until the driver answers (-1, -1), and
+  // no DrvSendPage; false when a call fails or the bands do not end. Otherwise the drawing
+  // once at (0, 0), then DrvSendPage.
+  bool SendPage(const BandDrawing& draw = {});
+  // The bands the last SendPage drew.
+  int BandsOfLastPage() const { return bands_; }
   bool EndDoc(FLONG flags = 0);
   ULONG Escape(ULONG code, const void* in, ULONG inSize, void* out, ULONG outSize);
+
+  // Device fonts, as the engine asks for them: the number of faces (DrvQueryFont face 0),
+  // and every face with its IFIMETRICS, glyph set and kerning pairs, each block handed
+  // back through DrvFree. A face whose answer does not hold together is left out.
+  ULONG DeviceFaceCount();
+  std::vector<EnumeratedFace> EnumerateDeviceFaces();
+  // A realized device font of `face` whose em is `emPixels` device pixels high, turned by
+  // `angleDegrees` counter-clockwise on the page; freed with engine::DeleteFont.
+  FONTOBJ* RealizeDeviceFace(ULONG face, double emPixels, double angleDegrees = 0);
 
   DHPDEV Pdev() const { return pdev_; }
   HSURF Surface() const { return surface_; }
@@ -112,6 +148,7 @@ class ZB_API DeviceContext {
   std::vector<BYTE> devmode_;
   std::vector<HSURF> patterns_;
   DWORD jobId_ = 0;
+  int bands_ = 0;
 };
 
 }  // namespace standin

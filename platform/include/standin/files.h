@@ -81,4 +81,11 @@ ZB_API void FailNextFileCopies(const std::vector<DWORD>& errors);
 // renaming, moving or removal).
 ZB_API bool FileDeleteDenied(const std::string& hostPath);
 
+// A module's file while the module is loaded, in whichever process: it is mapped as an
+// image, so it may be read and renamed (the mapping follows it), but not written,
+// deleted or replaced. HoldImageFile answers a descriptor that keeps the file marked
+// until it is closed, or -1.
+ZB_API int HoldImageFile(const std::string& hostPath);
+ZB_API bool FileMappedAsImage(const std::string& hostPath);
+
 }  // namespace standin

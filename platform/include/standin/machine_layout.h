@@ -1,7 +1,7 @@
 // What a new machine holds beside its system folders: the Windows version it plays (an
 // NT-family system, XP with service pack 2, on a 32-bit processor), the program-files
-// folders, the user profiles with their shell folders, and the registry values that name
-// all of these. EnsureSystemRoot seeds them once per machine; tests change the values
+// folders, the user profiles with their shell folders, the registry values that name
+// all of these, and the command interpreter in the system folder. EnsureSystemRoot seeds them once per machine; tests change the values
 // afterwards to play other systems.
 #pragma once
 
@@ -16,6 +16,7 @@ inline constexpr const char* kCommonFilesFolder = "C:\\Program Files\\Common Fil
 inline constexpr const char* kUserProfileFolder = "C:\\Documents and Settings\\User";
 inline constexpr const char* kAllUsersProfileFolder = "C:\\Documents and Settings\\All Users";
 inline constexpr const char* kDefaultUserProfileFolder = "C:\\Documents and Settings\\Default User";
+inline constexpr const char* kCommandInterpreter = "C:\\WINDOWS\\system32\\cmd.exe";
 
 // Registry keys the version and the folders are read from (full paths with their root).
 inline constexpr const char* kWindowsVersionKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
@@ -34,6 +35,15 @@ struct ShellFolder {
   const char* folder;
 };
 ZB_API const std::vector<ShellFolder>& ShellFolders();
+
+// The machine's font list and its aliases, and the folder of its font files.
+inline constexpr const char* kFontsKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
+inline constexpr const char* kFontSubstitutesKey =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
+inline constexpr const char* kFontsFolder = "C:\\WINDOWS\\Fonts";
+// Puts the standard font files into the Fonts folder (links to the host's font packages)
+// and, when `registerFaces`, their entries and the aliases into the registry.
+ZB_API void SeedFonts(bool registerFaces);
 
 // Seeds the registry values and makes the folders of a new machine; a machine that has
 // been seeded before is left as it is (its values may have been changed on purpose).

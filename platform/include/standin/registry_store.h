@@ -41,6 +41,9 @@ ZB_API bool SetKeyDacl(const std::string& path, const KeyDacl& dacl);
 
 // Convenience for seeding.
 ZB_API bool SetString(const std::string& path, const std::string& name, const std::string& text);
+// A text value (REG_SZ or REG_EXPAND_SZ) as UTF-8, up to its first NUL; nothing for a
+// missing value or one of another type.
+ZB_API std::optional<std::string> GetString(const std::string& path, const std::string& name);
 ZB_API bool SetDword(const std::string& path, const std::string& name, DWORD value);
 
 }  // namespace standin::registry

@@ -61,6 +61,13 @@ ZB_API bool UpdatePrinter(const Printer& printer);
 
 ZB_API bool AddDriver(const Driver& driver);
 ZB_API std::optional<Driver> FindDriver(const std::string& name, const std::string& environment = "Windows NT x86");
+// The drivers of one environment (all of them for an empty one), in the order they were
+// added (a driver added again goes last).
+ZB_API std::vector<Driver> ListDrivers(const std::string& environment);
+// Fault injection for tests, seen by every process of the machine: while `error` is not
+// 0, every enumeration of the installed drivers fails with it.
+ZB_API void FailDriverEnumeration(DWORD error);
+ZB_API DWORD DriverEnumerationFault();
 
 ZB_API bool SetData(const std::string& printer, const std::string& value, DWORD type, const void* data, size_t size);
 ZB_API std::optional<DataValue> GetData(const std::string& printer, const std::string& value);
@@ -89,5 +96,8 @@ ZB_API bool Close(HANDLE handle);
 ZB_API bool PackPrinterInfo2W(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed);
 // The same in the ANSI form, in the active code page.
 ZB_API bool PackPrinterInfo2A(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed);
+// Several printers as EnumPrinters lays them out: the records side by side at the start of
+// the buffer, every string behind the last one.
+ZB_API bool PackPrinterInfo2A(const std::vector<Printer>& printers, BYTE* buffer, DWORD size, DWORD* needed);
 
 }  // namespace standin::spooler

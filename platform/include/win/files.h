@@ -46,9 +46,11 @@
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 // SetFilePointer.
+#ifndef FILE_BEGIN  // also declared by win/openfile.h
 #define FILE_BEGIN 0u
 #define FILE_CURRENT 1u
 #define FILE_END 2u
+#endif
 #define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
@@ -65,7 +67,6 @@ enum : DWORD {
   ERROR_FILENAME_EXCED_RANGE = 206,
   ERROR_DIRECTORY = 267,
   ERROR_BUFFER_OVERFLOW = 111,
-  ERROR_NOT_LOCKED = 158,
 };
 
 // MoveFileEx.
@@ -73,13 +74,6 @@ enum : DWORD {
 #define MOVEFILE_COPY_ALLOWED 0x2u
 #define MOVEFILE_DELAY_UNTIL_REBOOT 0x4u
 #define MOVEFILE_WRITE_THROUGH 0x8u
-
-// 100-nanosecond intervals since 1 January 1601 (UTC).
-typedef struct _FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-} FILETIME, *PFILETIME, *LPFILETIME;
-static_assert(sizeof(FILETIME) == 8);
 
 typedef struct _SYSTEMTIME {
   WORD wYear;

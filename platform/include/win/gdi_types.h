@@ -142,4 +142,58 @@ struct LOGFONTA {
 };
 static_assert(sizeof(LOGFONTA) == 60);
 
+// Character sets of fonts (lfCharSet, IFIMETRICS jWinCharSet).
+enum : BYTE {
+  ANSI_CHARSET = 0,
+  DEFAULT_CHARSET = 1,
+  SYMBOL_CHARSET = 2,
+  SHIFTJIS_CHARSET = 128,
+  HANGEUL_CHARSET = 129,
+  HANGUL_CHARSET = 129,
+  JOHAB_CHARSET = 130,
+  GB2312_CHARSET = 134,
+  CHINESEBIG5_CHARSET = 136,
+  GREEK_CHARSET = 161,
+  TURKISH_CHARSET = 162,
+  VIETNAMESE_CHARSET = 163,
+  HEBREW_CHARSET = 177,
+  ARABIC_CHARSET = 178,
+  BALTIC_CHARSET = 186,
+  RUSSIAN_CHARSET = 204,
+  THAI_CHARSET = 222,
+  EASTEUROPE_CHARSET = 238,
+  OEM_CHARSET = 255,
+};
+
+// Pitch (low bits) and family (high nibble) of lfPitchAndFamily.
+enum : BYTE {
+  DEFAULT_PITCH = 0,
+  FIXED_PITCH = 1,
+  VARIABLE_PITCH = 2,
+  FF_DONTCARE = 0x00,
+  FF_ROMAN = 0x10,
+  FF_SWISS = 0x20,
+  FF_MODERN = 0x30,
+  FF_SCRIPT = 0x40,
+  FF_DECORATIVE = 0x50,
+};
+#define FW_NORMAL 400
+#define FW_SEMIBOLD 600
+#define FW_BOLD 700
+
+// The ten-byte PANOSE classification of a typeface.
+struct PANOSE {
+  BYTE bFamilyType;
+  BYTE bSerifStyle;
+  BYTE bWeight;
+  BYTE bProportion;
+  BYTE bContrast;
+  BYTE bStrokeVariation;
+  BYTE bArmStyle;
+  BYTE bLetterform;
+  BYTE bMidline;
+  BYTE bXHeight;
+};
+static_assert(sizeof(PANOSE) == 10);
+
 #pragma pack(pop)

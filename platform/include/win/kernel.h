@@ -11,6 +11,16 @@
 #define RT_STRING_TYPE 6
 #define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002
 #define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004
+#define DLL_PROCESS_DETACH 0
+#define DLL_PROCESS_ATTACH 1
+#define ERROR_DLL_INIT_FAILED 1114
+
+// A module's entry: ELF has no image entry of its own, so a module that wants one
+// exports it under this name. It is called with DLL_PROCESS_ATTACH when the module is
+// first loaded (FALSE fails the load, and the entry is then called to detach) and with
+// DLL_PROCESS_DETACH at the last FreeLibrary.
+#define ZB_MODULE_ENTRY_NAME "DllInitialize"
+typedef BOOL(WINAPI* PFN_ModuleEntry)(HMODULE module, DWORD reason, LPVOID reserved);
 
 extern "C" {
 ZB_API DWORD WINAPI GetLastError();
@@ -18,7 +28,8 @@ ZB_API void WINAPI SetLastError(DWORD code);
 
 // Modules. A module handle is the loader's handle of the module's file; modules are
 // found by Windows path (mapped into the system root) or, for a bare name, in the
-// folder of the calling program, the system folder and the Windows folder.
+// folder of the calling program, the system folder and the Windows folder. Loads are
+// counted: the module's entry runs at the first load and after the last free.
 ZB_API HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 ZB_API HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
 ZB_API BOOL WINAPI FreeLibrary(HMODULE module);

@@ -35,9 +35,11 @@ struct OFSTRUCT {
 #pragma pack(pop)
 static_assert(sizeof(OFSTRUCT) == 136);
 
-#define FILE_BEGIN 0
-#define FILE_CURRENT 1
-#define FILE_END 2
+#ifndef FILE_BEGIN  // also declared by win/files.h
+#define FILE_BEGIN 0u
+#define FILE_CURRENT 1u
+#define FILE_END 2u
+#endif
 
 extern "C" {
 // A bare name is looked for in the current folder, the Windows folder and the system

@@ -43,13 +43,23 @@ static_assert(sizeof(PROCESS_INFORMATION) == 16);
 
 #define STARTF_USESHOWWINDOW 0x00000001
 #define STARTF_USEPOSITION 0x00000004
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_SHOWNA 8
+#define CREATE_SEPARATE_WOW_VDM 0x00000800
+#define DETACHED_PROCESS 0x00000008
+#define NORMAL_PRIORITY_CLASS 0x00000020
 #define STILL_ACTIVE 259
 
 extern "C" {
 // Starts the program named by `applicationName`, or else by the first token of
-// `commandLine` (in double quotes when it holds blanks); a name without folder is looked
-// for in the current, system and Windows folders, and ".EXE" is tried behind a name
-// without extension. The program gets `commandLine` (or the application name when it is
+// `commandLine`: the text in double quotes, or, unquoted, each text that ends at a blank
+// in turn until one names a program (so "C:\Program Files\x.exe" runs C:\Program.exe
+// when there is one). A name without folder is looked for in the program's own, the
+// current, the system and the Windows folders, and ".EXE" is tried behind a name without
+// extension. The creation flags are taken as given (a separate virtual machine for
+// 16-bit programs and a detached process mean nothing here). The started program's
+// GetStartupInfoA answers the numbers of `startupInfo`. The program gets `commandLine` (or the application name when it is
 // null) as its command line and `currentDirectory` (or the starter's) as its current
 // folder. `environment` is an ANSI block of "name=value" texts ended by an empty one, or
 // null for the starter's environment. The process and thread handles are waitable and
@@ -58,9 +68,14 @@ ZB_API BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPS
                                   LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                                   LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA* startupInfo,
                                   PROCESS_INFORMATION* processInformation);
-// STILL_ACTIVE while the process runs; its exit code once it ended. A program that ended
-// by a fault reports 0xC0000000 plus the host's signal number.
+// STILL_ACTIVE while the process runs; its exit code once it ended (the host carries its
+// low 8 bits). A program that ended by a fault reports 0xC0000000 plus the host's signal
+// number.
 ZB_API BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+// The startup information this program's starter gave (its flags, show-window value,
+// position, size, console size and fill attribute; no texts or handles); all zero but the
+// size for a program started from the host.
+ZB_API void WINAPI GetStartupInfoA(STARTUPINFOA* startupInfo);
 // The command line of this program as its starter wrote it. For a program started from
 // the host rather than by CreateProcessA, its arguments joined by blanks, those with
 // blanks in double quotes.

@@ -110,6 +110,34 @@ static_assert(sizeof(FORM_INFO_1W) == 32 && offsetof(FORM_INFO_1W, Size) == 8);
 
 #pragma pack(pop)
 
+// Level 6 adds the previous names, the driver's date and version and its maker's texts to
+// level 3. Laid out with the platform's natural alignment: the 64-bit version number sits
+// at offset 56, behind four bytes of padding.
+struct DRIVER_INFO_6A {
+  DWORD cVersion;
+  LPSTR pName;
+  LPSTR pEnvironment;
+  LPSTR pDriverPath;
+  LPSTR pDataFile;
+  LPSTR pConfigFile;
+  LPSTR pHelpFile;
+  LPSTR pDependentFiles;
+  LPSTR pMonitorName;
+  LPSTR pDefaultDataType;
+  LPSTR pszzPreviousNames;
+  FILETIME ftDriverDate;
+  alignas(8) ULONGLONG dwlDriverVersion;
+  LPSTR pszMfgName;
+  LPSTR pszOEMUrl;
+  LPSTR pszHardwareID;
+  LPSTR pszProvider;
+};
+static_assert(offsetof(DRIVER_INFO_6A, ftDriverDate) == 44 && offsetof(DRIVER_INFO_6A, dwlDriverVersion) == 56 &&
+              offsetof(DRIVER_INFO_6A, pszProvider) == 76 && sizeof(DRIVER_INFO_6A) == 80);
+
+#define PRINTER_ENUM_LOCAL 0x00000002
+#define PRINTER_ENUM_CONNECTIONS 0x00000004
+
 #define FORM_USER 0x00000000
 #define FORM_BUILTIN 0x00000001
 #define FORM_PRINTER 0x00000002
@@ -155,6 +183,19 @@ ZB_API DWORD WINAPI SetPrinterDataA(HANDLE printer, LPSTR valueName, DWORD type,
 ZB_API DWORD WINAPI SetPrinterDataW(HANDLE printer, LPWSTR valueName, DWORD type, LPBYTE data, DWORD size);
 
 #define ERROR_INVALID_ENVIRONMENT 1805
+
+// The printers of this machine at level 2 (`name` null or empty): with
+// PRINTER_ENUM_LOCAL those without a server name, with PRINTER_ENUM_CONNECTIONS the
+// connections to printers of other machines (a printer with a server name), locals
+// first, each in the order they were added. ERROR_INSUFFICIENT_BUFFER with the size
+// needed and a count of 0 when the buffer is missing or small; no printers is success.
+ZB_API BOOL WINAPI EnumPrintersA(DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                                 LPDWORD returned);
+// The installed drivers of an environment ("Windows NT x86" when null or empty, "all" for
+// every one) at levels 2, 3 and 6, in the order they were added, with the size protocol
+// of EnumPrintersA; ERROR_INVALID_ENVIRONMENT for an unknown environment.
+ZB_API BOOL WINAPI EnumPrinterDriversA(LPSTR name, LPSTR environment, DWORD level, LPBYTE buffer, DWORD size,
+                                       LPDWORD needed, LPDWORD returned);
 
 // The spooler's folders of this machine for an environment ("Windows NT x86" when null or
 // empty, "Windows 4.0", "Windows x64"): level 1 only, the folder as text in `buffer`;

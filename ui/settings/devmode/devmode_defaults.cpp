@@ -22,20 +22,7 @@ constexpr SHORT kDefaultResolution = 300;
 constexpr int kTraySlots = 11;
 
 template <class Header, class Entry>
-struct Table {
-  Header header;
-  Entry entries[kMaxTableEntries];
-  WORD count;  // entries actually read
-};
-
-template <class Header, class Entry>
-bool ReadTable(HMODULE library, WORD type, WORD modelWord, Table<Header, Entry>& table) {
-  memset(&table, 0, sizeof table);
-  WORD n = LoadModelTable(library, type, modelWord, &table.header, WORD(sizeof(Header) + sizeof table.entries));
-  if (n < sizeof(Header)) return false;
-  table.count = TableEntryCount<Header, Entry>(table.header, n);
-  return true;
-}
+using Table = ModelTable<Header, Entry, kMaxTableEntries>;
 
 using PaperSources = Table<PaperSourceHeader, PaperSourceEntry>;
 using OptionList = Table<OptionListHeader, OptionEntry>;
@@ -117,7 +104,7 @@ void FillDefaultDevmode(HMODULE library, DriverDevmode* dm, HANDLE printer, LPCW
   pub.dmCopies = 1;
   pub.dmDuplex = 1;
   PaperSources paperSources;
-  bool haveSources = ReadTable(library, kPaperSourceTableType, w[kMwPaperSources], paperSources);
+  bool haveSources = ReadModelTable(library, kPaperSourceTableType, w[kMwPaperSources], paperSources);
   pub.dmDefaultSource = 1;
   if (haveSources && paperSources.header.defaultIndex < paperSources.count)
     pub.dmDefaultSource = SHORT(paperSources.entries[paperSources.header.defaultIndex].binCode);
@@ -228,8 +215,8 @@ void FillTrayTable(HMODULE library, DriverDevmode* dm) {
   const WORD* w = pd.pdModel.w;
   PaperSources sources;
   TrayMap map;
-  if (!ReadTable(library, kPaperSourceTableType, w[kMwPaperSources], sources) ||
-      !ReadTable(library, kTrayPaperTypeMapType, w[kMwTrayPaperTypes], map))
+  if (!ReadModelTable(library, kPaperSourceTableType, w[kMwPaperSources], sources) ||
+      !ReadModelTable(library, kTrayPaperTypeMapType, w[kMwTrayPaperTypes], map))
     return;
   for (WORD s = 0; s < sources.count; ++s) {
     WORD bin = sources.entries[s].binCode;
@@ -254,7 +241,7 @@ void FillTrayTable(HMODULE library, DriverDevmode* dm) {
 void FillTrayPaperTypes(HMODULE library, DriverDevmode* dm) {
   PrivateDevmode& pd = dm->priv;
   TrayMap map;
-  if (!ReadTable(library, kTrayPaperTypeMapType, pd.pdModel.w[kMwTrayPaperTypes], map)) return;
+  if (!ReadModelTable(library, kTrayPaperTypeMapType, pd.pdModel.w[kMwTrayPaperTypes], map)) return;
   for (int slot = 0; slot < kTraySlots; ++slot) {
     for (WORD m = 0; m < map.count; ++m) {
       const TrayPaperTypeEntry& e = map.entries[m];
@@ -289,7 +276,7 @@ void RestrictFontMasks(HMODULE library, DriverDevmode* dm) {
   PrivateDevmode& pd = dm->priv;
   CodePages table;
   DWORD m1 = 0, m2 = 0;
-  if (ReadTable(library, kCodePageTableType, pd.pdModel.w[kMwCodePages], table)) {
+  if (ReadModelTable(library, kCodePageTableType, pd.pdModel.w[kMwCodePages], table)) {
     for (WORD i = 0; i < table.count; ++i) {
       const CodePageEntry& e = table.entries[i];
       if (!IsValidCodePage(e.codePage)) continue;

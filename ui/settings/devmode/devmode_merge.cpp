@@ -10,6 +10,7 @@
 #include <ui/settings/dcd.h>
 #include <ui/settings/devmode/devmode_compare.h>
 #include <ui/settings/devmode/devmode_defaults.h>
+#include <ui/settings/devmode/print_query.h>
 #include <ui/settings/model_resources.h>
 #include <ui/settings/model_tables.h>
 #include <ui/settings/papers/paper_format.h>
@@ -64,6 +65,17 @@ bool ResolutionHasEnhancement(const DriverDevmode& dm, SHORT dpi) {
   for (const ResolutionEntry& e : table.entries)
     if (SHORT(e.dpi) == dpi && e.imageEnhance != 0) return true;
   return false;
+}
+
+// Whether the print query accepts the base record for the printer.
+bool QueryAccepts(PrintQuery query, const DriverDevmode* base, HANDLE printer) {
+  if (!query) return false;
+  DEVQUERYPRINT_INFO info{};
+  info.cbSize = sizeof info;
+  info.Level = 1;
+  info.hPrinter = printer;
+  info.pDevMode = const_cast<DEVMODEW*>(&base->pub);
+  return query(&info) != FALSE;
 }
 
 // Image enhancement is kept only at a resolution that offers it.
@@ -194,13 +206,7 @@ PRINTER_INFO_2W* ReadPrinterInfo(HANDLE printer, bool lockedRead, DWORD* size) {
 // The work record: the names of the printer's driver and of the printer, then the model
 // defaults.
 void BuildDefaults(DriverDevmode* w, const PRINTER_INFO_2W* info, const char* printerName) {
-  memset(w, 0, sizeof *w);
-  const WCHAR* driver = info->pDriverName ? info->pDriverName : u"";
-  for (size_t i = 0; i < kNameChars && driver[i]; ++i) w->pub.dmDeviceName[i] = driver[i];
-  char ansi[64] = {};
-  WideCharToMultiByte(CP_ACP, 0, w->pub.dmDeviceName, -1, ansi, sizeof ansi, nullptr, nullptr);
-  SetName(w->priv.pdDriverName, ansi);
-  SetName(w->priv.pdPrinterName, printerName);
+  SetDevmodeNames(w, info->pDriverName, printerName);
 }
 
 void FillDefaults(DriverDevmode* w, HANDLE printer) {
@@ -291,7 +297,7 @@ WORD Rebuild(HANDLE printer, DriverDevmode* out, const char* printerName) {
     if (IsFullDriverDevmode(&pCopy) && strncasecmp(pCopy.priv.pdDriverName, w->priv.pdDriverName, 32) == 0)
       *out = pCopy;
     else
-      MergeDevmode(out, p, DevmodeCrcMatches, w, AcceptAnyDevmode, printerName, printer);
+      MergeDevmode(out, p, DevmodeCrcMatches, w, DevQueryPrintEx, printerName, printer);
   }
   CopyInstalledConfiguration(*out, *w);
   LockedSetPrinterDataA(printer, printer_data::kCurrentDevmode, REG_BINARY, Bytes(out), sizeof *out);
@@ -304,10 +310,21 @@ WORD Rebuild(HANDLE printer, DriverDevmode* out, const char* printerName) {
 
 }  // namespace
 
-int AcceptAnyDevmode(const DriverDevmode*) { return 1; }
+void SetDevmodeNames(DriverDevmode* w, LPCWSTR driverName, const char* printerName) {
+  memset(w, 0, sizeof *w);
+  const WCHAR* driver = driverName ? driverName : u"";
+  for (size_t i = 0; i < kNameChars && driver[i]; ++i) w->pub.dmDeviceName[i] = driver[i];
+  char ansi[64] = {};
+  WideCharToMultiByte(CP_ACP, 0, w->pub.dmDeviceName, -1, ansi, sizeof ansi, nullptr, nullptr);
+  SetName(w->priv.pdDriverName, ansi);
+  char name[64] = {};
+  if (printerName) memcpy(name, printerName, strnlen(printerName, sizeof name - 1));
+  RemoveServerPart(name);
+  SetName(w->priv.pdPrinterName, name);
+}
 
 WORD MergeDevmode(DriverDevmode* out, const DEVMODEW* inRecord, DevmodeCheck inCheck, const DriverDevmode* base,
-                  DevmodeCheck baseCheck, const char* printerName, HANDLE printer) {
+                  PrintQuery baseQuery, const char* printerName, HANDLE printer) {
   DriverDevmode in;
   CopyDeclared(&in, inRecord);
   bool full = IsFullDriverDevmode(&in);
@@ -355,7 +372,7 @@ WORD MergeDevmode(DriverDevmode* out, const DEVMODEW* inRecord, DevmodeCheck inC
   if (full && in.priv.pdProfileType != 0 && !ProfileIdIsZero(in) && inCheck && inCheck(&in) &&
       DevmodeSettingsEqual(out, &in)) {
     TakeProfile(*out, in);
-  } else if (base->priv.pdProfileType != 0 && !ProfileIdIsZero(*base) && baseCheck && baseCheck(base) &&
+  } else if (base->priv.pdProfileType != 0 && !ProfileIdIsZero(*base) && QueryAccepts(baseQuery, base, printer) &&
              DevmodeSettingsEqual(out, base)) {
     TakeProfile(*out, *base);
   }
@@ -382,7 +399,7 @@ DWORD GetPrinterDevmode(HANDLE printer, DriverDevmode* out, const DEVMODEW* in, 
   if (current && GetPrinterA(printer, 2, reinterpret_cast<BYTE*>(info), needed, &needed) && info->pPrinterName &&
       LoadCurrentDevmode(printer, current, info->pPrinterName)) {
     if ((mode & DM_IN_BUFFER) && in)
-      MergeDevmode(out, in, DevmodeCrcMatches, current, AcceptAnyDevmode, info->pPrinterName, printer);
+      MergeDevmode(out, in, DevmodeCrcMatches, current, DevQueryPrintEx, info->pPrinterName, printer);
     else
       *out = *current;
     StampDevmodeCrc(out);

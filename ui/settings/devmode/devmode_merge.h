@@ -7,20 +7,27 @@
 
 #include <common/devmode.h>
 #include <win/base.h>
+#include <win/printer_interface.h>
 
 // A test of a record: 1 when it is accepted.
 using DevmodeCheck = int (*)(const DriverDevmode* devmode);
+// A print query (DevQueryPrintEx): TRUE when a job with the query's record can print.
+using PrintQuery = BOOL(WINAPI*)(PDEVQUERYPRINT_INFO query);
 
-// The answer of the spooler's print query for this driver, which accepts every record.
-int AcceptAnyDevmode(const DriverDevmode* devmode);
+// Clears `devmode` and sets its three names: dmDeviceName and pdDriverName from the
+// driver's name, pdPrinterName from the ANSI printer name without a server part
+// ("\\server\name" gives "name"), each cut to 31 characters.
+void SetDevmodeNames(DriverDevmode* devmode, LPCWSTR driverName, const char* printerName);
 
 // out := `base` merged with `in`. `in` may be any device mode (its dmSize and
 // dmDriverExtra tell how much of it there is; only a full driver record gives its
 // private part); a field that fails its test keeps the base value. `in` and `out` may be
 // the same record. The profile identity is kept only while the merged settings are
-// still those of the record it came from. Always 1.
+// still those of the record it came from; it is taken from the base only when
+// `baseQuery`, asked with a level-1 query record that names the base on `printer`,
+// accepts it. Always 1.
 WORD MergeDevmode(DriverDevmode* out, const DEVMODEW* in, DevmodeCheck inCheck, const DriverDevmode* base,
-                  DevmodeCheck baseCheck, const char* printerName, HANDLE printer);
+                  PrintQuery baseQuery, const char* printerName, HANDLE printer);
 
 // The printer's current settings into `out`. A stored CurrentDevmode that is exactly one
 // full record is refreshed with the installed configuration (the stored value is not

@@ -92,3 +92,10 @@ void* PaperListBlock::Release() {
   data_ = nullptr;
   return list;
 }
+
+void FreePaperList(void* list) {
+  if (!list) return;
+  HGLOBAL block = GlobalHandle(list);
+  GlobalUnlock(block);
+  GlobalFree(block);
+}

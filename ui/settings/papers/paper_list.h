@@ -43,3 +43,6 @@ class PaperListBlock {
   DWORD capacity_ = 0;
   DWORD used_ = 0;
 };
+
+// The receiver's side: unlocks and frees a list handed out by Release (nothing for null).
+void FreePaperList(void* list);

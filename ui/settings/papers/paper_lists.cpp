@@ -4,6 +4,7 @@
 
 #include <ui/front/dialog_bridge.h>
 #include <ui/settings/model_tables.h>
+#include <ui/settings/papers/paper_list.h>
 #include <ui/settings/papers/paper_tables.h>
 #include <ui/settings/papers/server_forms.h>
 #include <ui/settings/tables/typed_tables.h>
@@ -13,15 +14,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr WORD kStandardRanges[][2] = {{1, 68}, {256, 262}};
-
-void FreeList(void* list) {
-  if (!list) return;
-  HGLOBAL block = GlobalHandle(list);
-  GlobalUnlock(block);
-  GlobalFree(block);
-}
 
 void PutName(PaperNameSlot& slot, const char* name) {
   size_t n = name ? strnlen(name, sizeof slot - 1) : 0;
@@ -46,8 +38,8 @@ WORD CopyGroup(WORD count, WORD* listIds, char* listNames, WORD* ids, PaperNameS
     if (names) PutName(names[n], name);
     if (name) name += strlen(name) + 1;
   }
-  FreeList(listIds);
-  FreeList(listNames);
+  FreePaperList(listIds);
+  FreePaperList(listNames);
   return Terminate(ids, names, n, capacity);
 }
 
@@ -61,7 +53,7 @@ WORD ListStandardPapers(const char*, HANDLE, const DriverDevmode* devmode, WORD*
   DWORD mask = GetModelPaperMask(setIndex);
   HMODULE dialogs = names && devmode ? LoadDialogLibrary(LOBYTE(devmode->priv.pdModel.w[kMwColorDevice])) : nullptr;
   WORD n = 0;
-  for (const auto& range : kStandardRanges) {
+  for (const auto& range : kStandardPaperRanges) {
     for (WORD id = range[0]; id <= range[1] && n < capacity; ++id) {
       DWORD bit = PaperIdToMaskBit(id);
       if (!(bit & mask)) continue;

@@ -22,6 +22,9 @@ inline constexpr WORD kLastCustomForm = 671;
 inline constexpr WORD kSpoolerFormBase = 768;  // the base paper a spooler form reports
 inline constexpr WORD kFirstSpoolerForm = 896;
 
+// The standard paper ids, in the order the paper lists walk them.
+inline constexpr WORD kStandardPaperRanges[2][2] = {{1, 68}, {256, 262}};
+
 inline constexpr DWORD kLetterMaskBit = 0x1;
 inline constexpr DWORD kCustomMaskBit = 0x80000000;
 // Flag of user papers and spooler forms in a paper's flags.

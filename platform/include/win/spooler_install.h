@@ -1,0 +1,53 @@
+// Spooler functions that install and remove printer drivers, print processors and
+// printers, enumerate the port monitors, and open a printer's document properties.
+#pragma once
+
+#include <win/base.h>
+#include <win/spooler.h>
+
+#pragma pack(push, 4)
+struct MONITOR_INFO_1A {
+  LPSTR pName;
+};
+static_assert(sizeof(MONITOR_INFO_1A) == 4);
+#pragma pack(pop)
+
+#define DM_IN_PROMPT 4
+
+#define ERROR_UNKNOWN_PRINTPROCESSOR 1798
+#define ERROR_PRINTER_DRIVER_IN_USE 3001
+#define ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED 3003
+
+extern "C" {
+// Level 3 or 6 (DRIVER_INFO_3A, or the level-6 record, which begins with it); only the
+// level-3 fields are kept. A file given by name alone is taken from the printer-driver
+// folder of the environment (where setup programs stage it) or, failing that, from its
+// version folder ("3" for version 3); a full path must name an existing file. Every file
+// is copied into the version folder, and the driver is recorded with the full paths
+// there, replacing a driver of that name. A file in the version folder that is in use
+// is moved to a numbered folder below "Old" first. A missing file fails with
+// ERROR_FILE_NOT_FOUND and changes nothing.
+ZB_API BOOL WINAPI AddPrinterDriverA(LPSTR server, DWORD level, LPBYTE info);
+// ERROR_UNKNOWN_PRINTER_DRIVER when there is no such driver, ERROR_PRINTER_DRIVER_IN_USE
+// while a printer uses it. The driver's files stay.
+ZB_API BOOL WINAPI DeletePrinterDriverA(LPSTR server, LPSTR environment, LPSTR driverName);
+// Removes the printer and its printer data; the handle must have been opened with the
+// right to delete (PRINTER_ALL_ACCESS).
+ZB_API BOOL WINAPI DeletePrinter(HANDLE printer);
+
+// The file must lie in the print-processor folder of the environment (given by name);
+// a processor of that name that is installed already is refused with
+// ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED. "WinPrint" is built in.
+ZB_API BOOL WINAPI AddPrintProcessorA(LPSTR server, LPSTR environment, LPSTR pathName, LPSTR printProcessorName);
+
+// Level 1: the names of the machine's port monitors, with the size protocol of the
+// enumerations (ERROR_INSUFFICIENT_BUFFER, the size needed and a count of 0).
+ZB_API BOOL WINAPI EnumMonitorsA(LPSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
+                                 LPDWORD returned);
+
+// No window system shows the driver's sheet here: the call is recorded for tests
+// (standin/spooler_setup.h) and answers what a test has scripted, IDOK by default; -1
+// for a handle that is not an open printer.
+ZB_API LONG WINAPI DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, void* devModeOutput,
+                                       void* devModeInput, DWORD mode);
+}

@@ -1,0 +1,1 @@
+// A module that holds only font resources (font_items.res).

@@ -1,0 +1,4 @@
+// The print query export.
+#include <ui/settings/devmode/print_query.h>
+
+extern "C" BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO) { return TRUE; }
