@@ -73,8 +73,8 @@ TEST_F(BoxesTest, AModuleFreedUnderAWindowOfItsCodeIsNeverCalledAgain) {
   HMODULE module = LoadFixture("WNDMOD.DLL");
   ASSERT_NE(module, nullptr);
   modules_.clear();  // this test frees it itself
-  auto proc = reinterpret_cast<WNDPROC>(GetProcAddress(module, "FixtureWindowProc"));
-  auto calls = reinterpret_cast<int(WINAPI*)()>(GetProcAddress(module, "FixtureCalls"));
+  auto proc = reinterpret_cast<WNDPROC>(reinterpret_cast<void*>(GetProcAddress(module, "FixtureWindowProc")));
+  auto calls = reinterpret_cast<int(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(module, "FixtureCalls")));
   ASSERT_NE(proc, nullptr);
   WNDCLASSW wc{};
   wc.lpfnWndProc = proc;

@@ -152,7 +152,7 @@ class SheetTest : public WindowTest {
     compstui_ = LoadLibraryA("compstui.dll");
     ASSERT_NE(compstui_, nullptr);
     modules_.push_back(compstui_);
-    run_ = reinterpret_cast<decltype(run_)>(GetProcAddress(compstui_, "CommonPropertySheetUIW"));
+    run_ = reinterpret_cast<decltype(run_)>(reinterpret_cast<void*>(GetProcAddress(compstui_, "CommonPropertySheetUIW")));
     ASSERT_NE(run_, nullptr);
     g_events.clear();
     g_pageHandles.clear();

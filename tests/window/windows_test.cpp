@@ -373,8 +373,12 @@ TEST_F(WindowsTest, DefaultProcedureTurnsPositionChangesIntoMoveAndSize) {
   EXPECT_EQ(Only(kinds, {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}),
             (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
   for (const Logged& l : log) {
-    if (l.message == WM_MOVE) EXPECT_EQ(l.lParam, MAKELPARAM(6, 7));  // the client area, inside the border
-    if (l.message == WM_SIZE) EXPECT_EQ(l.lParam, MAKELPARAM(98, 48));
+    if (l.message == WM_MOVE) {
+      EXPECT_EQ(l.lParam, MAKELPARAM(6, 7));  // the client area, inside the border
+    }
+    if (l.message == WM_SIZE) {
+      EXPECT_EQ(l.lParam, MAKELPARAM(98, 48));
+    }
   }
   Log().clear();
   SetWindowPos(child, nullptr, 9, 9, 0, 0, SWP_NOSIZE | SWP_NOZORDER);

@@ -72,30 +72,26 @@ typedef const DLGTEMPLATE* LPCDLGTEMPLATEW;
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 
 // Dialog styles.
-enum : DWORD {
-  DS_ABSALIGN = 0x0001,
-  DS_SYSMODAL = 0x0002,
-  DS_3DLOOK = 0x0004,
-  DS_FIXEDSYS = 0x0008,
-  DS_NOFAILCREATE = 0x0010,
-  DS_LOCALEDIT = 0x0020,
-  DS_SETFONT = 0x0040,
-  DS_MODALFRAME = 0x0080,
-  DS_NOIDLEMSG = 0x0100,
-  DS_SETFOREGROUND = 0x0200,
-  DS_CONTROL = 0x0400,
-  DS_CENTER = 0x0800,
-  DS_CENTERMOUSE = 0x1000,
-  DS_CONTEXTHELP = 0x2000,
-  DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS,
-};
+inline constexpr DWORD DS_ABSALIGN = 0x0001;
+inline constexpr DWORD DS_SYSMODAL = 0x0002;
+inline constexpr DWORD DS_3DLOOK = 0x0004;
+inline constexpr DWORD DS_FIXEDSYS = 0x0008;
+inline constexpr DWORD DS_NOFAILCREATE = 0x0010;
+inline constexpr DWORD DS_LOCALEDIT = 0x0020;
+inline constexpr DWORD DS_SETFONT = 0x0040;
+inline constexpr DWORD DS_MODALFRAME = 0x0080;
+inline constexpr DWORD DS_NOIDLEMSG = 0x0100;
+inline constexpr DWORD DS_SETFOREGROUND = 0x0200;
+inline constexpr DWORD DS_CONTROL = 0x0400;
+inline constexpr DWORD DS_CENTER = 0x0800;
+inline constexpr DWORD DS_CENTERMOUSE = 0x1000;
+inline constexpr DWORD DS_CONTEXTHELP = 0x2000;
+inline constexpr DWORD DS_SHELLFONT = DS_SETFONT | DS_FIXEDSYS;
 
 // The dialog's longs, in the extra bytes of the dialog class.
-enum : int {
-  DWL_MSGRESULT = 0,
-  DWL_DLGPROC = 4,
-  DWL_USER = 8,
-};
+inline constexpr int DWL_MSGRESULT = 0;
+inline constexpr int DWL_DLGPROC = 4;
+inline constexpr int DWL_USER = 8;
 #define DLGWINDOWEXTRA 30
 // The class of dialogs.
 #define WC_DIALOG MAKEINTATOM(0x8002)
@@ -107,19 +103,17 @@ enum : int {
 #define DC_HASDEFID 0x534B
 
 // WM_GETDLGCODE answers.
-enum : UINT {
-  DLGC_WANTARROWS = 0x0001,
-  DLGC_WANTTAB = 0x0002,
-  DLGC_WANTALLKEYS = 0x0004,
-  DLGC_WANTMESSAGE = 0x0004,
-  DLGC_HASSETSEL = 0x0008,
-  DLGC_DEFPUSHBUTTON = 0x0010,
-  DLGC_UNDEFPUSHBUTTON = 0x0020,
-  DLGC_RADIOBUTTON = 0x0040,
-  DLGC_WANTCHARS = 0x0080,
-  DLGC_STATIC = 0x0100,
-  DLGC_BUTTON = 0x2000,
-};
+inline constexpr UINT DLGC_WANTARROWS = 0x0001;
+inline constexpr UINT DLGC_WANTTAB = 0x0002;
+inline constexpr UINT DLGC_WANTALLKEYS = 0x0004;
+inline constexpr UINT DLGC_WANTMESSAGE = 0x0004;
+inline constexpr UINT DLGC_HASSETSEL = 0x0008;
+inline constexpr UINT DLGC_DEFPUSHBUTTON = 0x0010;
+inline constexpr UINT DLGC_UNDEFPUSHBUTTON = 0x0020;
+inline constexpr UINT DLGC_RADIOBUTTON = 0x0040;
+inline constexpr UINT DLGC_WANTCHARS = 0x0080;
+inline constexpr UINT DLGC_STATIC = 0x0100;
+inline constexpr UINT DLGC_BUTTON = 0x2000;
 
 #define IDHELP 9
 

@@ -150,114 +150,102 @@ static_assert(sizeof(WINDOWPOS) == 28);
 #pragma pack(pop)
 
 // Class styles.
-enum : UINT {
-  CS_VREDRAW = 0x0001,
-  CS_HREDRAW = 0x0002,
-  CS_DBLCLKS = 0x0008,
-  CS_OWNDC = 0x0020,
-  CS_CLASSDC = 0x0040,
-  CS_PARENTDC = 0x0080,
-  CS_NOCLOSE = 0x0200,
-  CS_SAVEBITS = 0x0800,
-  CS_GLOBALCLASS = 0x4000,
-};
+inline constexpr UINT CS_VREDRAW = 0x0001;
+inline constexpr UINT CS_HREDRAW = 0x0002;
+inline constexpr UINT CS_DBLCLKS = 0x0008;
+inline constexpr UINT CS_OWNDC = 0x0020;
+inline constexpr UINT CS_CLASSDC = 0x0040;
+inline constexpr UINT CS_PARENTDC = 0x0080;
+inline constexpr UINT CS_NOCLOSE = 0x0200;
+inline constexpr UINT CS_SAVEBITS = 0x0800;
+inline constexpr UINT CS_GLOBALCLASS = 0x4000;
 
 // Window styles.
-enum : DWORD {
-  WS_OVERLAPPED = 0x00000000,
-  WS_POPUP = 0x80000000,
-  WS_CHILD = 0x40000000,
-  WS_MINIMIZE = 0x20000000,
-  WS_VISIBLE = 0x10000000,
-  WS_DISABLED = 0x08000000,
-  WS_CLIPSIBLINGS = 0x04000000,
-  WS_CLIPCHILDREN = 0x02000000,
-  WS_MAXIMIZE = 0x01000000,
-  WS_CAPTION = 0x00C00000,
-  WS_BORDER = 0x00800000,
-  WS_DLGFRAME = 0x00400000,
-  WS_VSCROLL = 0x00200000,
-  WS_HSCROLL = 0x00100000,
-  WS_SYSMENU = 0x00080000,
-  WS_THICKFRAME = 0x00040000,
-  WS_GROUP = 0x00020000,
-  WS_TABSTOP = 0x00010000,
-  WS_MINIMIZEBOX = 0x00020000,
-  WS_MAXIMIZEBOX = 0x00010000,
-  WS_OVERLAPPEDWINDOW = 0x00CF0000,
-  WS_POPUPWINDOW = 0x80880000,
-  WS_CHILDWINDOW = WS_CHILD,
-};
-enum : DWORD {
-  WS_EX_DLGMODALFRAME = 0x00000001,
-  WS_EX_NOPARENTNOTIFY = 0x00000004,
-  WS_EX_TOPMOST = 0x00000008,
-  WS_EX_ACCEPTFILES = 0x00000010,
-  WS_EX_TRANSPARENT = 0x00000020,
-  WS_EX_TOOLWINDOW = 0x00000080,
-  WS_EX_WINDOWEDGE = 0x00000100,
-  WS_EX_CLIENTEDGE = 0x00000200,
-  WS_EX_CONTEXTHELP = 0x00000400,
-  WS_EX_RIGHT = 0x00001000,
-  WS_EX_CONTROLPARENT = 0x00010000,
-  WS_EX_STATICEDGE = 0x00020000,
-  WS_EX_APPWINDOW = 0x00040000,
-};
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
+inline constexpr DWORD WS_POPUP = 0x80000000;
+inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_MINIMIZE = 0x20000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+inline constexpr DWORD WS_MAXIMIZE = 0x01000000;
+inline constexpr DWORD WS_CAPTION = 0x00C00000;
+inline constexpr DWORD WS_BORDER = 0x00800000;
+inline constexpr DWORD WS_DLGFRAME = 0x00400000;
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr DWORD WS_HSCROLL = 0x00100000;
+inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
+inline constexpr DWORD WS_GROUP = 0x00020000;
+inline constexpr DWORD WS_TABSTOP = 0x00010000;
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+inline constexpr DWORD WS_POPUPWINDOW = 0x80880000;
+inline constexpr DWORD WS_CHILDWINDOW = WS_CHILD;
+inline constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
+inline constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
+inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+inline constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
+inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
+inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
+inline constexpr DWORD WS_EX_WINDOWEDGE = 0x00000100;
+inline constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
+inline constexpr DWORD WS_EX_CONTEXTHELP = 0x00000400;
+inline constexpr DWORD WS_EX_RIGHT = 0x00001000;
+inline constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
+inline constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
+inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 
 // Window and class longs.
-enum : int {
-  GWL_WNDPROC = -4,
-  GWL_HINSTANCE = -6,
-  GWL_HWNDPARENT = -8,
-  GWL_ID = -12,
-  GWL_STYLE = -16,
-  GWL_EXSTYLE = -20,
-  GWL_USERDATA = -21,
-  GCL_MENUNAME = -8,
-  GCL_HBRBACKGROUND = -10,
-  GCL_HCURSOR = -12,
-  GCL_HICON = -14,
-  GCL_HMODULE = -16,
-  GCL_CBWNDEXTRA = -18,
-  GCL_CBCLSEXTRA = -20,
-  GCL_WNDPROC = -24,
-  GCL_STYLE = -26,
-  GCW_ATOM = -32,
-  GCL_HICONSM = -34,
-};
+inline constexpr int GWL_WNDPROC = -4;
+inline constexpr int GWL_HINSTANCE = -6;
+inline constexpr int GWL_HWNDPARENT = -8;
+inline constexpr int GWL_ID = -12;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWL_USERDATA = -21;
+inline constexpr int GCL_MENUNAME = -8;
+inline constexpr int GCL_HBRBACKGROUND = -10;
+inline constexpr int GCL_HCURSOR = -12;
+inline constexpr int GCL_HICON = -14;
+inline constexpr int GCL_HMODULE = -16;
+inline constexpr int GCL_CBWNDEXTRA = -18;
+inline constexpr int GCL_CBCLSEXTRA = -20;
+inline constexpr int GCL_WNDPROC = -24;
+inline constexpr int GCL_STYLE = -26;
+inline constexpr int GCW_ATOM = -32;
+inline constexpr int GCL_HICONSM = -34;
 
 // ShowWindow commands.
-enum : int {
-  SW_HIDE = 0,
-  SW_SHOWNORMAL = 1,
-  SW_NORMAL = 1,
-  SW_SHOWMINIMIZED = 2,
-  SW_SHOWMAXIMIZED = 3,
-  SW_SHOWNOACTIVATE = 4,
-  SW_SHOW = 5,
-  SW_MINIMIZE = 6,
-  SW_SHOWMINNOACTIVE = 7,
-  SW_SHOWNA = 8,
-  SW_RESTORE = 9,
-  SW_SHOWDEFAULT = 10,
-};
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_NORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
+inline constexpr int SW_SHOWDEFAULT = 10;
 
 // SetWindowPos flags and insertion places.
-enum : UINT {
-  SWP_NOSIZE = 0x0001,
-  SWP_NOMOVE = 0x0002,
-  SWP_NOZORDER = 0x0004,
-  SWP_NOREDRAW = 0x0008,
-  SWP_NOACTIVATE = 0x0010,
-  SWP_FRAMECHANGED = 0x0020,
-  SWP_SHOWWINDOW = 0x0040,
-  SWP_HIDEWINDOW = 0x0080,
-  SWP_NOCOPYBITS = 0x0100,
-  SWP_NOOWNERZORDER = 0x0200,
-  SWP_NOSENDCHANGING = 0x0400,
-  SWP_DEFERERASE = 0x2000,
-  SWP_ASYNCWINDOWPOS = 0x4000,
-};
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOREDRAW = 0x0008;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_FRAMECHANGED = 0x0020;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+inline constexpr UINT SWP_NOCOPYBITS = 0x0100;
+inline constexpr UINT SWP_NOOWNERZORDER = 0x0200;
+inline constexpr UINT SWP_NOSENDCHANGING = 0x0400;
+inline constexpr UINT SWP_DEFERERASE = 0x2000;
+inline constexpr UINT SWP_ASYNCWINDOWPOS = 0x4000;
 #define HWND_TOP ((HWND)0)
 #define HWND_BOTTOM ((HWND)1)
 #define HWND_TOPMOST ((HWND)(LONG_PTR)-1)
@@ -265,64 +253,60 @@ enum : UINT {
 #define HWND_DESKTOP ((HWND)0)
 
 // GetWindow and GetAncestor relations.
-enum : UINT {
-  GW_HWNDFIRST = 0,
-  GW_HWNDLAST = 1,
-  GW_HWNDNEXT = 2,
-  GW_HWNDPREV = 3,
-  GW_OWNER = 4,
-  GW_CHILD = 5,
-  GW_ENABLEDPOPUP = 6,
-  GA_PARENT = 1,
-  GA_ROOT = 2,
-  GA_ROOTOWNER = 3,
-};
+inline constexpr UINT GW_HWNDFIRST = 0;
+inline constexpr UINT GW_HWNDLAST = 1;
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_HWNDPREV = 3;
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;
+inline constexpr UINT GW_ENABLEDPOPUP = 6;
+inline constexpr UINT GA_PARENT = 1;
+inline constexpr UINT GA_ROOT = 2;
+inline constexpr UINT GA_ROOTOWNER = 3;
 
 #define CW_USEDEFAULT ((int)0x80000000)
 
 // System metrics.
-enum : int {
-  SM_CXSCREEN = 0,
-  SM_CYSCREEN = 1,
-  SM_CXVSCROLL = 2,
-  SM_CYHSCROLL = 3,
-  SM_CYCAPTION = 4,
-  SM_CXBORDER = 5,
-  SM_CYBORDER = 6,
-  SM_CXDLGFRAME = 7,
-  SM_CYDLGFRAME = 8,
-  SM_CXFIXEDFRAME = 7,
-  SM_CYFIXEDFRAME = 8,
-  SM_CYVTHUMB = 9,
-  SM_CXHTHUMB = 10,
-  SM_CXICON = 11,
-  SM_CYICON = 12,
-  SM_CXCURSOR = 13,
-  SM_CYCURSOR = 14,
-  SM_CYMENU = 15,
-  SM_CXFULLSCREEN = 16,
-  SM_CYFULLSCREEN = 17,
-  SM_CYVSCROLL = 20,
-  SM_CXHSCROLL = 21,
-  SM_CXMIN = 28,
-  SM_CYMIN = 29,
-  SM_CXSIZE = 30,
-  SM_CYSIZE = 31,
-  SM_CXFRAME = 32,
-  SM_CYFRAME = 33,
-  SM_CXSIZEFRAME = 32,
-  SM_CYSIZEFRAME = 33,
-  SM_CXDOUBLECLK = 36,
-  SM_CYDOUBLECLK = 37,
-  SM_CXEDGE = 45,
-  SM_CYEDGE = 46,
-  SM_CXSMICON = 49,
-  SM_CYSMICON = 50,
-  SM_CYSMCAPTION = 51,
-  SM_CMONITORS = 80,
-  SM_CXFOCUSBORDER = 83,
-  SM_CYFOCUSBORDER = 84,
-};
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CXBORDER = 5;
+inline constexpr int SM_CYBORDER = 6;
+inline constexpr int SM_CXDLGFRAME = 7;
+inline constexpr int SM_CYDLGFRAME = 8;
+inline constexpr int SM_CXFIXEDFRAME = 7;
+inline constexpr int SM_CYFIXEDFRAME = 8;
+inline constexpr int SM_CYVTHUMB = 9;
+inline constexpr int SM_CXHTHUMB = 10;
+inline constexpr int SM_CXICON = 11;
+inline constexpr int SM_CYICON = 12;
+inline constexpr int SM_CXCURSOR = 13;
+inline constexpr int SM_CYCURSOR = 14;
+inline constexpr int SM_CYMENU = 15;
+inline constexpr int SM_CXFULLSCREEN = 16;
+inline constexpr int SM_CYFULLSCREEN = 17;
+inline constexpr int SM_CYVSCROLL = 20;
+inline constexpr int SM_CXHSCROLL = 21;
+inline constexpr int SM_CXMIN = 28;
+inline constexpr int SM_CYMIN = 29;
+inline constexpr int SM_CXSIZE = 30;
+inline constexpr int SM_CYSIZE = 31;
+inline constexpr int SM_CXFRAME = 32;
+inline constexpr int SM_CYFRAME = 33;
+inline constexpr int SM_CXSIZEFRAME = 32;
+inline constexpr int SM_CYSIZEFRAME = 33;
+inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYDOUBLECLK = 37;
+inline constexpr int SM_CXEDGE = 45;
+inline constexpr int SM_CYEDGE = 46;
+inline constexpr int SM_CXSMICON = 49;
+inline constexpr int SM_CYSMICON = 50;
+inline constexpr int SM_CYSMCAPTION = 51;
+inline constexpr int SM_CMONITORS = 80;
+inline constexpr int SM_CXFOCUSBORDER = 83;
+inline constexpr int SM_CYFOCUSBORDER = 84;
 
 // SystemParametersInfo actions answered by the stand-in.
 #define SPI_GETWORKAREA 0x0030
