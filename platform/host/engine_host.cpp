@@ -67,9 +67,10 @@ DHPDEV DeviceContext::Enable(std::vector<BYTE>& devmode, GDIINFO& gdi, DEVINFO& 
                 reinterpret_cast<ULONG*>(&gdi), sizeof(DEVINFO), &dev, device_, deviceName.data(), printer_);
 }
 
-bool DeviceContext::Create(const std::vector<BYTE>& devmode, const std::u16string& port) {
+bool DeviceContext::Create(const std::vector<BYTE>& devmode, const std::u16string& port, bool surface) {
   Destroy();
   port_ = port;
+  withSurface_ = surface;
   if (!printer_) printer_ = spooler::Open(printerName_, 0);
   if (!printer_) return false;
   if (!device_) {
@@ -83,6 +84,7 @@ bool DeviceContext::Create(const std::vector<BYTE>& devmode, const std::u16strin
   engine::BindDeviceRecord(device_, pdev_);
   engine::BindDeviceInfo(device_, gdiInfo_, devInfo_);
   host_.Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
+  if (!withSurface_) return true;
   surface_ = host_.Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(pdev_);
   return surface_ != nullptr;
 }
@@ -109,6 +111,7 @@ bool DeviceContext::Reset(const std::vector<BYTE>& devmode) {
   devmode_ = newDevmode;
   gdiInfo_ = gdi;
   devInfo_ = dev;
+  if (!withSurface_) return true;
   surface_ = host_.Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(pdev_);
   return surface_ != nullptr;
 }
@@ -122,23 +125,28 @@ void DeviceContext::Destroy() {
 
 SURFOBJ* DeviceContext::SurfaceObject() const { return surface_ ? EngLockSurface(surface_) : nullptr; }
 
-bool DeviceContext::StartDoc(const std::u16string& documentName) {
+bool DeviceContext::StartDoc(const std::u16string& documentName, const std::u16string& outputFile) {
   auto* open = spooler::FromHandle(printer_);
   if (!open) return false;
+  bool started = false;
   if (!open->jobId) {
-    auto job = spooler::StartJob(printerName_, WideToUtf8(documentName), "RAW");
+    auto job = spooler::StartJob(printerName_, WideToUtf8(documentName), "RAW", WideToUtf8(outputFile));
     if (!job) return false;
     open->jobId = job->id;
     jobId_ = job->id;
+    started = true;
   }
   std::u16string name = documentName;
-  return host_.Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(SurfaceObject(), name.data(), jobId_) != FALSE;
+  if (host_.Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(SurfaceObject(), name.data(), jobId_)) return true;
+  if (started) {
+    spooler::DeleteJob(open->jobId);
+    open->jobId = 0;
+  }
+  return false;
 }
 
 bool DeviceContext::StartPage() { return host_.Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(SurfaceObject()) != FALSE; }
 bool DeviceContext::SendPage(const BandDrawing& draw) {
-  // More bands than a page of 16-bit height can have means the driver never ends it.
-  constexpr int kMaxBands = 65536;
   SURFOBJ* surface = SurfaceObject();
   bands_ = 0;
   if (!engine::DescribeSurface(surface_).banding) {
@@ -149,19 +157,30 @@ bool DeviceContext::SendPage(const BandDrawing& draw) {
   POINTL origin{0, 0};
   if (!host_.Fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(surface, &origin)) return false;
   auto next = host_.Fn<PFN_DrvNextBand>(INDEX_DrvNextBand);
-  while (bands_ < kMaxBands) {
+  // Each band lies on the page, below the one before: an origin that does not ends the
+  // loop (so a driver that never answers the end cannot keep it going).
+  LONG previous = -1;
+  for (;;) {
+    if (origin.y <= previous || origin.y >= LONG(gdiInfo_.ulVertRes) || origin.x < 0 ||
+        origin.x >= LONG(gdiInfo_.ulHorzRes)) {
+      SetLastErrorValue(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    previous = origin.y;
     if (draw) draw(origin);
     ++bands_;
     if (!next(surface, &origin)) return false;
     if (origin.x == -1 && origin.y == -1) return true;
   }
-  return false;
 }
 
 bool DeviceContext::EndDoc(FLONG flags) {
   BOOL ok = host_.Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(SurfaceObject(), flags);
   if (auto* open = spooler::FromHandle(printer_); open && open->jobId) {
-    spooler::EndJob(open->jobId);
+    if (flags & ED_ABORTDOC)
+      spooler::DeleteJob(open->jobId);
+    else
+      spooler::EndJob(open->jobId);
     open->jobId = 0;
   }
   return ok != FALSE;

@@ -87,23 +87,27 @@ class ZB_API DeviceContext {
 
   // DrvEnablePDEV, DrvCompletePDEV and DrvEnableSurface with a copy of `devmode`
   // (the copy is kept: the driver may write back into it). False when a step fails.
-  bool Create(const std::vector<BYTE>& devmode, const std::u16string& port = u"LPT1:");
+  // Without `surface` (an information context) DrvEnableSurface is not called.
+  bool Create(const std::vector<BYTE>& devmode, const std::u16string& port = u"LPT1:", bool surface = true);
   // A new device record from another settings record, handed over with DrvResetPDEV;
   // the old record is then disabled, as the engine does.
   bool Reset(const std::vector<BYTE>& devmode);
   // DrvDisableSurface and DrvDisablePDEV; safe to call twice.
   void Destroy();
 
-  // Document calls. StartDoc starts a spooler job for the printer first.
-  bool StartDoc(const std::u16string& documentName);
+  // Document calls. StartDoc starts a spooler job for the printer first (its data goes to
+  // `outputFile`, a Windows path, when one is named), and deletes the job it started when
+  // the driver refuses the document. EndDoc with ED_ABORTDOC deletes the job.
+  bool StartDoc(const std::u16string& documentName, const std::u16string& outputFile = {});
   bool StartPage();
   // The engine's drawing of a page into one band: called with the band's origin on the
   // page, it draws the page shifted by it into the band bitmap.
   using BandDrawing = std::function<void(const POINTL& origin)>;
   // Ends the page as the engine does. On a surface marked for banding: DrvStartBanding,
   // then for each band the drawing and DrvNextBand, until the driver answers (-1, -1), and
-  // no DrvSendPage; false when a call fails or the bands do not end. Otherwise the drawing
-  // once at (0, 0), then DrvSendPage.
+  // no DrvSendPage; false when a call fails or a band's origin does not lie on the page
+  // below the band before it (last error 87). Otherwise the drawing once at (0, 0), then
+  // DrvSendPage.
   bool SendPage(const BandDrawing& draw = {});
   // The bands the last SendPage drew.
   int BandsOfLastPage() const { return bands_; }
@@ -149,6 +153,7 @@ class ZB_API DeviceContext {
   std::vector<HSURF> patterns_;
   DWORD jobId_ = 0;
   int bands_ = 0;
+  bool withSurface_ = true;
 };
 
 }  // namespace standin
