@@ -48,6 +48,51 @@ RECT TabRect(Tabs& t, int index) {
   return r;
 }
 
+void Line(HDC dc, int left, int top, int right, int bottom, int color) {
+  RECT r{left, top, right, bottom};
+  if (r.right > r.left && r.bottom > r.top) FillRect(dc, &r, GetSysColorBrush(color));
+}
+
+// The body is a raised frame below the row of tabs; each tab is raised on its top and
+// sides, the selected one joining the body.
+void Paint(HWND strip, Tabs& t, HDC dc) {
+  RECT c;
+  GetClientRect(strip, &c);
+  int row = TabRowHeight();
+  RECT top{0, 0, c.right, row};
+  FillRect(dc, &top, GetSysColorBrush(COLOR_BTNFACE));
+  RECT body{0, row - 1, c.right, c.bottom};
+  DrawEdge(dc, &body, EDGE_RAISED, BF_RECT | BF_MIDDLE);
+  HGDIOBJ old = SelectObject(dc, t.font ? static_cast<HGDIOBJ>(t.font) : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  int count = int(t.texts.size());
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < count; ++i) {
+      bool selected = i == t.selected;
+      if (selected != (pass == 1)) continue;
+      RECT r = TabRect(t, i);
+      RECT face{r.left + 1, r.top + 1, r.right - 2, selected ? row + 1 : row - 1};
+      FillRect(dc, &face, GetSysColorBrush(COLOR_BTNFACE));
+      Line(dc, r.left, r.top + 2, r.left + 1, selected ? row : row - 1, COLOR_BTNHIGHLIGHT);
+      Line(dc, r.left + 1, r.top + 1, r.left + 2, r.top + 2, COLOR_BTNHIGHLIGHT);
+      Line(dc, r.left + 2, r.top, r.right - 2, r.top + 1, COLOR_BTNHIGHLIGHT);
+      Line(dc, r.right - 2, r.top + 1, r.right - 1, selected ? row : row - 1, COLOR_BTNSHADOW);
+      Line(dc, r.right - 1, r.top + 2, r.right, selected ? row : row - 1, COLOR_3DDKSHADOW);
+      RECT text = r;
+      if (!selected) OffsetRect(&text, 0, 1);
+      const std::u16string& caption = t.texts[size_t(i)];
+      DrawTextW(dc, reinterpret_cast<LPCWSTR>(caption.c_str()), int(caption.size()), &text,
+                DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+      if (selected && t.focused) {
+        RECT focus = r;
+        InflateRect(&focus, -3, -3);
+        DrawFocusRect(dc, &focus);
+      }
+    }
+  SelectObject(dc, old);
+}
+
 void Tell(HWND strip, UINT code, LRESULT* answer) {
   NMHDR n{strip, UINT_PTR(GetDlgCtrlID(strip)), code};
   LRESULT r = SendMessageW(GetParent(strip), WM_NOTIFY, n.idFrom, LPARAM(&n));
@@ -145,7 +190,8 @@ LRESULT CALLBACK TabsProc(HWND strip, UINT message, WPARAM wParam, LPARAM lParam
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
-      BeginPaint(strip, &ps);
+      HDC dc = BeginPaint(strip, &ps);
+      Paint(strip, *t, dc);
       EndPaint(strip, &ps);
       return 0;
     }

@@ -248,7 +248,7 @@ extern "C" ZB_API BOOL WINAPI EngStretchBltROP(SURFOBJ* target, SURFOBJ* source,
           r += c & 0xFF, g += c >> 8 & 0xFF, b += c >> 16 & 0xFF, ++n;
         }
       ULONG color = mode == HALFTONE ? ((r / n) | (g / n) << 8 | (b / n) << 16) : acc;
-      if (t.bpp == 24) {
+      if (t.bpp != 1) {
         out = color;
       } else if (mode == HALFTONE) {
         ULONG threshold = kBayer[(y - ht.y) & 7][(x - ht.x) & 7] * 4 + 2;

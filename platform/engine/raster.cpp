@@ -1,6 +1,6 @@
 // The engine's raster core (raster.h): destinations, brushes as paint, the raster
-// operation over 1-bit rows a word at a time and over 24-bit rows a pixel at a time, and
-// the temporary bitmap that stands for part of a device surface.
+// operation over 1-bit rows a word at a time and over 24- and 32-bit rows a pixel at a
+// time, and the temporary bitmap that stands for part of a device surface.
 #include "raster.h"
 
 #include <algorithm>
@@ -48,16 +48,19 @@ inline uint32_t Rop3(BYTE rop, uint32_t P, uint32_t S, uint32_t D) {
   }
 }
 
-ULONG ReadColor24(const Target& t, const BYTE* px) {
+// A pixel of a 24- or 32-bit destination; the fourth byte of a 32-bit pixel is unused
+// and written as 0.
+ULONG ReadColor(const Target& t, const BYTE* px) {
   return t.rgbOrder ? (ULONG(px[0]) | ULONG(px[1]) << 8 | ULONG(px[2]) << 16)
                     : (ULONG(px[2]) | ULONG(px[1]) << 8 | ULONG(px[0]) << 16);
 }
-void WriteColor24(const Target& t, BYTE* px, ULONG c) {
+void WriteColor(const Target& t, BYTE* px, ULONG c) {
   if (t.rgbOrder) {
     px[0] = BYTE(c), px[1] = BYTE(c >> 8), px[2] = BYTE(c >> 16);
   } else {
     px[0] = BYTE(c >> 16), px[1] = BYTE(c >> 8), px[2] = BYTE(c);
   }
+  if (t.bpp == 32) px[3] = 0;
 }
 
 inline LONG Mod(LONG a, LONG m) {
@@ -115,7 +118,7 @@ bool MakeTarget(SURFOBJ* so, LONG ox, LONG oy, Target& t) {
     return false;
   }
   ULONG bpp = BitsPerPixel(so->iBitmapFormat);
-  if (bpp != 1 && bpp != 24) {
+  if (bpp != 1 && bpp != 24 && bpp != 32) {
     EngSetLastError(ERROR_INVALID_PIXEL_FORMAT);
     return false;
   }
@@ -184,7 +187,7 @@ bool MakePaint(const Target& t, BRUSHOBJ* brush, const POINTL* origin, Paint& pa
   }
   auto solid = [&](ULONG color) {
     color &= 0xFFFFFF;
-    if (t.bpp == 24) {
+    if (t.bpp != 1) {
       paint.colors.assign(1, color);
       return;
     }
@@ -209,7 +212,7 @@ bool MakePaint(const Target& t, BRUSHOBJ* brush, const POINTL* origin, Paint& pa
     }
     paint.colors.assign(1, NearestIndex(t, color));
   };
-  auto device = [&](ULONG color) { return t.bpp == 24 ? (color & 0xFFFFFF) : NearestIndex(t, color); };
+  auto device = [&](ULONG color) { return t.bpp != 1 ? (color & 0xFFFFFF) : NearestIndex(t, color); };
   EngineBrush* b = FindObject<EngineBrush>(brush, kBrushMagic);
   if (brush->iSolidColor != 0xFFFFFFFF) {
     solid(brush->iSolidColor);
@@ -313,7 +316,7 @@ void RunDraw(Target& t, const std::vector<RECTL>& rects, const DrawOp& op) {
     M.assign(bytes, 0);
     P.assign(bytes, 0);
     S.assign(bytes, 0);
-    if (t.bpp == 24) {
+    if (t.bpp != 1) {
       Pc.assign(size_t(r.right - r.left), 0);
       Sc.assign(size_t(r.right - r.left), 0);
     }
@@ -372,10 +375,10 @@ void RunDraw(Target& t, const std::vector<RECTL>& rects, const DrawOp& op) {
           LONG k = x - xb;
           if (!(A[size_t(k >> 3)] >> (7 - (k & 7)) & 1)) continue;
           bool fg = !haveMask || (M[size_t(k >> 3)] >> (7 - (k & 7)) & 1);
-          BYTE* px = row + 3 * int64_t(x - t.ox);
-          ULONG D = ReadColor24(t, px);
+          BYTE* px = row + int64_t(t.bpp / 8) * int64_t(x - t.ox);
+          ULONG D = ReadColor(t, px);
           ULONG R = Rop3(fg ? op.fg : op.bg, needP ? Pc[size_t(x - r.left)] : 0, needS ? Sc[size_t(x - r.left)] : 0, D);
-          WriteColor24(t, px, R & 0xFFFFFF);
+          WriteColor(t, px, R & 0xFFFFFF);
         }
       }
     }

@@ -1,8 +1,8 @@
-// The engine's raster core: a destination (an engine bitmap of 1 or 24 bits per pixel,
+// The engine's raster core: a destination (an engine bitmap of 1, 24 or 32 bits per pixel,
 // possibly a temporary that stands for part of a device surface), what a brush paints on
 // it, and the raster operation over rows. On 1-bit rows every input is a row of device
 // bits aligned to the destination's bytes, and the operation runs a machine word at a
-// time; on 24-bit rows it runs over colours 0x00BBGGRR.
+// time; on 24- and 32-bit rows it runs over colours 0x00BBGGRR.
 #pragma once
 
 #include "drawing_objects.h"
@@ -17,7 +17,7 @@ struct Target {
   BYTE* scan0 = nullptr;
   LONG delta = 0;
   ULONG bpp = 0;
-  bool rgbOrder = false;     // 24 bits: red in the first byte
+  bool rgbOrder = false;     // 24 and 32 bits: red in the first byte
   ULONG colors[2] = {0, 0};  // 1 bit: the colours of index 0 and 1
   HDEV device = nullptr;
   LONG ox = 0, oy = 0;  // device coordinates of the bitmap's pixel (0, 0)
@@ -31,12 +31,12 @@ ULONG NearestIndex(const Target& t, ULONG color);
 // Colours of the six formats as 24-bit values of a destination.
 inline ULONG PackColor(const Target& t, ULONG color) { return color & 0xFFFFFF; }
 
-// What a brush paints: a tile of device bits (1 bit) or colours (24 bits) repeated from
+// What a brush paints: a tile of device bits (1 bit) or colours (24, 32 bits) repeated from
 // the brush origin, and for hatches and one-bit patterns which pixels are foreground.
 struct Paint {
   LONG w = 1, h = 1;
   POINTL origin{0, 0};
-  std::vector<ULONG> colors;  // w * h colours (24 bits) or device indices (1 bit)
+  std::vector<ULONG> colors;  // w * h colours (24, 32 bits) or device indices (1 bit)
   std::vector<BYTE> foreground;  // w * h flags; empty: all foreground
   bool none = false;
 };

@@ -6,6 +6,7 @@
 
 #include <win/controls.h>
 #include <win/dialog.h>
+#include <win/gdi_text.h>
 #include <win/messages.h>
 #include <win/window.h>
 
@@ -65,6 +66,26 @@ struct DialogState {
   HWND disabledOwner = nullptr;  // the owner a modal loop disabled, to enable again
 };
 
+// What painting keeps for a window: a top-level window's 32-bpp backing bitmap (the
+// window's pixels, with its children's), and the context of a CS_OWNDC window.
+struct PaintState {
+  HDC backingDc = nullptr;
+  HBITMAP backingBitmap = nullptr;
+  HGDIOBJ backingOld = nullptr;
+  void* backingBits = nullptr;
+  int width = 0;
+  int height = 0;
+  HDC ownDc = nullptr;
+  HBITMAP ownBitmap = nullptr;
+  HGDIOBJ ownOld = nullptr;
+  int ownWidth = 0;
+  int ownHeight = 0;
+  PaintState() = default;
+  PaintState(const PaintState&) = delete;
+  PaintState& operator=(const PaintState&) = delete;
+  ~PaintState();
+};
+
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -96,6 +117,7 @@ struct Window {
   } bars[2];  // the window's own horizontal and vertical scroll-bar values
   std::unique_ptr<ControlState> control;
   std::unique_ptr<DialogState> dialog;
+  std::unique_ptr<PaintState> paint;
 };
 
 // ---- the handle table (window_table.cpp) ----
@@ -201,6 +223,17 @@ bool NeedsPaint(Window* window);
 bool EraseBackground(Window* window, HDC dc);
 // The default colours of a control's WM_CTLCOLOR* and the brush answered.
 LRESULT DefaultControlColor(UINT message, HDC dc);
+// A brush that a class or a caller gives as a system colour index plus one, or itself.
+HBRUSH BrushOf(HBRUSH brush);
+// Draws the window's frame, border, caption and scroll bars.
+void PaintNonClient(Window* window);
+void DrawNonClient(Window* window, HDC dc, int width, int height);
+// Sends WM_PAINT to every window of the tree that needs it, parents first.
+void PaintPending(Window* window);
+// The top-level window's backing context (made or resized as needed).
+HDC BackingOf(Window* top);
+// The pixels of a window as they are in its top-level window's backing bitmap.
+bool WindowPixels(Window* window, std::vector<uint32_t>* pixels, int* width, int* height);
 
 // ---- queues and modal loops (queue.cpp) ----
 

@@ -7,6 +7,8 @@
 #include <standin/messagebox.h>
 #include <standin/system.h>
 
+#include <cstring>
+
 using namespace zbtest;
 
 namespace {
@@ -225,16 +227,24 @@ TEST_F(DialogsTest, ItemsAreLaidOutInDialogUnitsOfTheFont) {
     EndDialog(dialog, 1);
   });
   Run("");
-  // 8-point text: 6 x 13 base units. The edit field (50, 7, 90, 12) and the client area
-  // (300 x 196).
-  RECT mapped{50, 7, 50 + 90, 7 + 12};
-  EXPECT_EQ(edit.left, 75);
-  EXPECT_EQ(edit.top, 11);
-  EXPECT_EQ(edit.right, 75 + 135);
-  EXPECT_EQ(edit.bottom, 11 + 20);
-  EXPECT_EQ(client.right, 450);
-  EXPECT_EQ(client.bottom, 319);
-  (void)mapped;
+  // The base units of the 8-point template font, as the graphics interface measures it: the
+  // edit field (50, 7, 90, 12) and the client area (300 x 196) in those units.
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(8, 96, 72);
+  lf.lfWeight = 400;
+  lf.lfCharSet = 1;
+  memcpy(lf.lfFaceName, u"MS Shell Dlg", sizeof(u"MS Shell Dlg"));
+  standin::FontMeasure m = standin::MeasureDialogFont(lf);
+  EXPECT_GE(m.averageWidth, 5);
+  EXPECT_LE(m.averageWidth, 7);
+  EXPECT_GE(m.height, 12);
+  EXPECT_LE(m.height, 14);
+  EXPECT_EQ(edit.left, MulDiv(50, m.averageWidth, 4));
+  EXPECT_EQ(edit.top, MulDiv(7, m.height, 8));
+  EXPECT_EQ(edit.right, edit.left + MulDiv(90, m.averageWidth, 4));
+  EXPECT_EQ(edit.bottom, edit.top + MulDiv(12, m.height, 8));
+  EXPECT_EQ(client.right, MulDiv(300, m.averageWidth, 4));
+  EXPECT_EQ(client.bottom, MulDiv(196, m.height, 8));
   (void)d;
 }
 

@@ -6,6 +6,7 @@
 
 #include <win/window.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,17 @@ struct FontMeasure {
 using DialogFontMeasurer = bool (*)(const LOGFONTW& font, FontMeasure* measure);
 ZB_API void SetDialogFontMeasurer(DialogFontMeasurer measurer);
 ZB_API FontMeasure MeasureDialogFont(const LOGFONTW& font);
+
+// A window's pixels with those of its visible children, 0x00RRGGBB, top row first. Both
+// calls first paint what is pending in the window's top-level window.
+struct WindowImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+ZB_API bool CaptureWindow(HWND window, WindowImage* image);
+// Writes the window as a PNG file on the host.
+ZB_API bool SaveWindowPng(HWND window, const std::string& hostPath);
 
 // What the property-sheet library reads of a page's template: its caption and the size of
 // the client area the dialog manager makes of it, in pixels; false for a template that

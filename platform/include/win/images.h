@@ -60,6 +60,10 @@ static_assert(sizeof(GRPICONDIR) == 6);
 #define LR_CREATEDIBSECTION 0x2000
 #define LR_SHARED 0x8000
 
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
+
 extern "C" {
 ZB_API HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 ZB_API HICON WINAPI LoadIconW(HINSTANCE instance, LPCWSTR name);
@@ -69,8 +73,14 @@ ZB_API BOOL WINAPI DestroyIcon(HICON icon);
 ZB_API BOOL WINAPI DestroyCursor(HCURSOR cursor);
 ZB_API HCURSOR WINAPI SetCursor(HCURSOR cursor);
 ZB_API HCURSOR WINAPI GetCursor();
-// IMAGE_ICON and IMAGE_CURSOR (and IMAGE_BITMAP with the drawing layer); cx, cy 0 take
-// the image's own size (or the system size with LR_DEFAULTSIZE).
+// IMAGE_ICON, IMAGE_CURSOR and IMAGE_BITMAP; cx, cy 0 take the image's own size (or the
+// system size with LR_DEFAULTSIZE).
 ZB_API HANDLE WINAPI LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 ZB_API HANDLE WINAPI LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags);
+// A bitmap resource as a DIB section with the resource's own format and colours.
+ZB_API HBITMAP WINAPI LoadBitmapA(HINSTANCE instance, LPCSTR name);
+ZB_API HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
+ZB_API BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon);
+ZB_API BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH background,
+                              UINT flags);
 }

@@ -6,26 +6,9 @@
 #pragma once
 
 #include <win/base.h>
-#include <win/gdi_types.h>
+#include <win/gdi.h>
 
 #pragma pack(push, 4)
-
-// Handles of the graphics interface that window records carry (declared as the graphics
-// interface declares them).
-struct HDC__;
-typedef HDC__* HDC;
-struct HBRUSH__;
-typedef HBRUSH__* HBRUSH;
-struct HFONT__;
-typedef HFONT__* HFONT;
-struct HRGN__;
-typedef HRGN__* HRGN;
-typedef POINTL POINT;
-typedef RECTL RECT;
-typedef SIZEL SIZE;
-typedef POINT* LPPOINT;
-typedef RECT* LPRECT;
-typedef const RECT* LPCRECT;
 
 // Objects of the window system.
 struct HICON__;

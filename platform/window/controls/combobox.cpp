@@ -256,6 +256,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return r;
   }
   switch (message) {
+    case WM_NCCREATE:
+      // The scroll bars and the border of the template are the list's, not the box's.
+      w->style &= ~(WS_VSCROLL | WS_HSCROLL | WS_BORDER);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
       DWORD listStyle = LBS_NOTIFY | LBS_COMBOBOX | WS_BORDER | WS_VSCROLL;

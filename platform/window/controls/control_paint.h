@@ -53,4 +53,9 @@ struct ScrollLook {
 };
 void PaintScrollBar(Window* w, HDC dc, const ScrollLook& look);
 
+// Parts of the look that frames share with the controls: a small triangle pointing up
+// (0), down (1), left (2) or right (3), and a scroll bar's dithered shaft.
+void DrawArrow(HDC dc, RECT r, int direction, bool enabled);
+void DrawShaft(HDC dc, RECT r);
+
 }  // namespace standin::wnd

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace standin::wnd {
 
@@ -28,6 +31,42 @@ FontMeasure Estimate(const LOGFONTW& font) {
   m.averageWidth = (em * 52 + 50) / 100;
   m.height = (em * 6 + 2) / 5;
   return m;
+}
+
+// Measures a font as the platform computes base units: the extent of "A".."Z" "a".."z"
+// halved and rounded, and the height of the font's cell.
+bool Measure(const LOGFONTW& font, FontMeasure* m) {
+  using Key = std::tuple<std::u16string, LONG, LONG, BYTE, BYTE>;
+  static std::mutex mutex;
+  static std::map<Key, FontMeasure> cache;
+  Key key{std::u16string(font.lfFaceName, std::find(font.lfFaceName, font.lfFaceName + 32, u'\0')), font.lfHeight,
+          font.lfWeight, font.lfItalic, font.lfCharSet};
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = cache.find(key);
+  if (it != cache.end()) {
+    *m = it->second;
+    return true;
+  }
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT f = CreateFontIndirectW(&font);
+  if (!dc || !f) {
+    if (f) DeleteObject(f);
+    if (dc) DeleteDC(dc);
+    return false;
+  }
+  HGDIOBJ old = SelectObject(dc, f);
+  SIZE size{};
+  TEXTMETRICW tm{};
+  bool ok = GetTextExtentPoint32W(dc, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &size) &&
+            GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  DeleteObject(f);
+  DeleteDC(dc);
+  if (!ok || size.cx <= 0 || tm.tmHeight <= 0) return false;
+  m->averageWidth = int((size.cx / 26 + 1) / 2);
+  m->height = int(tm.tmHeight);
+  cache[key] = *m;
+  return true;
 }
 
 LOGFONTW DefaultFont() {
@@ -61,12 +100,13 @@ LOGFONTW DialogLogFont(const DialogTemplate& t) {
   return lf;
 }
 
-HFONT CreateDialogFont(const LOGFONTW&) { return nullptr; }
+HFONT CreateDialogFont(const LOGFONTW& font) { return CreateFontIndirectW(&font); }
 
-void DeleteDialogFont(HFONT) {}
+void DeleteDialogFont(HFONT font) { DeleteObject(font); }
 
 int FontHeightOf(HFONT font) {
-  (void)font;
+  LOGFONTW lf{};
+  if (font && GetObjectW(font, sizeof lf, &lf) == int(sizeof lf)) return MeasureDialogFont(lf).height;
   return MeasureDialogFont(DefaultFont()).height;
 }
 
@@ -79,6 +119,7 @@ void SetDialogFontMeasurer(DialogFontMeasurer measurer) { wnd::g_measurer = meas
 FontMeasure MeasureDialogFont(const LOGFONTW& font) {
   FontMeasure m;
   if (wnd::g_measurer && wnd::g_measurer(font, &m)) return m;
+  if (wnd::Measure(font, &m)) return m;
   return wnd::Estimate(font);
 }
 

@@ -82,6 +82,8 @@ bool DecodePackedDib(const BYTE* data, size_t size, bool iconMask, DecodedDib* o
   if (need > size - offset) return false;
   out->width = width;
   out->height = int(rows);
+  out->bitsOffset = offset;
+  out->bitsSize = stride * size_t(rows);
   out->bitCount = bits;
   out->pixels.assign(size_t(width) * size_t(rows), 0);
   for (int64_t y = 0; y < rows; ++y) {

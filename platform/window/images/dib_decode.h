@@ -16,6 +16,8 @@ struct DecodedDib {
   std::vector<uint32_t> pixels;   // 0x00RRGGBB, top row first
   std::vector<uint32_t> palette;  // the colour table, 0x00RRGGBB
   std::vector<uint8_t> mask;      // icons: 1 where the pixel is transparent, top row first
+  size_t bitsOffset = 0;          // where the colour bits start in the resource, and their size
+  size_t bitsSize = 0;
 };
 
 // `iconMask`: the header's height counts the colour rows and the mask rows (an icon or

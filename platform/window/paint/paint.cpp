@@ -1,37 +1,33 @@
-// BeginPaint and EndPaint: erasing on request and validating the window. The paint
-// context is the drawing layer's, over the window's backing bitmap.
+// Erasing with a class's brush and the default colours of the controls (WM_CTLCOLOR*).
 #include "../window_private.h"
 
-#include <standin/system.h>
 #include <win/paint.h>
-
-#include <cstring>
 
 namespace standin::wnd {
 
-bool EraseBackground(Window* window, HDC) { return window->cls->background != nullptr; }
-
-LRESULT DefaultControlColor(UINT, HDC) { return 0; }
-
-}  // namespace standin::wnd
-
-using namespace standin;
-using namespace standin::wnd;
-
-extern "C" {
-
-HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT paint) {
-  Window* w = Find(window);
-  if (!w || !paint) return nullptr;
-  memset(paint, 0, sizeof *paint);
-  paint->rcPaint = NeedsPaint(w) ? w->update : RECT{0, 0, 0, 0};
-  bool erase = w->erase;
-  Validate(w, nullptr);
-  paint->hdc = nullptr;
-  if (erase) paint->fErase = !Send(w, WM_ERASEBKGND, WPARAM(paint->hdc), 0);
-  return paint->hdc;
+HBRUSH BrushOf(HBRUSH brush) {
+  auto value = reinterpret_cast<uintptr_t>(brush);
+  if (value > 0 && value <= COLOR_GRADIENTINACTIVECAPTION + 1) return GetSysColorBrush(int(value - 1));
+  return brush;
 }
 
-BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* paint) { return window && paint; }
+bool EraseBackground(Window* window, HDC dc) {
+  HBRUSH brush = BrushOf(window->cls->background);
+  if (!brush || !dc) return false;
+  RECT client = ClientRect(window);
+  FillRect(dc, &client, brush);
+  return true;
+}
 
-}  // extern "C"
+LRESULT DefaultControlColor(UINT message, HDC dc) {
+  int back = COLOR_BTNFACE;
+  if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX) back = COLOR_WINDOW;
+  if (message == WM_CTLCOLORSCROLLBAR) back = COLOR_SCROLLBAR;
+  if (dc) {
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(back));
+  }
+  return LRESULT(GetSysColorBrush(back));
+}
+
+}  // namespace standin::wnd

@@ -1,7 +1,11 @@
-// The system colours of the classic look, a fixed table.
+// The system colours of the classic look, a fixed table, and a brush of each colour,
+// made once and kept for the life of the process.
 #include "../window_private.h"
 
 #include <win/paint.h>
+
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -39,9 +43,28 @@ constexpr COLORREF kColors[] = {
     Rgb(192, 192, 192),  // COLOR_GRADIENTINACTIVECAPTION
 };
 
+constexpr size_t kCount = sizeof kColors / sizeof kColors[0];
+
+struct Brushes {
+  HBRUSH brushes[kCount] = {};
+  ~Brushes() {
+    for (HBRUSH b : brushes)
+      if (b) DeleteObject(b);
+  }
+};
+
 }  // namespace
 
 extern "C" DWORD WINAPI GetSysColor(int index) {
-  if (index < 0 || size_t(index) >= sizeof kColors / sizeof kColors[0]) return 0;
+  if (index < 0 || size_t(index) >= kCount) return 0;
   return kColors[index];
+}
+
+extern "C" HBRUSH WINAPI GetSysColorBrush(int index) {
+  if (index < 0 || size_t(index) >= kCount) return nullptr;
+  static std::mutex mutex;
+  static Brushes brushes;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!brushes.brushes[index]) brushes.brushes[index] = CreateSolidBrush(kColors[index]);
+  return brushes.brushes[index];
 }
