@@ -3,6 +3,7 @@
 #include "fixture_dialog.h"
 
 #include <win/compstui.h>
+#include <win/palette.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -155,6 +156,77 @@ TEST_F(PaintingTest, TheSheetFramePaintsTheSameEachTime) {
     g_framePicture.clear();
   }
   EXPECT_EQ(g_frameCaptures, 2);
+}
+
+TEST_F(PaintingTest, DrawTextBreaksAtBlanksAndUnderlinesTheMnemonic) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 200;
+  bi.bmiHeader.biHeight = -60;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  RECT one{0, 0, 200, 60};
+  EXPECT_EQ(DrawTextW(dc, u"&Name", -1, &one, DT_SINGLELINE | DT_CALCRECT), tm.tmHeight);
+  SIZE name{};
+  GetTextExtentPoint32W(dc, u"Name", 4, &name);
+  EXPECT_EQ(one.right, name.cx);  // the mark takes no room
+  SIZE two{};
+  GetTextExtentPoint32W(dc, u"Name Name", 9, &two);
+  RECT narrow{0, 0, two.cx, 60};
+  EXPECT_EQ(DrawTextW(dc, u"Name Name Name", -1, &narrow, DT_WORDBREAK | DT_CALCRECT), 2 * tm.tmHeight);
+  RECT thinner{0, 0, two.cx - 1, 60};
+  EXPECT_EQ(DrawTextW(dc, u"Name Name Name", -1, &thinner, DT_WORDBREAK | DT_CALCRECT), 3 * tm.tmHeight);
+  RECT all{0, 0, 200, 60};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  RECT at{0, 0, 200, 60};
+  DrawTextW(dc, u"&N", -1, &at, DT_SINGLELINE);
+  // The underline runs below the letter, one pixel under the baseline.
+  const auto* px = static_cast<const uint32_t*>(bits);
+  int underlined = 0;
+  for (int x = 0; x < name.cx; ++x) underlined += (px[size_t(tm.tmAscent + 1) * 200 + size_t(x)] & 0xFFFFFF) == 0;
+  EXPECT_GT(underlined, 2);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  DrawTextW(dc, u"&N", -1, &at, DT_SINGLELINE | DT_NOPREFIX);
+  int ampersand = 0;
+  for (int x = 0; x < 200; ++x) ampersand += (px[size_t(tm.tmAscent + 1) * 200 + size_t(x)] & 0xFFFFFF) == 0;
+  EXPECT_LT(ampersand, underlined);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldBitmap);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
+TEST_F(PaintingTest, PalettesMapNothingAt32BitsAndAnimateTheirReservedEntries) {
+  struct {
+    LOGPALETTE head;
+    PALETTEENTRY more[3];
+  } pal{{0x300, 4, {{10, 20, 30, 0}}}, {{40, 50, 60, PC_RESERVED}, {1, 2, 3, 0}, {4, 5, 6, PC_RESERVED}}};
+  HPALETTE palette = CreatePalette(&pal.head);
+  ASSERT_NE(palette, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HPALETTE old = SelectPalette(dc, palette, TRUE);
+  EXPECT_EQ(old, GetStockObject(DEFAULT_PALETTE));
+  EXPECT_EQ(RealizePalette(dc), 0u);
+  EXPECT_EQ(SelectPalette(dc, old, TRUE), palette);
+  PALETTEENTRY changed[4] = {{99, 99, 99, 0}, {98, 98, 98, 0}, {97, 97, 97, 0}, {96, 96, 96, 0}};
+  EXPECT_TRUE(AnimatePalette(palette, 0, 4, changed));
+  PALETTEENTRY now[4];
+  EXPECT_EQ(GetPaletteEntries(palette, 0, 4, now), 4u);
+  EXPECT_EQ(now[0].peRed, 10);
+  EXPECT_EQ(now[1].peRed, 98);
+  EXPECT_EQ(now[2].peRed, 1);
+  EXPECT_EQ(now[3].peRed, 96);
+  LOGPALETTE wrong{0x200, 1, {{0, 0, 0, 0}}};
+  EXPECT_EQ(CreatePalette(&wrong), nullptr);
+  DeleteDC(dc);
+  EXPECT_TRUE(DeleteObject(palette));
 }
 
 }  // namespace

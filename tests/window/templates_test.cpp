@@ -2,6 +2,7 @@
 // (DialogBoxParam -1, CreateDialogParam and LoadIcon null) and leave no window behind.
 #include "fixture_dialog.h"
 
+#include <win/gdi.h>
 #include <win/images.h>
 
 #include <cstring>
@@ -136,6 +137,61 @@ TEST_F(TemplatesTest, CutAndInflatedIconsAreRefused) {
   EXPECT_NE(smallIcon, nullptr);
   EXPECT_TRUE(DestroyIcon(static_cast<HICON>(smallIcon)));
   EXPECT_FALSE(DestroyIcon(static_cast<HICON>(smallIcon)));
+}
+
+TEST_F(TemplatesTest, BitmapsLoadInTheirOwnFormatAndCutOrInflatedOnesAreRefused) {
+  HMODULE fixture = LoadFixture();
+  HBITMAP bitmap = LoadBitmapW(fixture, MAKEINTRESOURCEW(300));
+  ASSERT_NE(bitmap, nullptr);
+  BITMAP info{};
+  ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), int(sizeof info));
+  EXPECT_EQ(info.bmWidth, 16);
+  EXPECT_EQ(info.bmHeight, 8);
+  EXPECT_EQ(info.bmPlanes, 1);
+  EXPECT_EQ(info.bmBitsPixel, 4);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RGBQUAD colors[16];
+  EXPECT_EQ(GetDIBColorTable(dc, 0, 16, colors), 16u);
+  EXPECT_EQ(colors[9].rgbRed, 255);  // the fixture's palette: entry 9 is red
+  EXPECT_EQ(colors[9].rgbGreen, 0);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  HANDLE image = LoadImageW(fixture, MAKEINTRESOURCEW(300), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
+  EXPECT_NE(image, nullptr);
+  DeleteObject(image);
+
+  std::vector<BYTE> good = FixtureResource(fixture, RT_BITMAP_TYPE, 300);
+  ASSERT_EQ(good.size(), 40u + 16 * 4 + 8 * 8);
+  auto edited = [&](auto edit) {
+    std::vector<BYTE> b = good;
+    edit(b);
+    return b;
+  };
+  auto setDword = [](std::vector<BYTE>& b, size_t at, DWORD v) { memcpy(b.data() + at, &v, 4); };
+  struct Variant {
+    const char* what;
+    std::vector<BYTE> bytes;
+  } variants[] = {
+      {"a header cut short", std::vector<BYTE>(good.begin(), good.begin() + 20)},
+      {"a colour table cut short", std::vector<BYTE>(good.begin(), good.begin() + 40 + 32)},
+      {"bits one byte short", std::vector<BYTE>(good.begin(), good.end() - 1)},
+      {"two planes", edited([](std::vector<BYTE>& b) { SetWord(b, 12, 2); })},
+      {"3 bits a pixel", edited([](std::vector<BYTE>& b) { SetWord(b, 14, 3); })},
+      {"an unknown compression", edited([&](std::vector<BYTE>& b) { setDword(b, 16, 5); })},
+      {"more colours than the depth has", edited([&](std::vector<BYTE>& b) { setDword(b, 32, 300); })},
+      {"no width", edited([&](std::vector<BYTE>& b) { setDword(b, 4, 0); })},
+      {"a height past the bits", edited([&](std::vector<BYTE>& b) { setDword(b, 8, 0x7FFFFFFF); })},
+      {"a header size past the resource", edited([&](std::vector<BYTE>& b) { setDword(b, 0, 200); })},
+  };
+  for (size_t i = 0; i < std::size(variants); ++i) {
+    SCOPED_TRACE(variants[i].what);
+    HMODULE broken = LoadFixtureWith("BITMAP" + std::to_string(i) + ".DLL", {{RT_BITMAP_TYPE, 300, variants[i].bytes}});
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(LoadBitmapW(broken, MAKEINTRESOURCEW(300)), nullptr);
+    EXPECT_EQ(LoadImageW(broken, MAKEINTRESOURCEW(300), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION), nullptr);
+  }
 }
 
 }  // namespace
