@@ -1,6 +1,6 @@
 // Driver-configuration data: no printer carries any yet, so nothing is applied and
 // nothing is stored.
-#include <ui/settings/dcd.h>
+#include <ui/settings/dcd/dcd_value.h>
 
 WORD ApplyPendingDcd(DriverDevmode*, HANDLE) { return 0; }
 
