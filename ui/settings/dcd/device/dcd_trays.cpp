@@ -82,12 +82,17 @@ bool ReadSlotMedia(DcdContext* context, const DcdTrayMaps& maps, WORD bin, DWORD
   return true;
 }
 
+// A source's list of capacities, by its word 7 as every per-model table is indexed.
+bool LoadCapacities(const PaperSourceEntry& e, DcdCapacities* capacities) {
+  return capacities->Load(kOptionList285Type, WORD(e.capacityList + 1));
+}
+
 // The capacity configured for an installed tray, 0 when none is known.
 WORD ConfiguredCapacity(const DcdContext* context, const PaperSourceEntry& e) {
   WORD state = 0;
-  if (!e.capacityList || GetPrinterConfigSourceBits(context->printer, e.sourceCode, &state) != 1) return 0;
+  if (GetPrinterConfigSourceBits(context->printer, e.sourceCode, &state) != 1) return 0;
   DcdCapacities capacities;
-  if (!capacities.Load(kOptionList285Type, e.capacityList)) return 0;
+  if (!LoadCapacities(e, &capacities)) return 0;
   for (WORD i = 0; i < capacities.count; ++i)
     if (capacities.entries[i].value == state) return WORD(abs(capacities.entries[i].capacity));
   return 0;
@@ -139,7 +144,7 @@ const PaperSourceEntry* SourceForCode(const DcdPaperSources& sources, LONG dcdCo
 
 // The capacity list's entry for an imported capacity, or null.
 const BYTE* CapacitySetting(const PaperSourceEntry& e, DWORD capacity, DcdCapacities* capacities) {
-  if (!e.capacityList || !capacities->Load(kOptionList285Type, e.capacityList)) return nullptr;
+  if (!LoadCapacities(e, capacities)) return nullptr;
   for (WORD i = 0; i < capacities->count; ++i)
     if (DWORD(abs(capacities->entries[i].capacity)) == capacity)
       return reinterpret_cast<const BYTE*>(&capacities->entries[i].value);
