@@ -1,34 +1,29 @@
 // Stand-in for the driver family's profile library ZBQRN4PU: GetDCD hands out the
 // driver-configuration data of a configuration file. A configuration file holds exactly
 // the bytes of one DCD (the tag stream as the interface library stores it in
-// DefDrvCfgData); nothing else is in it. Each request is recorded under
-// HKLM\SOFTWARE\Zembrik\ZBQRN4PU (values LastConfigFile and LastRemoteInstall), so
-// that a test can see what the interface library asked for.
+// DefDrvCfgData); nothing else is in it. Each call is journalled ("GetDCD|file|
+// description|remote-install flag|buffer or -") in the temporary folder's
+// zbqrn4pu.txt, so that tests and the main job see what the interface library asked.
+#include "outside/common/journal.h"
+
 #include <common/dcd_records.h>
 #include <win/files.h>
 #include <win/handles.h>
-#include <win/registry.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
-constexpr char kRecordKey[] = "SOFTWARE\\Zembrik\\ZBQRN4PU";
+constexpr const char* kJournal = "C:\\WINDOWS\\TEMP\\zbqrn4pu.txt";
 // Larger files are no configuration this library wrote.
 constexpr DWORD kLargestFile = 16u << 20;
 
 enum Result : DWORD { kOk = 0, kBadRequest = 1, kNoFile = 2, kEmptyFile = 3, kBufferTooSmall = 4, kUnreadable = 5 };
 
 void RecordRequest(const DcdFileRequest& request) {
-  HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kRecordKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-      ERROR_SUCCESS)
-    return;
-  RegSetValueExA(key, "LastConfigFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(request.path),
-                 DWORD(strlen(request.path) + 1));
-  RegSetValueExA(key, "LastRemoteInstall", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&request.remoteInstall),
-                 sizeof request.remoteInstall);
-  RegCloseKey(key);
+  AppendJournal(kJournal, "GetDCD|" + JournalText(request.path) + "|" + JournalText(request.description) + "|" +
+                              std::to_string(request.remoteInstall) + "|" + (request.buffer ? "buffer" : "-"));
 }
 
 }  // namespace

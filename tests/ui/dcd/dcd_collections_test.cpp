@@ -3,8 +3,15 @@
 // before it adds an entry, the paper references, watermark fonts and the measures.
 #include "dcd_fixture.h"
 
+#include "support/font_fixtures.h"
+
+#include <common/fonts/font_files.h>
+#include <standin/system.h>
+#include <ui/settings/fonts/font_files.h>
 #include <ui/settings/tables/typed_tables.h>
 #include <win/spooler.h>
+
+#include <filesystem>
 
 namespace zbtest {
 namespace {
@@ -306,6 +313,79 @@ TEST(MeasureTest, OnlyInchFractionsThatFitConvert) {
       {{20, 210, 1, 1, 12}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(MeasureToPrinterUnits(c.measure), c.expected) << c.measure.value;
+}
+
+}  // namespace
+}  // namespace zbtest
+
+namespace zbtest {
+namespace {
+
+class FontFilesTest : public CollectionsTest {
+ protected:
+  static void Place(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(standin::MapPath(std::string_view(path))).parent_path());
+    WriteMachineFile(path, bytes);
+  }
+  // The installed copy of the soft font at `path`, empty when there is none.
+  std::string InstalledCopy(const char* printer, HANDLE handle, const std::string& path) {
+    PrinterDataTable* table = LoadSoftFontMetricsFile(printer, handle);
+    std::string copy;
+    for (WORD more = TableFirstRecord(table); more; more = TableNextRecord(table)) {
+      const BYTE *p = nullptr, *bytes = nullptr;
+      if (!GetSoftFontFields(table, &p, nullptr, nullptr, nullptr) || path != reinterpret_cast<const char*>(p)) continue;
+      WORD length = 0;
+      if (TableGetFieldData(table, kSoftFontBytes, &bytes, &length)) copy.assign(reinterpret_cast<const char*>(bytes), length);
+    }
+    SaveSoftFontMetricsFile(table, handle);
+    return copy;
+  }
+};
+
+TEST_F(FontFilesTest, InstalledFilesTravelByPathAndOnlyReadableMetricsAreTaken) {
+  const std::string soft = "C:\\Fonts\\courier.pfm", cartridge = "C:\\Fonts\\office.pcm";
+  std::string metrics = PackedMetrics(TestFont{});
+  Place(soft, metrics);
+  Place(cartridge, CartridgeFile({PackedMetrics(TestFont{})}));
+  ASSERT_EQ(AddSoftFontRecord("Office", soft.c_str(), "C:\\Fonts\\courier.sfp", 1), 1);
+  ASSERT_EQ(AddCartridgeMetricsRecord("Office", cartridge.c_str(), 3), 1);
+  auto files = DcdRoot(Export(defaults_, kDcdFontFiles, printer_)).At({0x20201});
+  ASSERT_TRUE(files);
+  ASSERT_EQ(files->Children().size(), 2u);
+  auto first = files->Child(0x10000), second = files->Child(0x10000, 1);
+  EXPECT_EQ(first->Child(1)->Text(), soft);
+  EXPECT_EQ(first->Child(3)->Text(), "C:\\Fonts\\courier.sfp");
+  EXPECT_EQ(second->Child(2)->Text(), cartridge);
+  EXPECT_FALSE(second->Child(3));
+  Bytes kind = DcdCodeRecord(4, 41);
+  EXPECT_EQ(second->Child(4)->payload, Bytes(kind.begin() + 8, kind.end()));
+
+  // Another printer takes both from their paths.
+  HANDLE other = AddModelPrinter("Other", "Zembrik XL 4500");
+  DriverDevmode dm = Settings(other);
+  Bytes dcd = DcdRootOf({DcdElement(0x20201, files->payload)});
+  ASSERT_EQ(Import("Other", dcd, kDcdAll, &dm, other), 1);
+  EXPECT_EQ(InstalledCopy("Other", other, soft), metrics);
+
+  // The source gone: the copy installed before stays; a file that is no metrics file,
+  // or is a soft font offered as a cartridge, is refused.
+  std::filesystem::remove(standin::MapPath(std::string_view(soft)));
+  EXPECT_EQ(Import("Other", dcd, kDcdAll, &dm, other), 1);  // the cartridge still there
+  EXPECT_EQ(InstalledCopy("Other", other, soft), metrics);
+  const std::string junk = "C:\\Fonts\\junk.pfm";
+  Place(junk, "This is no font at all, only some text in a file.");
+  Place(soft, metrics);
+  WORD result = Import("Other",
+                       DcdRootOf({DcdElement(0x20201, DcdElements({DcdElement(0x10000, DcdString(1, junk)),
+                                                                   DcdElement(0x10000, DcdString(2, soft))}))}),
+                       kDcdAll, &dm, other);
+  EXPECT_EQ(result, 0);
+  WORD* sources = nullptr;
+  char* paths = nullptr;
+  InstalledFontLists lists{sizeof(InstalledFontLists), 0, &sources, &paths, nullptr, nullptr};
+  WORD count = ListInstalledFontFiles("Other", other, &lists);
+  EXPECT_EQ(TakeNames(paths), (std::vector<std::string>{soft, cartridge}));
+  TakeList(sources, count);
 }
 
 }  // namespace

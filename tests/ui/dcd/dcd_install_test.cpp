@@ -11,7 +11,6 @@
 #include <standin/system.h>
 #include <ui/settings/dcd/dcd_install.h>
 #include <win/messagebox.h>
-#include <win/registry.h>
 #include <win/spooler_types.h>
 
 #include <filesystem>
@@ -59,15 +58,16 @@ class InstallTest : public DcdTest {
     SetPrinterData(printer_, name, b, REG_SZ);
   }
 
-  // What the profile library recorded of its last request.
-  static std::string ProfileRequest(const char* value) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Zembrik\\ZBQRN4PU", 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
-    char data[300] = {};
-    DWORD type = 0, size = sizeof data;
-    LONG rc = RegQueryValueExA(key, value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
-    RegCloseKey(key);
-    return rc == ERROR_SUCCESS ? std::string(data, size) : std::string();
+  // The profile library's journal: one line per call.
+  static std::vector<std::string> ProfileCalls() {
+    std::vector<std::string> lines;
+    std::string text = ReadMachineFile("C:\\WINDOWS\\TEMP\\zbqrn4pu.txt");
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      lines.push_back(text.substr(at, end - at));
+      at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
   }
 
   HANDLE printer_ = nullptr;
@@ -117,7 +117,9 @@ TEST_F(InstallTest, ARegistrationIsAppliedOnceAndConsumed) {
   DcdNode installed = DcdRoot(PrinterData(printer_, printer_data::kDcdInstalledDocDefaults));
   EXPECT_EQ(installed.At({0x12, 1})->Number(), 7u);
   EXPECT_FALSE(installed.Child(0x103));  // document settings only
-  EXPECT_EQ(ProfileRequest("LastRemoteInstall"), std::string("\1\0\0\0", 4));
+  // Asked for the length, then for the bytes, with the registration's remote flag.
+  EXPECT_EQ(ProfileCalls(), (std::vector<std::string>{"GetDCD|C:\\Configs\\office.dcd|Office set-up|1|-",
+                                                      "GetDCD|C:\\Configs\\office.dcd|Office set-up|1|buffer"}));
   EXPECT_TRUE(standin::RecordedMessageBoxes().empty());
 
   // Consumed: the next rebuild takes the printer's own settings again.
@@ -207,7 +209,7 @@ TEST_F(InstallTest, ThePrinterDataConfigurationIsFoundInTheSystemThenTheWindowsF
   DriverDevmode dm = Rebuilt();
   EXPECT_EQ(dm.pub.dmCopies, 4);
   EXPECT_EQ(dm.priv.pdProfileType, 4u);
-  EXPECT_EQ(ProfileRequest("LastConfigFile"), std::string("C:\\WINDOWS\\site.dcd") + '\0');
+  EXPECT_EQ(ProfileCalls().back(), "GetDCD|C:\\WINDOWS\\site.dcd|Site|0|buffer");
   WriteConfig(std::string(standin::kSystemFolder) + "\\site.dcd", 5);
   EXPECT_EQ(Rebuilt().pub.dmCopies, 5);  // applied at every build while it is set up
   EXPECT_TRUE(standin::RecordedMessageBoxes().empty());

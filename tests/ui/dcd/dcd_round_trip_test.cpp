@@ -3,12 +3,17 @@
 // exported with every context, and imported into printer B's defaults.
 #include "dcd_fixture.h"
 
+#include "support/font_fixtures.h"
+
 #include <common/printer_data.h>
+#include <standin/system.h>
+#include <ui/settings/fonts/font_files.h>
 #include <ui/settings/model_tables.h>
 #include <ui/settings/printer_config.h>
 #include <ui/settings/tables/typed_tables.h>
 #include <win/spooler.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace zbtest {
@@ -168,6 +173,11 @@ class RoundTripTest : public DcdTest {
     form.frontWatermark.flag = 1;
     strcpy(form.frontOverlay.name, "Logo");
     ASSERT_EQ(AddUserAssocFormRecord(printer, 640, form), 1);
+    const std::string fontFile = "C:\\Fonts\\courier.pfm";
+    std::filesystem::create_directories(
+        std::filesystem::path(standin::MapPath(std::string_view(fontFile))).parent_path());
+    WriteMachineFile(fontFile, PackedMetrics(TestFont{}));
+    ASSERT_EQ(AddSoftFontRecord(printer, fontFile.c_str(), nullptr, 2), 1);
     DeleteFormW(handle, const_cast<WCHAR*>(u"Half sheet"));  // the machine's, from the last model
     FORM_INFO_1W spooler{};
     spooler.pName = const_cast<WCHAR*>(u"Half sheet");
@@ -255,6 +265,12 @@ TEST_F(RoundTripTest, EveryItemFamilyTravelsToASecondPrinterOfEachModel) {
     EXPECT_STREQ(macroName, "Logo");
     EXPECT_EQ(value, 2);
     EXPECT_EQ(type, 6);
+    char* fontPaths = nullptr;
+    WORD* fontKinds = nullptr;
+    InstalledFontLists fonts{sizeof(InstalledFontLists), 0, nullptr, &fontPaths, nullptr, &fontKinds};
+    WORD fontCount = ListInstalledFontFiles(nameB.c_str(), b, &fonts);
+    EXPECT_EQ(TakeNames(fontPaths), std::vector<std::string>{"C:\\Fonts\\courier.pfm"});
+    EXPECT_EQ(TakeList(fontKinds, fontCount)[0], 2);
     bool formBack = false;
     DWORD needed = 0, count = 0;
     EnumFormsW(b, 1, nullptr, 0, &needed, &count);
