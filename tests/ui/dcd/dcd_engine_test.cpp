@@ -169,6 +169,8 @@ TEST_F(EngineTest, ImportEdges) {
          EXPECT_EQ(d.priv.pdRet, 1);
          EXPECT_EQ(d.priv.pdEconoMode, 1);
        }},
+      {"a memory that does not fit its field is not stored", {DcdElement(0x103, DcdNumber(1, 0xFFFFFFFF))},
+       [](auto& d, auto& base) { EXPECT_EQ(d.priv.pdMemoryMB, base.priv.pdMemoryMB); }},
       {"a short payload reads what is there", {DcdElement(0x12, DcdElement(1, Bytes{7}))},
        [](auto& d, auto&) { EXPECT_EQ(d.pub.dmCopies, 7); }},
       {"an empty payload, an unknown tag, a value without a pair and a foreign element change nothing",
@@ -233,6 +235,34 @@ TEST_F(EngineTest, AnImportThatAppliesClearsTheProfileMarker) {
   EXPECT_EQ(Import("Office", DcdRootOf({DcdElement(0x12, DcdNumber(1, 2))}), kDcdAll, &dm, printer_), 1);
   EXPECT_EQ(dm.priv.pdProfileType, 0u);
   EXPECT_EQ(dm.priv.pdProfileId[0], 0u);
+}
+
+TEST_F(EngineTest, TheCallersBlockIsFreedOnEveryPath) {
+  // The fixture counts the global blocks: each call below takes its block over.
+  Bytes dcd = DcdRootOf({DcdElement(0x12, DcdNumber(1, 2))});
+  DriverDevmode dm = defaults_;
+  EXPECT_EQ(ApplyDcdToDevmode("Office", GlobalCopy(dcd), 0, kDcdAll, &dm, printer_, 0), 0);
+  EXPECT_EQ(ApplyDcdToDevmode("Office", GlobalCopy(dcd), DWORD(dcd.size() + 1), kDcdAll, &dm, printer_, 0), 0);
+  EXPECT_EQ(ApplyDcdToDevmode("Office", GlobalCopy(dcd), DWORD(dcd.size()), kDcdAll, nullptr, printer_, 0), 0);
+  EXPECT_EQ(ApplyDcdToDevmode("Office", GlobalCopy(dcd), DWORD(dcd.size()), 0, &dm, printer_, 0), 0);
+  EXPECT_EQ(ApplyDcdToDevmode("Office", nullptr, 5, kDcdAll, &dm, printer_, 0), 0);
+  EXPECT_EQ(dm.pub.dmCopies, defaults_.pub.dmCopies);
+  EXPECT_EQ(ApplyDcdToDevmode("Office", GlobalCopy(dcd), DWORD(dcd.size()), kDcdAll, &dm, printer_, 0), 1);
+  EXPECT_EQ(dm.pub.dmCopies, 2);
+}
+
+TEST_F(EngineTest, DefDrvCfgDataCarriesTheHeldJobUserName) {
+  DriverDevmode dm = defaults_;
+  strcpy(dm.priv.pdHoldUserName, "Alice");
+  strcpy(dm.priv.pdHoldPin, "1234");
+  ASSERT_EQ(WriteDcdValue("Office", printer_data::kDefDrvCfgData, &dm, printer_), 1);
+  DcdNode stored = DcdRoot(PrinterData(printer_, printer_data::kDefDrvCfgData));
+  EXPECT_EQ(stored.At({0x14, 4})->Text(), "Alice");
+  EXPECT_FALSE(stored.At({0x14, 5}));
+  EXPECT_FALSE(stored.Child(0x120));  // document settings and installed options only
+  DriverDevmode back = defaults_;
+  ASSERT_EQ(ReadDcdValue("Office", printer_data::kDefDrvCfgData, &back, printer_, 0), 1);
+  EXPECT_STREQ(back.priv.pdHoldUserName, "Alice");
 }
 
 TEST_F(EngineTest, MemoryFailuresEndTheConversionsWithoutLeaks) {
