@@ -186,8 +186,10 @@ bool DeleteData(const std::string& printer, const std::string& value) {
       .Run();
 }
 
-std::optional<Job> StartJob(const std::string& printer, const std::string& document, const std::string& datatype) {
+std::optional<Job> StartJob(const std::string& printer, const std::string& document, const std::string& datatype,
+                            const std::string& outputFile) {
   if (!FindPrinter(printer)) return std::nullopt;
+  if (!outputFile.empty() && MapPath(std::string_view(outputFile)).empty()) return std::nullopt;
   if (!Statement(Database(), "INSERT INTO jobs(printer, document, datatype, spool_file) VALUES (?, ?, ?, '')")
            .Bind(1, printer)
            .Bind(2, document)
@@ -195,13 +197,19 @@ std::optional<Job> StartJob(const std::string& printer, const std::string& docum
            .Run())
     return std::nullopt;
   DWORD id = DWORD(sqlite3_last_insert_rowid(Database()));
-  char file[32];
-  snprintf(file, sizeof file, "%05u.SPL", unsigned(id));
-  std::string spool = std::string(kSpoolFolder) + "\\" + file;
-  Statement(Database(), "UPDATE jobs SET spool_file = ? WHERE id = ?").Bind(1, spool).Bind(2, int64_t(id)).Run();
+  std::string spool = outputFile;
+  if (spool.empty()) {
+    char file[32];
+    snprintf(file, sizeof file, "%05u.SPL", unsigned(id));
+    spool = std::string(kSpoolFolder) + "\\" + file;
+  }
   FILE* f = fopen(MapPath(std::string_view(spool)).c_str(), "wb");
-  if (!f) return std::nullopt;
+  if (!f) {
+    Statement(Database(), "DELETE FROM jobs WHERE id = ?").Bind(1, int64_t(id)).Run();
+    return std::nullopt;
+  }
   fclose(f);
+  Statement(Database(), "UPDATE jobs SET spool_file = ? WHERE id = ?").Bind(1, spool).Bind(2, int64_t(id)).Run();
   return FindJob(id);
 }
 
@@ -217,6 +225,14 @@ bool AppendJob(DWORD jobId, const void* data, size_t size) {
 bool EndJob(DWORD jobId) {
   if (!FindJob(jobId)) return false;
   return Statement(Database(), "UPDATE jobs SET complete = 1 WHERE id = ?").Bind(1, int64_t(jobId)).Run();
+}
+
+bool DeleteJob(DWORD jobId) {
+  auto job = FindJob(jobId);
+  if (!job) return false;
+  std::string host = MapPath(std::string_view(job->spoolFile));
+  if (!host.empty()) remove(host.c_str());
+  return Statement(Database(), "DELETE FROM jobs WHERE id = ?").Bind(1, int64_t(jobId)).Run();
 }
 
 std::optional<Job> FindJob(DWORD jobId) {

@@ -67,9 +67,10 @@ DHPDEV DeviceContext::Enable(std::vector<BYTE>& devmode, GDIINFO& gdi, DEVINFO& 
                 reinterpret_cast<ULONG*>(&gdi), sizeof(DEVINFO), &dev, device_, deviceName.data(), printer_);
 }
 
-bool DeviceContext::Create(const std::vector<BYTE>& devmode, const std::u16string& port) {
+bool DeviceContext::Create(const std::vector<BYTE>& devmode, const std::u16string& port, bool surface) {
   Destroy();
   port_ = port;
+  withSurface_ = surface;
   if (!printer_) printer_ = spooler::Open(printerName_, 0);
   if (!printer_) return false;
   if (!device_) {
@@ -83,6 +84,7 @@ bool DeviceContext::Create(const std::vector<BYTE>& devmode, const std::u16strin
   engine::BindDeviceRecord(device_, pdev_);
   engine::BindDeviceInfo(device_, gdiInfo_, devInfo_);
   host_.Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev_, device_);
+  if (!withSurface_) return true;
   surface_ = host_.Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(pdev_);
   return surface_ != nullptr;
 }
@@ -109,6 +111,7 @@ bool DeviceContext::Reset(const std::vector<BYTE>& devmode) {
   devmode_ = newDevmode;
   gdiInfo_ = gdi;
   devInfo_ = dev;
+  if (!withSurface_) return true;
   surface_ = host_.Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(pdev_);
   return surface_ != nullptr;
 }
@@ -122,17 +125,24 @@ void DeviceContext::Destroy() {
 
 SURFOBJ* DeviceContext::SurfaceObject() const { return surface_ ? EngLockSurface(surface_) : nullptr; }
 
-bool DeviceContext::StartDoc(const std::u16string& documentName) {
+bool DeviceContext::StartDoc(const std::u16string& documentName, const std::u16string& outputFile) {
   auto* open = spooler::FromHandle(printer_);
   if (!open) return false;
+  bool started = false;
   if (!open->jobId) {
-    auto job = spooler::StartJob(printerName_, WideToUtf8(documentName), "RAW");
+    auto job = spooler::StartJob(printerName_, WideToUtf8(documentName), "RAW", WideToUtf8(outputFile));
     if (!job) return false;
     open->jobId = job->id;
     jobId_ = job->id;
+    started = true;
   }
   std::u16string name = documentName;
-  return host_.Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(SurfaceObject(), name.data(), jobId_) != FALSE;
+  if (host_.Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc)(SurfaceObject(), name.data(), jobId_)) return true;
+  if (started) {
+    spooler::DeleteJob(open->jobId);
+    open->jobId = 0;
+  }
+  return false;
 }
 
 bool DeviceContext::StartPage() { return host_.Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(SurfaceObject()) != FALSE; }
@@ -161,7 +171,10 @@ bool DeviceContext::SendPage(const BandDrawing& draw) {
 bool DeviceContext::EndDoc(FLONG flags) {
   BOOL ok = host_.Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc)(SurfaceObject(), flags);
   if (auto* open = spooler::FromHandle(printer_); open && open->jobId) {
-    spooler::EndJob(open->jobId);
+    if (flags & ED_ABORTDOC)
+      spooler::DeleteJob(open->jobId);
+    else
+      spooler::EndJob(open->jobId);
     open->jobId = 0;
   }
   return ok != FALSE;

@@ -246,6 +246,17 @@ void FailAllocationAfter(int64_t successes, bool sticky) {
   g_failSticky = sticky;
 }
 
+int64_t BytesAvailableAt(const void* address) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto* at = static_cast<BYTE*>(const_cast<void*>(address));
+  auto it = g_byData.upper_bound(at);
+  if (it == g_byData.begin()) return -1;
+  --it;
+  const Block* block = it->second;
+  if (at >= block->data + block->size && !(block->size == 0 && at == block->data)) return -1;
+  return int64_t(block->data + block->size - at);
+}
+
 }  // namespace standin::memory
 
 extern "C" {

@@ -87,15 +87,18 @@ class ZB_API DeviceContext {
 
   // DrvEnablePDEV, DrvCompletePDEV and DrvEnableSurface with a copy of `devmode`
   // (the copy is kept: the driver may write back into it). False when a step fails.
-  bool Create(const std::vector<BYTE>& devmode, const std::u16string& port = u"LPT1:");
+  // Without `surface` (an information context) DrvEnableSurface is not called.
+  bool Create(const std::vector<BYTE>& devmode, const std::u16string& port = u"LPT1:", bool surface = true);
   // A new device record from another settings record, handed over with DrvResetPDEV;
   // the old record is then disabled, as the engine does.
   bool Reset(const std::vector<BYTE>& devmode);
   // DrvDisableSurface and DrvDisablePDEV; safe to call twice.
   void Destroy();
 
-  // Document calls. StartDoc starts a spooler job for the printer first.
-  bool StartDoc(const std::u16string& documentName);
+  // Document calls. StartDoc starts a spooler job for the printer first (its data goes to
+  // `outputFile`, a Windows path, when one is named), and deletes the job it started when
+  // the driver refuses the document. EndDoc with ED_ABORTDOC deletes the job.
+  bool StartDoc(const std::u16string& documentName, const std::u16string& outputFile = {});
   bool StartPage();
   // The engine's drawing of a page into one band: called with the band's origin on the
   // page, it draws the page shifted by it into the band bitmap.
@@ -149,6 +152,7 @@ class ZB_API DeviceContext {
   std::vector<HSURF> patterns_;
   DWORD jobId_ = 0;
   int bands_ = 0;
+  bool withSurface_ = true;
 };
 
 }  // namespace standin

@@ -26,5 +26,9 @@ ZB_API int64_t LiveBlocksIn(HANDLE heap);
 // Makes the allocation (of any kind) that comes after `successes` more successful ones
 // fail, and every later one while `sticky`; a negative count switches failures off.
 ZB_API void FailAllocationAfter(int64_t successes, bool sticky = false);
+// Bytes from `address` to the end of the live global, local or heap block that holds it,
+// or -1 when it lies in none (memory the stand-in did not hand out). Lets a service check
+// a caller's buffer against the size a record declares.
+ZB_API int64_t BytesAvailableAt(const void* address);
 
 }  // namespace standin::memory

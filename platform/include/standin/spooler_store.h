@@ -73,9 +73,15 @@ ZB_API bool SetData(const std::string& printer, const std::string& value, DWORD 
 ZB_API std::optional<DataValue> GetData(const std::string& printer, const std::string& value);
 ZB_API bool DeleteData(const std::string& printer, const std::string& value);
 
-ZB_API std::optional<Job> StartJob(const std::string& printer, const std::string& document, const std::string& datatype);
+// A new job; its data goes to a file of its own in the spool folder, or to `outputFile`
+// (a Windows path) when one is named (printing to a file). None when the file cannot be
+// made.
+ZB_API std::optional<Job> StartJob(const std::string& printer, const std::string& document, const std::string& datatype,
+                                   const std::string& outputFile = {});
 ZB_API bool AppendJob(DWORD jobId, const void* data, size_t size);
 ZB_API bool EndJob(DWORD jobId);
+// Removes a job and its data (an aborted document).
+ZB_API bool DeleteJob(DWORD jobId);
 ZB_API std::optional<Job> FindJob(DWORD jobId);
 ZB_API std::vector<Job> ListJobs(const std::string& printer);
 ZB_API std::vector<BYTE> JobData(DWORD jobId);

@@ -194,6 +194,9 @@ enum : FLONG {
 #define PASSTHROUGH 19
 #define GETTECHNOLOGY 20
 
+// Flags of DrvEndDoc: the document was aborted.
+#define ED_ABORTDOC 1
+
 // ---------------------------------------------------------------------------------------
 // Plain engine types. FIX is 28.4 fixed point (16 units a pixel); FLOATL and FLOATOBJ are
 // plain 32-bit floats in this engine.
@@ -237,34 +240,9 @@ static_assert(sizeof(LARGE_INTEGER) == 8 && sizeof(POINTQF) == 16 && sizeof(FLOA
 // Raster operations: a ROP4's low byte is the ROP3 where the mask is set, its high byte
 // the ROP3 where it is clear. A ROP3's bit (P << 2 | S << 1 | D) is the result for pattern
 // P, source S and destination D. A MIX holds two ROP2 codes (1 to 16), foreground in the
-// low byte and background in the next.
-enum : ULONG {
-  R2_BLACK = 1,
-  R2_NOTMERGEPEN = 2,
-  R2_MASKNOTPEN = 3,
-  R2_NOTCOPYPEN = 4,
-  R2_MASKPENNOT = 5,
-  R2_NOT = 6,
-  R2_XORPEN = 7,
-  R2_NOTMASKPEN = 8,
-  R2_MASKPEN = 9,
-  R2_NOTXORPEN = 10,
-  R2_NOP = 11,
-  R2_MERGENOTPEN = 12,
-  R2_COPYPEN = 13,
-  R2_MERGEPENNOT = 14,
-  R2_MERGEPEN = 15,
-  R2_WHITE = 16,
-};
+// low byte and background in the next. The ROP2 codes, stretch modes and hatch styles
+// are shared with the user-mode graphics (win/gdi_types.h).
 #define ROP4_FROM_ROP3(rop3) ((ROP4)(((rop3) & 0xFF) | (((rop3) & 0xFF) << 8)))
-
-// Stretch modes of EngStretchBlt.
-enum : ULONG {
-  BLACKONWHITE = 1,
-  WHITEONBLACK = 2,
-  COLORONCOLOR = 3,
-  HALFTONE = 4,
-};
 
 // The engine's error for a pixel format it cannot take.
 #define ERROR_INVALID_PIXEL_FORMAT 2000
@@ -355,15 +333,6 @@ static_assert(sizeof(PATHDATA) == 12);
 
 // ---------------------------------------------------------------------------------------
 // Brushes. iSolidColor is 0x00BBGGRR, or -1 when the brush is a hatch or a pattern.
-enum : ULONG {
-  HS_HORIZONTAL = 0,
-  HS_VERTICAL = 1,
-  HS_FDIAGONAL = 2,
-  HS_BDIAGONAL = 3,
-  HS_CROSS = 4,
-  HS_DIAGCROSS = 5,
-  HS_DDI_MAX = 6,
-};
 // The hatch argument of DrvRealizeBrush for a colour to dither: the colour in the low 24 bits.
 #define RB_DITHERCOLOR 0x80000000u
 // Answers of DrvDitherColor.

@@ -1,5 +1,6 @@
 // Plain graphics records shared by the engine interface and the user-mode graphics
-// interface: points, rectangles, the settings record's public part, logical fonts.
+// interface: points, rectangles, the settings record's public part, logical fonts, and
+// the mix modes, stretch modes and hatch styles both name.
 #pragma once
 
 #include <win/base.h>
@@ -195,5 +196,44 @@ struct PANOSE {
   BYTE bXHeight;
 };
 static_assert(sizeof(PANOSE) == 10);
+
+// Mix modes (ROP2 codes) of pens and fills, from 1 to 16.
+enum : ULONG {
+  R2_BLACK = 1,
+  R2_NOTMERGEPEN = 2,
+  R2_MASKNOTPEN = 3,
+  R2_NOTCOPYPEN = 4,
+  R2_MASKPENNOT = 5,
+  R2_NOT = 6,
+  R2_XORPEN = 7,
+  R2_NOTMASKPEN = 8,
+  R2_MASKPEN = 9,
+  R2_NOTXORPEN = 10,
+  R2_NOP = 11,
+  R2_MERGENOTPEN = 12,
+  R2_COPYPEN = 13,
+  R2_MERGEPENNOT = 14,
+  R2_MERGEPEN = 15,
+  R2_WHITE = 16,
+};
+
+// Stretch modes.
+enum : ULONG {
+  BLACKONWHITE = 1,
+  WHITEONBLACK = 2,
+  COLORONCOLOR = 3,
+  HALFTONE = 4,
+};
+
+// Hatch styles of brushes.
+enum : ULONG {
+  HS_HORIZONTAL = 0,
+  HS_VERTICAL = 1,
+  HS_FDIAGONAL = 2,
+  HS_BDIAGONAL = 3,
+  HS_CROSS = 4,
+  HS_DIAGCROSS = 5,
+  HS_DDI_MAX = 6,
+};
 
 #pragma pack(pop)
