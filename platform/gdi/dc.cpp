@@ -5,6 +5,7 @@
 
 #include "platform/gdi/dib.h"
 
+#include <standin/engine.h>
 #include <standin/gdi.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
@@ -158,6 +159,23 @@ Dc::~Dc() {
   if (device) device->Destroy();
   device.reset();
   if (eventPrinter) spooler::Close(eventPrinter);
+  if (trivialClip_) engine::DeleteClip(trivialClip_);
+  if (regionClip_) engine::DeleteClip(regionClip_);
+}
+
+CLIPOBJ* Dc::ClipFor(const RegionData& region, bool trivial) {
+  if (trivial) {
+    if (!trivialClip_) trivialClip_ = engine::CreateTrivialClip();
+    return trivialClip_;
+  }
+  if (!regionClip_) {
+    regionClip_ = engine::CreateClip(region.Rects());
+    clipRegion_ = region;
+  } else if (!(clipRegion_ == region)) {
+    engine::SetClipRegion(regionClip_, region.Rects());
+    clipRegion_ = region;
+  }
+  return regionClip_;
 }
 
 void Dc::InitInformationSurface() {

@@ -111,6 +111,9 @@ class Dc : public Object {
   std::shared_ptr<RealizedBrush> RealizeColor(ULONG color);
   // Drops every realization (the surface or the device changed).
   void DropRealizations();
+  // The clip of a call: kept engine clips, so that a region keeps its unique id while it
+  // is unchanged (a driver compares it to send a clip once).
+  CLIPOBJ* ClipFor(const RegionData& region, bool trivial);
 
   // Realized fonts by logical font, with the scale they were made for.
   struct FontSlot {
@@ -129,6 +132,9 @@ class Dc : public Object {
   };
   std::map<std::tuple<uint64_t, ULONG, ULONG>, BrushSlot> brushes_;
   std::map<ULONG, std::shared_ptr<RealizedBrush>> colors_;
+  CLIPOBJ* trivialClip_ = nullptr;
+  CLIPOBJ* regionClip_ = nullptr;
+  RegionData clipRegion_;
 };
 
 // The context of a handle (a printer, information or memory context), or null with

@@ -17,14 +17,11 @@ namespace {
 RECTL OffsetRect(const RECTL& r, LONG dx, LONG dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
 
 // The clip of a run: none needed when the region covers everything the call touches,
-// else the part of the region the call touches.
-CLIPOBJ* MakeClip(const RegionData& region, const RECTL& bounds, bool* nothing) {
-  RegionData touched = region.Intersect(bounds);
-  *nothing = touched.Empty();
+// else the region (nothing at all when the call touches none of it).
+CLIPOBJ* MakeClip(Dc& dc, const RegionData& region, const RECTL& bounds, bool* nothing) {
+  *nothing = region.Intersect(bounds).Empty();
   if (*nothing) return nullptr;
-  if (region.Covers(bounds)) return engine::CreateTrivialClip();
-  if (touched.Rects().size() == 1) return engine::CreateClip(touched.Rects()[0]);
-  return engine::CreateClip(touched.Rects());
+  return dc.ClipFor(region, region.Covers(bounds));
 }
 
 PATHOBJ* MakePath(const PathData& data, LONG dx, LONG dy) {
@@ -188,7 +185,7 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
   RECTL surfaceRect{0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy};
   RegionData region = call.clip ? call.clip->Offset(dx, dy).Intersect(surfaceRect) : RegionData(surfaceRect);
   bool nothing = false;
-  CLIPOBJ* clip = MakeClip(region, OffsetRect(call.bounds, dx, dy), &nothing);
+  CLIPOBJ* clip = MakeClip(dc, region, OffsetRect(call.bounds, dx, dy), &nothing);
   if (nothing) return TRUE;
   if (!clip) return FALSE;
   FLONG hooks = dc.Hooks();
@@ -290,7 +287,6 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
     }
     case DrawOp::Passthrough: break;
   }
-  engine::DeleteClip(clip);
   return ok;
 }
 
