@@ -183,7 +183,9 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
   }
   LONG dx = -origin.x, dy = -origin.y;
   RECTL surfaceRect{0, 0, surface->sizlBitmap.cx, surface->sizlBitmap.cy};
-  RegionData region = call.clip ? call.clip->Offset(dx, dy).Intersect(surfaceRect) : RegionData(surfaceRect);
+  // The context's clip, or its page, at the run's origin and cut to the surface.
+  RegionData page = call.clip ? *call.clip : RegionData(dc.PageRect());
+  RegionData region = page.Offset(dx, dy).Intersect(surfaceRect);
   bool nothing = false;
   CLIPOBJ* clip = MakeClip(dc, region, OffsetRect(call.bounds, dx, dy), &nothing);
   if (nothing) return TRUE;
