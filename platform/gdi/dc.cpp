@@ -267,6 +267,11 @@ DeviceContext* DeviceOf(HDC dc) {
   return found ? found->device.get() : nullptr;
 }
 
+const EngineHost* HostOf(HDC dc) {
+  auto found = FindDc(dc);
+  return found && found->driver ? &found->driver->host : nullptr;
+}
+
 DWORD JobOf(HDC dc) {
   auto found = FindDc(dc);
   return found ? found->jobId : 0;

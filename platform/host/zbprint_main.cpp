@@ -1,18 +1,20 @@
 // zbprint: the system's main job. It sets up a machine with the family's files installed
 // (the graphics driver, the interface library, the dialog library with its language
-// library) and a printer that uses them, and asks the interface
-// library, as the spooler does, for the printer's default settings record and to
-// convert a record of the older, shorter size. It has the engine host load the driver and
-// create a device context from a settings record, reports what the engine received (the
-// device faces too, and where the driver's font table came from), and then prints a short document in PCL5 and one in PCL XL, saying where each job was
-// written. It shows the printer's stored driver-configuration data and, as an outside
-// configuration tool does, converts the printer's settings into a DCD and forces it into
-// a second printer of the model. It asks a printer of a PCL XL model for its capabilities through the
-// spooler, as an application does. Last it runs the post-install program on the family's
-// install script, as the interface library starts it for a new printer, with the install
-// media beside the script and the uninstall-log library in the system folder; shows its
-// exit code, its debug log and the machine it left; then runs the uninstaller the install
-// set up and shows the machine again after a restart.
+// library) and a printer that uses them, and asks the interface library, as the spooler
+// does, for the printer's default settings record and to convert a record of the older,
+// shorter size. It shows the printer's stored driver-configuration data and, as an outside
+// configuration tool does, converts the printer's settings into a DCD and forces it into a
+// second printer of the model. It makes an information context of the printer from a
+// settings record and reports what the engine received (the device faces too, and where
+// the driver's font table came from), and then prints the test page through the printer's
+// device contexts in PCL5, PCL XL, monochrome raster, halftoned tiles (a colour job) and
+// the journal, saying where each job was written. It asks a printer of a PCL XL model for
+// its capabilities through the spooler, as an application does. Last it runs the
+// post-install program on the family's install script, as the interface library starts it
+// for a new printer, with the install media beside the script and the uninstall-log
+// library in the system folder; shows its exit code, its debug log and the machine it
+// left; then runs the uninstaller the install set up and shows the machine again after a
+// restart.
 //
 //   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]
 //
@@ -26,6 +28,7 @@
 #include <standin/database.h>
 #include <standin/driver_interface.h>
 #include <standin/engine_host.h>
+#include <standin/gdi.h>
 #include <standin/machine_layout.h>
 #include <standin/registry_store.h>
 #include <standin/restart.h>
@@ -33,6 +36,7 @@
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/device_caps.h>
+#include <win/gdi.h>
 #include <win/handles.h>
 #include <win/kernel.h>
 #include <win/memory.h>
@@ -52,6 +56,7 @@
 #include <vector>
 
 #include "platform/host/machine_report.h"
+#include "platform/host/test_document.h"
 
 namespace fs = std::filesystem;
 
@@ -73,26 +78,32 @@ std::string InstallDriverFile(const char* file) {
   return path;
 }
 
-// Prints a document of `pages` pages through a device context of its own and says where
-// the spooler wrote the job; false when it could not be printed.
-bool PrintDocument(standin::EngineHost& host, const std::string& printer, const standin::SettingsRecordOptions& options,
-                   const char* title, int pages) {
-  standin::DeviceContext dc(host, printer);
-  if (!dc.Create(standin::MakeSettingsRecord(options))) {
+// Prints the test page through a device context of the printer made from the settings
+// record and says where the spooler wrote the job; false when it could not be printed.
+bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& record, const char* title) {
+  std::u16string name = standin::Utf8ToWide(printer);
+  HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
+  if (!dc) {
     fprintf(stderr, "%s: the device context could not be created (last error %u)\n", title,
             unsigned(standin::LastError()));
     return false;
   }
-  bool ok = dc.StartDoc(standin::Utf8ToWide(std::string("zbprint ") + title + " document"));
-  for (int page = 0; ok && page < pages; ++page) ok = dc.StartPage() && dc.SendPage();
-  ok = dc.EndDoc() && ok;
-  auto job = standin::spooler::FindJob(dc.JobId());
+  std::u16string document = standin::Utf8ToWide(std::string("zbprint ") + title + " test page");
+  DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
+  bool ok = StartDocW(dc, &info) > 0;
+  DWORD jobId = standin::gdi::JobOf(dc);
+  bool banding = GetDeviceCaps(dc, RASTERCAPS) & RC_BANDING;
+  ok = ok && StartPage(dc) > 0 && standin::DrawTestPage(dc) && EndPage(dc) > 0;
+  ok = EndDoc(dc) > 0 && ok;
+  DeleteDC(dc);
+  auto job = standin::spooler::FindJob(jobId);
   if (!ok || !job) {
     fprintf(stderr, "%s: the document could not be printed (last error %u)\n", title, unsigned(standin::LastError()));
     return false;
   }
-  printf("%s job %u: %zu bytes, %d page(s), written to %s (%s)\n", title, unsigned(job->id), dc.JobBytes().size(),
-         pages, job->spoolFile.c_str(), standin::MapPath(std::string_view(job->spoolFile)).c_str());
+  printf("%s job %u: %zu bytes, 1 page%s, written to %s (%s)\n", title, unsigned(job->id),
+         standin::spooler::JobData(job->id).size(), banding ? " in bands" : "", job->spoolFile.c_str(),
+         standin::MapPath(std::string_view(job->spoolFile)).c_str());
   return true;
 }
 
@@ -528,46 +539,59 @@ int main(int argc, char** argv) {
   standin::spooler::Printer copy = AddFamilyPrinter(driver, options.driverName, printer.name + " (copy)");
   if (!ExchangeConfiguration(printer.name, copy.name, options.driverName)) status = 1;
 
-  standin::EngineHost host;
-  if (!host.Load(driverFile)) {
-    fprintf(stderr, "the driver refused to load (last error %u)\n", unsigned(standin::LastError()));
-    return 1;
-  }
-  printf("DrvEnableDriver: driver version 0x%X, %u driver functions\n", unsigned(host.EnableData().iDriverVersion),
-         unsigned(host.EnableData().c));
-
+  // What the engine received from the driver for an information context of the printer.
   {
-    standin::DeviceContext dc(host, printer.name);
-    if (!dc.Create(standin::MakeSettingsRecord(options))) {
-      fprintf(stderr, "the device context could not be created (last error %u)\n", unsigned(standin::LastError()));
-      status = 1;
-    } else {
-      const GDIINFO& g = dc.GdiInfo();
-      const DEVINFO& d = dc.DevInfo();
-      auto info = standin::engine::DescribeSurface(dc.Surface());
-      printf("GDIINFO: version 0x%X, technology %u, %u x %u dots (%u x %u mm), %u dpi, %u bits per pixel, "
-             "%u colours, halftone pattern %u\n",
-             unsigned(g.ulVersion), unsigned(g.ulTechnology), unsigned(g.ulHorzRes), unsigned(g.ulVertRes),
-             unsigned(g.ulHorzSize), unsigned(g.ulVertSize), unsigned(g.ulLogPixelsX), unsigned(g.cBitsPixel),
-             unsigned(g.ulNumColors), unsigned(g.ulHTPatternSize));
-      printf("         paper %d x %d dots, printable area at (%d, %d)\n", int(g.szlPhysSize.cx),
-             int(g.szlPhysSize.cy), int(g.ptlPhysOffset.x), int(g.ptlPhysOffset.y));
-      printf("DEVINFO: graphics caps 0x%X, default font height %d, dither format %u, %s palette\n",
-             unsigned(d.flGraphicsCaps), int(d.lfDefaultFont.lfHeight), unsigned(d.iDitherFormat),
-             standin::engine::DescribePalette(d.hpalDefault).mode == PAL_INDEXED ? "two-entry" : "RGB");
-      printf("surface: %s, %d x %d, hooks 0x%X%s\n", info.isDevice ? "device" : "bitmap", int(info.size.cx),
-             int(info.size.cy), unsigned(info.hooks), info.banding ? ", banding" : "");
-      const BYTE* dm = dc.Devmode().data();
-      printf("output language written back to the settings record: %u\n", unsigned(dm[229]));
-      ReportDeviceFaces(dc, printer.name);
+    std::vector<BYTE> record = standin::MakeSettingsRecord(options);
+    std::u16string name = standin::Utf8ToWide(printer.name);
+    HDC ic = CreateICW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
+    standin::DeviceContext* dc = standin::gdi::DeviceOf(ic);
+    const standin::EngineHost* host = standin::gdi::HostOf(ic);
+    if (!ic || !dc || !host) {
+      fprintf(stderr, "the information context could not be created (last error %u)\n", unsigned(standin::LastError()));
+      return 1;
     }
+    printf("DrvEnableDriver: driver version 0x%X, %u driver functions\n", unsigned(host->EnableData().iDriverVersion),
+           unsigned(host->EnableData().c));
+    const GDIINFO& g = dc->GdiInfo();
+    const DEVINFO& d = dc->DevInfo();
+    printf("GDIINFO: version 0x%X, technology %u, %u x %u dots (%u x %u mm), %u dpi, %u bits per pixel, "
+           "%u colours, halftone pattern %u\n",
+           unsigned(g.ulVersion), unsigned(g.ulTechnology), unsigned(g.ulHorzRes), unsigned(g.ulVertRes),
+           unsigned(g.ulHorzSize), unsigned(g.ulVertSize), unsigned(g.ulLogPixelsX), unsigned(g.cBitsPixel),
+           unsigned(g.ulNumColors), unsigned(g.ulHTPatternSize));
+    printf("         paper %d x %d dots, printable area at (%d, %d)\n", int(g.szlPhysSize.cx), int(g.szlPhysSize.cy),
+           int(g.ptlPhysOffset.x), int(g.ptlPhysOffset.y));
+    printf("DEVINFO: graphics caps 0x%X, default font height %d, dither format %u, %s palette\n",
+           unsigned(d.flGraphicsCaps), int(d.lfDefaultFont.lfHeight), unsigned(d.iDitherFormat),
+           standin::engine::DescribePalette(d.hpalDefault).mode == PAL_INDEXED ? "two-entry" : "RGB");
+    printf("GetDeviceCaps: %d x %d dots at %d x %d dpi, raster caps 0x%X\n", GetDeviceCaps(ic, HORZRES),
+           GetDeviceCaps(ic, VERTRES), GetDeviceCaps(ic, LOGPIXELSX), GetDeviceCaps(ic, LOGPIXELSY),
+           unsigned(GetDeviceCaps(ic, RASTERCAPS)));
+    printf("output language written back to the settings record: %u\n", unsigned(dc->Devmode()[229]));
+    ReportDeviceFaces(*dc, printer.name);
+    DeleteDC(ic);
   }
-  // A short document in each of the two page languages.
-  for (auto [language, title] : {std::pair<unsigned char, const char*>{1, "PCL5"}, {2, "PCL XL"}}) {
+
+  // The test page in each output language; the tiled one is a colour job, and the
+  // monochrome raster one is rendered by the driver rather than recorded as its journal.
+  struct Language {
+    unsigned char language;
+    bool color;
+    const char* title;
+  };
+  for (const Language& l : {Language{1, false, "PCL5"}, Language{2, false, "PCL XL"},
+                            Language{0, false, "monochrome raster"}, Language{5, true, "halftoned tiles"},
+                            Language{4, false, "journal"}}) {
     standin::SettingsRecordOptions documentOptions = options;
-    documentOptions.language = language;
-    if (!PrintDocument(host, printer.name, documentOptions, title, 2)) status = 1;
+    documentOptions.language = l.language;
+    std::vector<BYTE> record = standin::MakeSettingsRecord(documentOptions);
+    auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
+    if (l.color) dm->pub.dmColor = DMCOLOR_COLOR;
+    if (l.language == 0) dm->priv.pdRenderSelect = 0;
+    StampDevmodeCrc(dm);
+    if (!PrintTestDocument(printer.name, record, l.title)) status = 1;
   }
+  standin::gdi::ReleaseModules();
 
   // A PCL XL model, asked what it can do.
   standin::spooler::Printer xlPrinter = AddFamilyPrinter(driver, "Zembrik XL 4500", "Zembrik XL 4500");

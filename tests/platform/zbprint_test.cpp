@@ -1,6 +1,6 @@
 // The main job run as a process: the arguments it refuses (each with a message naming
-// the option and exit code 2), the automatic output language it takes, and the
-// capabilities it asks of a PCL XL printer.
+// the option and exit code 2), the automatic output language it takes, the capabilities
+// it asks of a PCL XL printer, and the test page it prints in each output language.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -106,6 +106,23 @@ TEST_F(ZbprintTest, TheSettingsTravelAsDriverConfigurationDataToASecondPrinter) 
                            "Cfi2DrvForceDCDIntoPrtObj(\"Zembrik Laser (copy)\"): result 0 (0 stored); its settings now "
                            "print 3 copies\n"})
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
+}
+
+TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* title : {"PCL5", "PCL XL", "monochrome raster", "halftoned tiles", "journal"}) {
+    SCOPED_TRACE(title);
+    size_t line = outcome.output.find(std::string("\n") + title + " job ");
+    ASSERT_NE(line, std::string::npos) << outcome.output;
+    size_t host = outcome.output.find("(" + root_ + "/job/c/WINDOWS/system32/spool/PRINTERS/", line);
+    EXPECT_LT(host, outcome.output.find('\n', line + 1)) << outcome.output;
+  }
+  EXPECT_NE(outcome.output.find("monochrome raster job 3: "), std::string::npos);
+  EXPECT_NE(outcome.output.find("1 page in bands"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("driver pool blocks still live after the devices were disabled: 0\n"),
+            std::string::npos)
+      << outcome.output;
 }
 
 }  // namespace

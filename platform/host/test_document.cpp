@@ -1,0 +1,140 @@
+// The test page of the main job.
+#include "platform/host/test_document.h"
+
+#include <win/gdi_text.h>
+
+#include <cstring>
+#include <vector>
+
+namespace standin {
+namespace {
+
+HFONT MakeFont(const char16_t* face, int points, int weight = FW_NORMAL, int escapement = 0, bool underline = false) {
+  LOGFONTW lf{};
+  lf.lfHeight = -points * 100 / 72;  // hundredths of an inch
+  lf.lfWeight = weight;
+  lf.lfEscapement = lf.lfOrientation = escapement;
+  lf.lfUnderline = underline;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  size_t n = 0;
+  while (face[n] && n < 31) ++n;
+  memcpy(lf.lfFaceName, face, n * 2);
+  return CreateFontIndirectW(&lf);
+}
+
+// A 64 x 64 bottom-up DIB: 8-bit with a ramp of 256 grays, or 24-bit colours.
+struct Image {
+  BITMAPINFOHEADER header{};
+  RGBQUAD colors[256] = {};
+  std::vector<BYTE> bits;
+  explicit Image(bool gray) {
+    header.biSize = sizeof header;
+    header.biWidth = 64;
+    header.biHeight = 64;
+    header.biPlanes = 1;
+    header.biBitCount = gray ? 8 : 24;
+    header.biClrUsed = gray ? 256 : 0;
+    for (int i = 0; i < 256; ++i) colors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    size_t stride = gray ? 64 : 64 * 3;
+    bits.resize(stride * 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        BYTE* p = bits.data() + size_t(y) * stride + (gray ? x : x * 3);
+        if (gray) {
+          *p = BYTE((x + y) * 2);
+        } else {
+          p[0] = BYTE(y * 4);        // blue grows upwards
+          p[1] = BYTE(255 - x * 4);  // green fades to the right
+          p[2] = BYTE(x * 4);        // red grows to the right
+        }
+      }
+  }
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+
+bool Text(HDC dc, HFONT font, int x, int y, const char16_t* text) {
+  HGDIOBJ old = SelectObject(dc, font);
+  size_t n = 0;
+  while (text[n]) ++n;
+  bool ok = TextOutW(dc, x, y, text, int(n));
+  SelectObject(dc, old);
+  DeleteObject(font);
+  return ok;
+}
+
+bool Line(HDC dc, HPEN pen, int y) {
+  HGDIOBJ old = SelectObject(dc, pen);
+  bool ok = MoveToEx(dc, 50, y, nullptr) && LineTo(dc, 450, y);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  return ok;
+}
+
+}  // namespace
+
+bool DrawTestPage(HDC dc) {
+  int saved = SaveDC(dc);
+  if (!saved) return false;
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 100, 100, nullptr);
+  SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+  SetBkMode(dc, TRANSPARENT);
+  bool ok = true;
+
+  // Text in two faces and sizes, one line turned.
+  SetTextColor(dc, RGB(0, 0, 0));
+  ok &= Text(dc, MakeFont(u"Arial", 24, FW_BOLD), 50, 40, u"ZBQRN4 test page");
+  ok &= Text(dc, MakeFont(u"Times New Roman", 12), 50, 100, u"Text in a second face and a smaller size.");
+  SetTextColor(dc, RGB(0, 0, 160));
+  ok &= Text(dc, MakeFont(u"Arial", 14, FW_NORMAL, 450), 560, 330, u"Turned by 45 degrees");
+
+  // Lines of several widths and styles.
+  LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0};
+  DWORD dashes[] = {20, 8};
+  ok &= Line(dc, CreatePen(PS_SOLID, 0, RGB(0, 0, 0)), 150);
+  ok &= Line(dc, CreatePen(PS_DASH, 0, RGB(0, 0, 0)), 170);
+  ok &= Line(dc, CreatePen(PS_DOT, 0, RGB(0, 0, 0)), 190);
+  ok &= Line(dc, CreatePen(PS_SOLID, 3, RGB(200, 0, 0)), 210);
+  ok &= Line(dc, ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT, 6, &black, 2, dashes), 235);
+
+  // A filled and stroked path of lines and curves, and a curve stroked alone.
+  HBRUSH gray = CreateSolidBrush(RGB(200, 200, 200));
+  HPEN outline = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, gray);
+  HGDIOBJ oldPen = SelectObject(dc, outline);
+  POINT shape[] = {{50, 280},  {83, 280},  {117, 280}, {150, 280}, {250, 360},
+                   {250, 440}, {150, 440}, {117, 440}, {83, 440},  {50, 440}};
+  ok &= BeginPath(dc) && PolyBezier(dc, shape, 10) && CloseFigure(dc) && EndPath(dc) && StrokeAndFillPath(dc);
+  POINT wave[] = {{300, 400}, {350, 300}, {400, 500}, {450, 400}, {500, 300}, {550, 500}, {600, 400}};
+  ok &= PolyBezier(dc, wave, 7);
+
+  // A hatch and a pattern brush.
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 200));
+  SelectObject(dc, hatch);
+  ok &= Rectangle(dc, 50, 480, 250, 600);
+  BYTE checks[16] = {0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0, 0xCC, 0, 0xCC, 0, 0x33, 0, 0x33, 0};
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 1, checks);
+  HBRUSH patterned = CreatePatternBrush(pattern);
+  SelectObject(dc, patterned);
+  SetTextColor(dc, RGB(0, 120, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  ok &= Ellipse(dc, 300, 480, 500, 600);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  for (HGDIOBJ o : {HGDIOBJ(gray), HGDIOBJ(outline), HGDIOBJ(hatch), HGDIOBJ(patterned), HGDIOBJ(pattern)})
+    DeleteObject(o);
+
+  // An 8-bit gray and a 24-bit colour image.
+  Image grayImage(true), colorImage(false);
+  ok &= StretchDIBits(dc, 50, 640, 200, 200, 0, 0, 64, 64, grayImage.bits.data(), grayImage.Info(), DIB_RGB_COLORS,
+                      SRCCOPY) > 0;
+  ok &= StretchDIBits(dc, 300, 640, 200, 200, 0, 0, 64, 64, colorImage.bits.data(), colorImage.Info(),
+                      DIB_RGB_COLORS, SRCCOPY) > 0;
+  SetTextColor(dc, RGB(0, 0, 0));
+  ok &= Text(dc, MakeFont(u"Arial", 10, FW_NORMAL, 0, true), 50, 860, u"An 8-bit gray and a 24-bit colour image");
+
+  ok &= RestoreDC(dc, saved) != FALSE;
+  return ok;
+}
+
+}  // namespace standin
