@@ -18,7 +18,7 @@ namespace {
 using recording::Call;
 using recording::Event;
 
-std::vector<ULONG> Indexes(const std::vector<Call>& calls) {
+std::vector<ULONG> Indexes(const std::deque<Call>& calls) {
   std::vector<ULONG> out;
   for (const Call& c : calls) out.push_back(c.index);
   return out;

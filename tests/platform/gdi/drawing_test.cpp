@@ -58,7 +58,8 @@ struct MemoryImage {
     h0->biPlanes = 1;
     h0->biBitCount = WORD(bitCount);
     h0->biClrUsed = DWORD(colors.size());
-    memcpy(info.data() + sizeof(BITMAPINFOHEADER), colors.data(), colors.size() * sizeof(RGBQUAD));
+    if (!colors.empty())
+      memcpy(info.data() + sizeof(BITMAPINFOHEADER), colors.data(), colors.size() * sizeof(RGBQUAD));
     void* p = nullptr;
     bitmap = CreateDIBSection(like, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &p, nullptr, 0);
     bits = static_cast<BYTE*>(p);

@@ -9,6 +9,7 @@
 #include <win/document_event.h>
 #include <win/engine.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,7 +118,9 @@ struct Call {
 
 struct Recorder {
   DeviceSetup setup;
-  std::vector<Call> calls;
+  // A deque: a call being recorded stays where it is while the engine calls back into
+  // the driver (a brush realized in the middle of a fill).
+  std::deque<Call> calls;
   int fontBlocksOut = 0;  // font-query blocks not yet handed back with DrvFree
   std::vector<const Call*> Of(ULONG index) const {
     std::vector<const Call*> out;
