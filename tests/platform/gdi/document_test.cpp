@@ -71,6 +71,47 @@ TEST_F(GdiTest, TheRecordThePreEventAnswersReplacesTheCallers) {
   EXPECT_EQ(events_->liveBlocks, 0);
 }
 
+// Without a record of the caller's the driver gets the printer's own; the ANSI forms
+// convert names and the record, and a document may go to a file of the caller's.
+TEST_F(GdiTest, ThePrintersOwnRecordAndTheAnsiForms) {
+  auto printer = standin::spooler::FindPrinter(printer_);
+  DEVMODEW own = Devmode(DMORIENT_LANDSCAPE);
+  own.dmCopies = 7;
+  printer->devmode.assign(reinterpret_cast<BYTE*>(&own), reinterpret_cast<BYTE*>(&own) + sizeof own);
+  ASSERT_TRUE(standin::spooler::UpdatePrinter(*printer));
+  HDC dc = CreateDc();
+  ASSERT_TRUE(dc);
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(CallsOf(INDEX_DrvEnablePDEV)[0]->devmode.data())->dmCopies, 7);
+  DeleteDC(dc);
+
+  // DEVMODEA: 32 name bytes, the fixed fields, 32 form-name bytes, the rest.
+  BYTE ansi[156] = {};
+  memcpy(ansi, "Recording Printer", 17);
+  WORD spec = 0x401, size = sizeof ansi;
+  memcpy(ansi + 32, &spec, 2);
+  memcpy(ansi + 36, &size, 2);
+  SHORT orientation = DMORIENT_LANDSCAPE, copies = 2;
+  memcpy(ansi + 44, &orientation, 2);
+  memcpy(ansi + 54, &copies, 2);
+  memcpy(ansi + 70, "Letter", 6);
+  ClearCalls();
+  dc = CreateDCA("WINSPOOL", "Recording Printer", nullptr, ansi);
+  ASSERT_TRUE(dc);
+  const auto* wide = reinterpret_cast<const DEVMODEW*>(CallsOf(INDEX_DrvEnablePDEV)[0]->devmode.data());
+  EXPECT_EQ(wide->dmSize, sizeof(DEVMODEW));
+  EXPECT_EQ(std::u16string(wide->dmDeviceName), u"Recording Printer");
+  EXPECT_EQ(wide->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(wide->dmCopies, 2);
+  EXPECT_EQ(std::u16string(wide->dmFormName), u"Letter");
+  DOCINFOA info{sizeof(DOCINFOA), "Ansi", "C:\\WINDOWS\\TEMP\\ansi.prn", nullptr, 0};
+  int job = StartDocA(dc, &info);
+  ASSERT_GT(job, 0);
+  EXPECT_EQ(CallsOf(INDEX_DrvStartDoc)[0]->docName, u"Ansi");
+  EXPECT_EQ(standin::spooler::FindJob(DWORD(job))->spoolFile, "C:\\WINDOWS\\TEMP\\ansi.prn");
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
 TEST_F(GdiTest, APreEventThatFailsOrAnswersAShortRecordFailsTheContext) {
   events_->preResult = DOCUMENTEVENT_FAILURE;
   EXPECT_FALSE(CreateDc());

@@ -178,6 +178,9 @@ TEST_F(FontTest, ExtentsAndPositionsFollowTheFontsAdvances) {
   EXPECT_EQ(text[0]->positions[2].x - text[0]->positions[0].x, 55 + 55);
   SetTextCharacterExtra(dc, 0);
   SetTextJustification(dc, 0, 0);
+  SIZE ansi{};
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "ABC", 3, &ansi));
+  EXPECT_EQ(ansi.cx, 180);
 
   // An engine face: the extent of "AV" is where the string ends when it is drawn.
   UseFont(dc, u"Arial", -60);
