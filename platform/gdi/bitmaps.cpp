@@ -15,11 +15,6 @@ using namespace standin::gdi;
 
 namespace {
 
-HBITMAP Refuse() {
-  SetLastErrorValue(ERROR_INVALID_PARAMETER);
-  return nullptr;
-}
-
 std::shared_ptr<Bitmap> NewBitmap(LONG width, LONG height, WORD bits, bool bottomUp) {
   auto bitmap = std::make_shared<Bitmap>();
   bitmap->image = EngineBitmap::Create(width, height, FormatOfBits(bits), bottomUp);
@@ -36,14 +31,14 @@ std::shared_ptr<Bitmap> NewBitmap(LONG width, LONG height, WORD bits, bool botto
 extern "C" {
 
 ZB_API HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
-  if (width < 0 || height < 0 || width > 0x7FFF || height > 0x7FFF) return Refuse();
-  if (planes != 1 || !FormatOfBits(bitsPerPixel)) return Refuse();
+  if (width < 0 || height < 0 || width > 0x7FFF || height > 0x7FFF) return Refuse<HBITMAP>();
+  if (planes != 1 || !FormatOfBits(bitsPerPixel)) return Refuse<HBITMAP>();
   if (width == 0 || height == 0) width = height = 1, bitsPerPixel = 1;
   // The caller's rows are padded to 16 bits.
   size_t rowBytes = ((size_t(width) * bitsPerPixel + 15) / 16) * 2;
   if (bits && !Readable(bits, uint64_t(rowBytes) * height)) return nullptr;
   auto bitmap = NewBitmap(width, height, WORD(bitsPerPixel), false);
-  if (!bitmap) return Refuse();
+  if (!bitmap) return Refuse<HBITMAP>();
   if (bits) {
     SURFOBJ* so = bitmap->image->so;
     for (int y = 0; y < height; ++y)
@@ -67,11 +62,11 @@ ZB_API HBITMAP WINAPI CreateCompatibleBitmap(HDC handle, int width, int height) 
 ZB_API HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                                        DWORD) {
   if (bits) *bits = nullptr;
-  if (section) return Refuse();  // sections over file mappings are not kept
+  if (section) return Refuse<HBITMAP>();  // sections over file mappings are not kept
   auto layout = ReadDibHeader(info, usage);
   if (!layout) return nullptr;
   auto bitmap = NewBitmap(layout->width, layout->height, layout->bitsPerPixel, !layout->topDown);
-  if (!bitmap) return Refuse();
+  if (!bitmap) return Refuse<HBITMAP>();
   bitmap->dibSection = true;
   if (layout->colors.kind == PixelColors::Kind::Indexed) bitmap->colors = layout->colors.colors;
   memcpy(bitmap->masks, layout->masks, sizeof bitmap->masks);

@@ -23,11 +23,6 @@ namespace {
 constexpr BYTE kSourceCopy = 0xCC;
 constexpr BYTE kPatternCopy = 0xF0;
 
-BOOL Refuse() {
-  SetLastErrorValue(ERROR_INVALID_PARAMETER);
-  return FALSE;
-}
-
 BYTE Rop3Of(DWORD rop) { return BYTE(rop >> 16); }
 bool UsesSource(BYTE rop3) { return ((rop3 >> 2) ^ rop3) & 0x33; }
 bool UsesPattern(BYTE rop3) { return ((rop3 >> 4) ^ rop3) & 0x0F; }
@@ -130,9 +125,7 @@ BOOL SourceBlit(Dc& dc, RECTL target, SURFOBJ* source, RECTL from, const PixelCo
     XLATEOBJ* xlate = MakeXlate(ResolveColors(colors, dc.state), 0, 0xFFFFFF);
     RECTL into{target.left - bounds.left, target.top - bounds.top, target.right - bounds.left,
                target.bottom - bounds.top};
-    COLORADJUSTMENT adjust{};
-    adjust.caSize = sizeof adjust;
-    adjust.caRedGamma = adjust.caGreenGamma = adjust.caBlueGamma = adjust.caReferenceWhite = 10000;
+    COLORADJUSTMENT adjust = DefaultColorAdjustment();
     POINTL halftoneOrigin{0, 0};
     BOOL ok = EngStretchBlt(stretched->so, source, nullptr, nullptr, xlate, &adjust, &halftoneOrigin, &into, &from,
                             nullptr, ULONG(dc.state.stretchMode));

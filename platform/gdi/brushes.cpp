@@ -19,11 +19,6 @@ namespace {
 constexpr size_t kBrushSlotsBeforePurge = 256;
 constexpr size_t kColorSlotsBeforePurge = 64;
 
-std::shared_ptr<BrushSpec> Refuse(DWORD error = ERROR_INVALID_PARAMETER) {
-  SetLastErrorValue(error);
-  return nullptr;
-}
-
 std::shared_ptr<BrushSpec> PatternFromBitmap(HBITMAP handle) {
   auto bitmap = FindAs<Bitmap>(handle, OBJ_BITMAP);
   if (!bitmap || !bitmap->image) return nullptr;
@@ -31,7 +26,7 @@ std::shared_ptr<BrushSpec> PatternFromBitmap(HBITMAP handle) {
   spec->style = BS_PATTERN;
   LONG shift = 0;
   spec->pattern = EngineBitmap::CopyOf(bitmap->image->so, RECTL{0, 0, bitmap->width, bitmap->height}, &shift);
-  if (!spec->pattern) return Refuse();
+  if (!spec->pattern) return Refuse<std::shared_ptr<BrushSpec>>();
   spec->patternColors = bitmap->Colors();
   return spec;
 }
@@ -44,7 +39,7 @@ std::shared_ptr<BrushSpec> PatternFromPackedDib(const void* packed, UINT usage) 
   auto spec = std::make_shared<BrushSpec>();
   spec->style = BS_DIBPATTERNPT;
   spec->pattern = WrapDibBits(*layout, bits, ULONG(layout->height), true);
-  if (!spec->pattern) return Refuse();
+  if (!spec->pattern) return Refuse<std::shared_ptr<BrushSpec>>();
   spec->patternColors = layout->colors;
   return spec;
 }
@@ -56,7 +51,7 @@ std::shared_ptr<BrushSpec> MakeBrushSpec(const LOGBRUSH& brush) {
     case BS_SOLID:
     case BS_NULL:
     case BS_HATCHED: {
-      if (brush.lbStyle == BS_HATCHED && brush.lbHatch >= HS_DDI_MAX) return Refuse();
+      if (brush.lbStyle == BS_HATCHED && brush.lbHatch >= HS_DDI_MAX) return Refuse<std::shared_ptr<BrushSpec>>();
       auto spec = std::make_shared<BrushSpec>();
       spec->style = brush.lbStyle;
       spec->color = brush.lbColor;
@@ -70,12 +65,12 @@ std::shared_ptr<BrushSpec> MakeBrushSpec(const LOGBRUSH& brush) {
     case BS_DIBPATTERN8X8: {
       HGLOBAL memory = reinterpret_cast<HGLOBAL>(brush.lbHatch);
       void* packed = GlobalLock(memory);
-      if (!packed) return Refuse();
+      if (!packed) return Refuse<std::shared_ptr<BrushSpec>>();
       auto spec = PatternFromPackedDib(packed, brush.lbColor);
       GlobalUnlock(memory);
       return spec;
     }
-    default: return Refuse();
+    default: return Refuse<std::shared_ptr<BrushSpec>>();
   }
 }
 

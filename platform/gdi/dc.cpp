@@ -370,7 +370,6 @@ ZB_API HDC WINAPI CreateCompatibleDC(HDC handle) {
   if (from) {
     dc->memoryCaps = from->Caps();
     dc->memoryDevInfo = from->DevInfo();
-    dc->parent = from->dcKind == DcKind::Memory ? from->parent : from;
   } else {
     dc->memoryCaps = ScreenCaps();
   }

@@ -62,7 +62,6 @@ class Dc : public Object {
   // Memory contexts: the capabilities of the device they were made for (or a screen's).
   GDIINFO memoryCaps{};
   DEVINFO memoryDevInfo{};
-  std::shared_ptr<Dc> parent;  // the printer context a memory context was made from
 
   DcState state;
   std::vector<DcState> saved;

@@ -12,11 +12,6 @@ namespace {
 constexpr LONG kMaxSide = 0x7FFF;
 constexpr uint64_t kMaxImageBytes = 0x40000000u;  // the engine's largest bitmap
 
-std::optional<DibLayout> Refuse() {
-  SetLastErrorValue(ERROR_INVALID_PARAMETER);
-  return std::nullopt;
-}
-
 ULONG ColorOf(BYTE red, BYTE green, BYTE blue) { return ULONG(red) | ULONG(green) << 8 | ULONG(blue) << 16; }
 
 }  // namespace
@@ -33,14 +28,14 @@ bool Readable(const void* address, uint64_t bytes) {
 }
 
 std::optional<DibLayout> ReadDibHeader(const BITMAPINFO* info, UINT usage) {
-  if (!info || !Readable(info, sizeof(DWORD))) return Refuse();
-  if (usage != DIB_RGB_COLORS) return Refuse();
+  if (!info || !Readable(info, sizeof(DWORD))) return Refuse<std::optional<DibLayout>>();
+  if (usage != DIB_RGB_COLORS) return Refuse<std::optional<DibLayout>>();
   DWORD headerSize = info->bmiHeader.biSize;
   DibLayout out;
   bool core = headerSize == sizeof(BITMAPCOREHEADER);
   if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
-    return Refuse();
-  if (!Readable(info, headerSize)) return Refuse();
+    return Refuse<std::optional<DibLayout>>();
+  if (!Readable(info, headerSize)) return Refuse<std::optional<DibLayout>>();
   LONG width, height;
   WORD planes, bits;
   DWORD compression = BI_RGB, colorsUsed = 0, imageSize = 0;
@@ -60,39 +55,39 @@ std::optional<DibLayout> ReadDibHeader(const BITMAPINFO* info, UINT usage) {
     colorsUsed = h.biClrUsed;
     imageSize = h.biSizeImage;
   }
-  if (width <= 0 || height == 0 || height == LONG(0x80000000) || planes != 1) return Refuse();
+  if (width <= 0 || height == 0 || height == LONG(0x80000000) || planes != 1) return Refuse<std::optional<DibLayout>>();
   out.topDown = height < 0;
   out.height = height < 0 ? -height : height;
   out.width = width;
-  if (out.width > kMaxSide || out.height > kMaxSide) return Refuse();
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return Refuse();
+  if (out.width > kMaxSide || out.height > kMaxSide) return Refuse<std::optional<DibLayout>>();
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return Refuse<std::optional<DibLayout>>();
   out.bitsPerPixel = bits;
   out.format = FormatOfBits(bits);
   if (compression == BI_BITFIELDS) {
-    if (bits != 16 && bits != 32) return Refuse();
+    if (bits != 16 && bits != 32) return Refuse<std::optional<DibLayout>>();
   } else if (compression != BI_RGB) {
-    return Refuse();
+    return Refuse<std::optional<DibLayout>>();
   }
   uint64_t stride = ((uint64_t(width) * bits + 31) / 32) * 4;
-  if (stride * uint64_t(out.height) > kMaxImageBytes) return Refuse();
+  if (stride * uint64_t(out.height) > kMaxImageBytes) return Refuse<std::optional<DibLayout>>();
   out.stride = ULONG(stride);
-  if (imageSize && imageSize < stride * uint64_t(out.height)) return Refuse();
+  if (imageSize && imageSize < stride * uint64_t(out.height)) return Refuse<std::optional<DibLayout>>();
 
   // The colour table (or the masks) follows the header.
   ULONG tableEntries = 0;
   if (bits <= 8) {
     ULONG most = 1u << bits;
-    if (colorsUsed > most) return Refuse();
+    if (colorsUsed > most) return Refuse<std::optional<DibLayout>>();
     tableEntries = colorsUsed ? colorsUsed : most;
   } else if (colorsUsed > 0x10000) {
-    return Refuse();
+    return Refuse<std::optional<DibLayout>>();
   } else {
     tableEntries = colorsUsed;  // a table that 16 to 32 bits do not use
   }
   ULONG maskBytes = (compression == BI_BITFIELDS && headerSize == 40) ? 12 : 0;
   ULONG entryBytes = core ? 3 : 4;
   out.headerSize = headerSize + maskBytes + tableEntries * entryBytes;
-  if (!Readable(info, out.headerSize)) return Refuse();
+  if (!Readable(info, out.headerSize)) return Refuse<std::optional<DibLayout>>();
 
   const BYTE* table = reinterpret_cast<const BYTE*>(info) + headerSize + maskBytes;
   if (bits <= 8) {
@@ -108,8 +103,8 @@ std::optional<DibLayout> ReadDibHeader(const BITMAPINFO* info, UINT usage) {
     memcpy(out.masks, masks, sizeof out.masks);
     if (!out.masks[0] || !out.masks[1] || !out.masks[2] || (out.masks[0] & out.masks[1]) ||
         (out.masks[1] & out.masks[2]) || (out.masks[0] & out.masks[2]))
-      return Refuse();
-    if (bits == 16 && ((out.masks[0] | out.masks[1] | out.masks[2]) >> 16)) return Refuse();
+      return Refuse<std::optional<DibLayout>>();
+    if (bits == 16 && ((out.masks[0] | out.masks[1] | out.masks[2]) >> 16)) return Refuse<std::optional<DibLayout>>();
     out.colors.kind = PixelColors::Kind::Direct;
     out.colors.directType = PAL_BITFIELDS;
     memcpy(out.colors.masks, out.masks, sizeof out.masks);

@@ -50,6 +50,10 @@ PATHOBJ* MakePath(const PathData& data, LONG dx, LONG dy) {
   return path;
 }
 
+BRUSHOBJ* ObjectOf(const std::shared_ptr<RealizedBrush>& brush) { return brush ? brush->object : nullptr; }
+
+}  // namespace
+
 COLORADJUSTMENT DefaultColorAdjustment() {
   COLORADJUSTMENT a{};
   a.caSize = sizeof a;
@@ -57,10 +61,6 @@ COLORADJUSTMENT DefaultColorAdjustment() {
   a.caReferenceWhite = 10000;
   return a;
 }
-
-BRUSHOBJ* ObjectOf(const std::shared_ptr<RealizedBrush>& brush) { return brush ? brush->object : nullptr; }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Paths.

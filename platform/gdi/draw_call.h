@@ -119,6 +119,9 @@ struct DrawCall {
   std::vector<BYTE> data;
 };
 
+// The colour adjustment a stretch gets: no change.
+COLORADJUSTMENT DefaultColorAdjustment();
+
 class Dc;
 // Hands the call to the driver (or, for a function the surface does not hook, to the
 // engine's own drawing) with the context's surface; on a banded page the call is kept

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/region.h"
 
+#include <standin/system.h>
 #include <win/engine.h>
 #include <win/gdi_text.h>
 
@@ -41,6 +42,14 @@ void Unregister(HGDIOBJ handle);
 int64_t LiveHandles();
 // A number no other object or realization of this process gets.
 uint64_t NextUniq();
+
+// Sets the last error (an invalid parameter unless told) and answers the failure value of
+// the caller's result: FALSE, 0, a null handle or pointer.
+template <class T = BOOL>
+T Refuse(DWORD error = ERROR_INVALID_PARAMETER) {
+  SetLastErrorValue(error);
+  return T{};
+}
 
 // Colours as the engine takes them: 0x00BBGGRR, the palette flags dropped.
 inline ULONG EngineColor(COLORREF color) { return color & 0x00FFFFFF; }

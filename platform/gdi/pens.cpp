@@ -47,11 +47,6 @@ ULONG CapOf(DWORD style) {
   }
 }
 
-HPEN Refuse() {
-  SetLastErrorValue(ERROR_INVALID_PARAMETER);
-  return nullptr;
-}
-
 }  // namespace
 
 bool PenIsGeometric(const Pen& pen, const Mapping& mapping) {
@@ -104,7 +99,7 @@ double PenDeviceWidth(const Pen& pen, const Mapping& mapping) {
 extern "C" {
 
 ZB_API HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
-  if (style < int(PS_SOLID) || style > int(PS_INSIDEFRAME) || width < 0) return Refuse();
+  if (style < int(PS_SOLID) || style > int(PS_INSIDEFRAME) || width < 0) return Refuse<HPEN>();
   auto pen = std::make_shared<Pen>(OBJ_PEN);
   pen->style = DWORD(style);
   pen->width = width;
@@ -115,34 +110,34 @@ ZB_API HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
 }
 
 ZB_API HPEN WINAPI CreatePenIndirect(const LOGPEN* pen) {
-  if (!pen || !Readable(pen, sizeof *pen)) return Refuse();
+  if (!pen || !Readable(pen, sizeof *pen)) return Refuse<HPEN>();
   return CreatePen(int(pen->lopnStyle), pen->lopnWidth.x, pen->lopnColor);
 }
 
 ZB_API HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount,
                                 const DWORD* styles) {
-  if (!brush || !Readable(brush, sizeof *brush)) return Refuse();
+  if (!brush || !Readable(brush, sizeof *brush)) return Refuse<HPEN>();
   DWORD type = style & PS_TYPE_MASK, lineStyle = style & PS_STYLE_MASK;
   DWORD cap = style & PS_ENDCAP_MASK, join = style & PS_JOIN_MASK;
-  if (style & ~(PS_TYPE_MASK | PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK)) return Refuse();
-  if (type != PS_COSMETIC && type != PS_GEOMETRIC) return Refuse();
-  if (lineStyle > PS_ALTERNATE) return Refuse();
-  if (cap != PS_ENDCAP_ROUND && cap != PS_ENDCAP_SQUARE && cap != PS_ENDCAP_FLAT) return Refuse();
-  if (join != PS_JOIN_ROUND && join != PS_JOIN_BEVEL && join != PS_JOIN_MITER) return Refuse();
+  if (style & ~(PS_TYPE_MASK | PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK)) return Refuse<HPEN>();
+  if (type != PS_COSMETIC && type != PS_GEOMETRIC) return Refuse<HPEN>();
+  if (lineStyle > PS_ALTERNATE) return Refuse<HPEN>();
+  if (cap != PS_ENDCAP_ROUND && cap != PS_ENDCAP_SQUARE && cap != PS_ENDCAP_FLAT) return Refuse<HPEN>();
+  if (join != PS_JOIN_ROUND && join != PS_JOIN_BEVEL && join != PS_JOIN_MITER) return Refuse<HPEN>();
   if (type == PS_COSMETIC) {
-    if (width != 1 || brush->lbStyle != BS_SOLID || lineStyle == PS_INSIDEFRAME) return Refuse();
+    if (width != 1 || brush->lbStyle != BS_SOLID || lineStyle == PS_INSIDEFRAME) return Refuse<HPEN>();
   } else if (lineStyle == PS_ALTERNATE || width > 0x7FFFFFF) {
-    return Refuse();
+    return Refuse<HPEN>();
   }
   std::vector<DWORD> entries;
   if (lineStyle == PS_USERSTYLE) {
     if (styleCount == 0 || styleCount > 16 || !styles || !Readable(styles, styleCount * sizeof(DWORD)))
-      return Refuse();
+      return Refuse<HPEN>();
     entries.assign(styles, styles + styleCount);
     for (DWORD e : entries)
-      if (e > 0x7FFFFFF) return Refuse();
+      if (e > 0x7FFFFFF) return Refuse<HPEN>();
   } else if (styleCount != 0 || styles) {
-    return Refuse();
+    return Refuse<HPEN>();
   }
   auto spec = MakeBrushSpec(*brush);
   if (!spec) return nullptr;

@@ -25,11 +25,6 @@ int SetClip(Dc& dc, const RegionData& region, int mode) {
 
 namespace {
 
-int Refuse() {
-  SetLastErrorValue(ERROR_INVALID_PARAMETER);
-  return ERROR;
-}
-
 std::shared_ptr<Region> FindRegion(HRGN handle) { return FindAs<Region>(handle, OBJ_REGION); }
 
 }  // namespace
@@ -43,10 +38,7 @@ ZB_API HRGN WINAPI CreateRectRgn(int left, int top, int right, int bottom) {
 }
 
 ZB_API HRGN WINAPI CreateRectRgnIndirect(const RECT* rect) {
-  if (!rect || !Readable(rect, sizeof *rect)) {
-    Refuse();
-    return nullptr;
-  }
+  if (!rect || !Readable(rect, sizeof *rect)) return Refuse<HRGN>();
   return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
 }
 

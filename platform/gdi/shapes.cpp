@@ -80,11 +80,6 @@ BOOL FillPathWithColor(Dc& dc, PathData path, ULONG color) {
 
 namespace {
 
-BOOL Refuse() {
-  SetLastErrorValue(ERROR_INVALID_PARAMETER);
-  return FALSE;
-}
-
 bool InPath(const Dc& dc) { return dc.pathState == Dc::PathState::Open; }
 
 // The device box of a rectangle or ellipse: its right and bottom edges left out, and an

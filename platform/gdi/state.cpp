@@ -12,11 +12,6 @@ using namespace standin::gdi;
 
 namespace {
 
-bool Refuse() {
-  SetLastErrorValue(ERROR_INVALID_PARAMETER);
-  return false;
-}
-
 template <class T>
 void Give(T* out, const T& value) {
   if (out) *out = value;

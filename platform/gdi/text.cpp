@@ -18,11 +18,6 @@ using namespace standin::gdi;
 
 namespace {
 
-BOOL Refuse() {
-  SetLastErrorValue(ERROR_INVALID_PARAMETER);
-  return FALSE;
-}
-
 LONG Logical(double deviceLength, double scale) { return RoundToLong(deviceLength / (std::fabs(scale) ? std::fabs(scale) : 1)); }
 
 struct Placement {
@@ -269,10 +264,7 @@ void FillMetrics(const Dc& dc, const RealizedFont& f, TM& tm) {
 extern "C" {
 
 ZB_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font) {
-  if (!font || !Readable(font, sizeof *font)) {
-    Refuse();
-    return nullptr;
-  }
+  if (!font || !Readable(font, sizeof *font)) return Refuse<HFONT>();
   auto object = std::make_shared<Font>();
   object->lf = *font;
   object->lf.lfFaceName[LF_FACESIZE - 1] = 0;
@@ -280,10 +272,7 @@ ZB_API HFONT WINAPI CreateFontIndirectW(const LOGFONTW* font) {
 }
 
 ZB_API HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
-  if (!font || !Readable(font, sizeof *font)) {
-    Refuse();
-    return nullptr;
-  }
+  if (!font || !Readable(font, sizeof *font)) return Refuse<HFONT>();
   LOGFONTW wide{};
   memcpy(&wide, font, offsetof(LOGFONTA, lfFaceName));
   std::u16string face;
