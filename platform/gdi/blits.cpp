@@ -29,7 +29,7 @@ bool UsesPattern(BYTE rop3) { return ((rop3 >> 4) ^ rop3) & 0x0F; }
 
 // The rop4 of a blit with the brush: a patterned brush on a transparent background
 // leaves the destination under the pattern's background.
-ROP4 Rop4Of(const DcState& state, const BrushSpec* brush, BYTE rop3) {
+ROP4 Rop4Of(const DcState& state, const Paint* brush, BYTE rop3) {
   bool patterned = brush && (brush->style == BS_HATCHED || brush->pattern);
   BYTE background = (UsesPattern(rop3) && patterned && state.bkMode == TRANSPARENT) ? 0xAA : rop3;
   return ROP4(rop3) | ROP4(background) << 8;
@@ -70,7 +70,7 @@ std::shared_ptr<SourceImage> MakeSource(Dc& dc, SURFOBJ* surface, const RECTL& r
   return image;
 }
 
-BOOL PatternBlit(Dc& dc, const RECTL& target, BYTE rop3, const std::shared_ptr<BrushSpec>& brush) {
+BOOL PatternBlit(Dc& dc, const RECTL& target, BYTE rop3, const std::shared_ptr<Paint>& brush) {
   if (RectEmpty(target)) return TRUE;
   if (!BeginDrawing(dc)) return FALSE;
   auto call = std::make_unique<DrawCall>();
@@ -111,10 +111,10 @@ BOOL SourceBlit(Dc& dc, RECTL target, SURFOBJ* source, RECTL from, const PixelCo
     call->op = DrawOp::CopyBits;
   } else if (same) {
     call->op = DrawOp::BitBlt;
-    call->rop4 = Rop4Of(dc.state, dc.state.brush->spec.get(), rop3);
+    call->rop4 = Rop4Of(dc.state, dc.state.brush->paint.get(), rop3);
     if (UsesPattern(rop3)) {
-      if (dc.state.brush->spec->Null()) return TRUE;
-      call->fill = dc.RealizeBrush(dc.state.brush->spec, EngineColor(dc.state.textColor), EngineColor(dc.state.bkColor));
+      if (dc.state.brush->paint->Null()) return TRUE;
+      call->fill = dc.RealizeBrush(dc.state.brush->paint, EngineColor(dc.state.textColor), EngineColor(dc.state.bkColor));
       if (!call->fill) return FALSE;
     }
   } else {
@@ -173,7 +173,7 @@ ZB_API BOOL WINAPI PatBlt(HDC handle, int x, int y, int width, int height, DWORD
   if (!dc) return FALSE;
   BYTE rop3 = Rop3Of(rop);
   if (UsesSource(rop3)) return Refuse();
-  return PatternBlit(*dc, dc->state.mapping.DeviceRect(x, y, x + width, y + height), rop3, dc->state.brush->spec);
+  return PatternBlit(*dc, dc->state.mapping.DeviceRect(x, y, x + width, y + height), rop3, dc->state.brush->paint);
 }
 
 ZB_API int WINAPI FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
@@ -183,7 +183,7 @@ ZB_API int WINAPI FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
   auto brush = FindAs<Brush>(brushHandle, OBJ_BRUSH);
   if (!brush) return 0;
   RECTL target = dc->state.mapping.DeviceRect(rect->left, rect->top, rect->right, rect->bottom);
-  return PatternBlit(*dc, target, kPatternCopy, brush->spec);
+  return PatternBlit(*dc, target, kPatternCopy, brush->paint);
 }
 
 ZB_API BOOL WINAPI BitBlt(HDC handle, int x, int y, int width, int height, HDC sourceHandle, int sourceX,
@@ -193,7 +193,7 @@ ZB_API BOOL WINAPI BitBlt(HDC handle, int x, int y, int width, int height, HDC s
   BYTE rop3 = Rop3Of(rop);
   POINTL a = dc->state.mapping.DevicePoint(x, y), b = dc->state.mapping.DevicePoint(x + width, y + height);
   RECTL target{a.x, a.y, b.x, b.y};
-  if (!UsesSource(rop3)) return PatternBlit(*dc, Normalized(target), rop3, dc->state.brush->spec);
+  if (!UsesSource(rop3)) return PatternBlit(*dc, Normalized(target), rop3, dc->state.brush->paint);
   SourceDc source;
   if (!SourceOf(sourceHandle, source)) return FALSE;
   RECTL from = SourceRect(*source.dc, sourceX, sourceY, width, height);
@@ -207,7 +207,7 @@ ZB_API BOOL WINAPI StretchBlt(HDC handle, int x, int y, int width, int height, H
   BYTE rop3 = Rop3Of(rop);
   POINTL a = dc->state.mapping.DevicePoint(x, y), b = dc->state.mapping.DevicePoint(x + width, y + height);
   RECTL target{a.x, a.y, b.x, b.y};
-  if (!UsesSource(rop3)) return PatternBlit(*dc, Normalized(target), rop3, dc->state.brush->spec);
+  if (!UsesSource(rop3)) return PatternBlit(*dc, Normalized(target), rop3, dc->state.brush->paint);
   SourceDc source;
   if (!SourceOf(sourceHandle, source)) return FALSE;
   RECTL from = SourceRect(*source.dc, sourceX, sourceY, sourceWidth, sourceHeight);
@@ -224,7 +224,7 @@ ZB_API int WINAPI StretchDIBits(HDC handle, int x, int y, int width, int height,
   BYTE rop3 = Rop3Of(rop);
   POINTL a = dc->state.mapping.DevicePoint(x, y), b = dc->state.mapping.DevicePoint(x + width, y + height);
   RECTL target{a.x, a.y, b.x, b.y};
-  if (!UsesSource(rop3)) return PatternBlit(*dc, Normalized(target), rop3, dc->state.brush->spec) ? layout->height : 0;
+  if (!UsesSource(rop3)) return PatternBlit(*dc, Normalized(target), rop3, dc->state.brush->paint) ? layout->height : 0;
   // Rows of a bottom-up bitmap count from its lower edge.
   RECTL from = layout->topDown ? RECTL{sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight}
                                : RECTL{sourceX, layout->height - sourceY - sourceHeight, sourceX + sourceWidth,

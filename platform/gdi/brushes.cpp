@@ -19,44 +19,44 @@ namespace {
 constexpr size_t kBrushSlotsBeforePurge = 256;
 constexpr size_t kColorSlotsBeforePurge = 64;
 
-std::shared_ptr<BrushSpec> PatternFromBitmap(HBITMAP handle) {
+std::shared_ptr<Paint> PatternFromBitmap(HBITMAP handle) {
   auto bitmap = FindAs<Bitmap>(handle, OBJ_BITMAP);
   if (!bitmap || !bitmap->image) return nullptr;
-  auto spec = std::make_shared<BrushSpec>();
-  spec->style = BS_PATTERN;
+  auto paint = std::make_shared<Paint>();
+  paint->style = BS_PATTERN;
   LONG shift = 0;
-  spec->pattern = EngineBitmap::CopyOf(bitmap->image->so, RECTL{0, 0, bitmap->width, bitmap->height}, &shift);
-  if (!spec->pattern) return Refuse<std::shared_ptr<BrushSpec>>();
-  spec->patternColors = bitmap->Colors();
-  return spec;
+  paint->pattern = EngineBitmap::CopyOf(bitmap->image->so, RECTL{0, 0, bitmap->width, bitmap->height}, &shift);
+  if (!paint->pattern) return Refuse<std::shared_ptr<Paint>>();
+  paint->patternColors = bitmap->Colors();
+  return paint;
 }
 
-std::shared_ptr<BrushSpec> PatternFromPackedDib(const void* packed, UINT usage) {
+std::shared_ptr<Paint> PatternFromPackedDib(const void* packed, UINT usage) {
   auto layout = ReadDibHeader(static_cast<const BITMAPINFO*>(packed), usage);
   if (!layout) return nullptr;
   const BYTE* bits = static_cast<const BYTE*>(packed) + layout->headerSize;
   if (!DibBitsFit(*layout, bits, ULONG(layout->height))) return nullptr;
-  auto spec = std::make_shared<BrushSpec>();
-  spec->style = BS_DIBPATTERNPT;
-  spec->pattern = WrapDibBits(*layout, bits, ULONG(layout->height), true);
-  if (!spec->pattern) return Refuse<std::shared_ptr<BrushSpec>>();
-  spec->patternColors = layout->colors;
-  return spec;
+  auto paint = std::make_shared<Paint>();
+  paint->style = BS_DIBPATTERNPT;
+  paint->pattern = WrapDibBits(*layout, bits, ULONG(layout->height), true);
+  if (!paint->pattern) return Refuse<std::shared_ptr<Paint>>();
+  paint->patternColors = layout->colors;
+  return paint;
 }
 
 }  // namespace
 
-std::shared_ptr<BrushSpec> MakeBrushSpec(const LOGBRUSH& brush) {
+std::shared_ptr<Paint> MakePaint(const LOGBRUSH& brush) {
   switch (brush.lbStyle) {
     case BS_SOLID:
     case BS_NULL:
     case BS_HATCHED: {
-      if (brush.lbStyle == BS_HATCHED && brush.lbHatch >= HS_DDI_MAX) return Refuse<std::shared_ptr<BrushSpec>>();
-      auto spec = std::make_shared<BrushSpec>();
-      spec->style = brush.lbStyle;
-      spec->color = brush.lbColor;
-      spec->hatch = brush.lbStyle == BS_HATCHED ? ULONG(brush.lbHatch) : 0;
-      return spec;
+      if (brush.lbStyle == BS_HATCHED && brush.lbHatch >= HS_DDI_MAX) return Refuse<std::shared_ptr<Paint>>();
+      auto paint = std::make_shared<Paint>();
+      paint->style = brush.lbStyle;
+      paint->color = brush.lbColor;
+      paint->hatch = brush.lbStyle == BS_HATCHED ? ULONG(brush.lbHatch) : 0;
+      return paint;
     }
     case BS_PATTERN:
     case BS_PATTERN8X8: return PatternFromBitmap(reinterpret_cast<HBITMAP>(brush.lbHatch));
@@ -65,12 +65,12 @@ std::shared_ptr<BrushSpec> MakeBrushSpec(const LOGBRUSH& brush) {
     case BS_DIBPATTERN8X8: {
       HGLOBAL memory = reinterpret_cast<HGLOBAL>(brush.lbHatch);
       void* packed = GlobalLock(memory);
-      if (!packed) return Refuse<std::shared_ptr<BrushSpec>>();
-      auto spec = PatternFromPackedDib(packed, brush.lbColor);
+      if (!packed) return Refuse<std::shared_ptr<Paint>>();
+      auto paint = PatternFromPackedDib(packed, brush.lbColor);
       GlobalUnlock(memory);
-      return spec;
+      return paint;
     }
-    default: return Refuse<std::shared_ptr<BrushSpec>>();
+    default: return Refuse<std::shared_ptr<Paint>>();
   }
 }
 
@@ -87,25 +87,25 @@ RealizedBrush::~RealizedBrush() {
   if (object) engine::DeleteBrush(object);
 }
 
-std::shared_ptr<RealizedBrush> Dc::RealizeBrush(const std::shared_ptr<BrushSpec>& spec, ULONG foreground,
+std::shared_ptr<RealizedBrush> Dc::RealizeBrush(const std::shared_ptr<Paint>& paint, ULONG foreground,
                                                 ULONG background) {
   SURFOBJ* target = Surface();
-  if (!spec || spec->Null() || !target) return nullptr;
-  bool mono = spec->pattern && spec->patternColors.kind == PixelColors::Kind::Mono;
+  if (!paint || paint->Null() || !target) return nullptr;
+  bool mono = paint->pattern && paint->patternColors.kind == PixelColors::Kind::Mono;
   if (!mono) foreground = 0;
-  if (!mono && spec->style != BS_HATCHED) background = 0;
-  auto key = std::make_tuple(spec->uniq, foreground, background);
+  if (!mono && paint->style != BS_HATCHED) background = 0;
+  auto key = std::make_tuple(paint->uniq, foreground, background);
   auto found = brushes_.find(key);
   if (found != brushes_.end()) return found->second.brush;
 
   auto made = std::make_shared<RealizedBrush>();
-  if (spec->style == BS_SOLID) {
-    made->object = engine::CreateSolidBrush(target, EngineColor(spec->color));
-  } else if (spec->style == BS_HATCHED) {
-    made->object = engine::CreateHatchBrush(target, spec->hatch, EngineColor(spec->color), background);
-  } else if (spec->pattern) {
-    XLATEOBJ* xlate = MakeXlate(spec->patternColors, foreground, background);
-    made->object = engine::CreatePatternBrush(target, spec->pattern->so, xlate);
+  if (paint->style == BS_SOLID) {
+    made->object = engine::CreateSolidBrush(target, EngineColor(paint->color));
+  } else if (paint->style == BS_HATCHED) {
+    made->object = engine::CreateHatchBrush(target, paint->hatch, EngineColor(paint->color), background);
+  } else if (paint->pattern) {
+    XLATEOBJ* xlate = MakeXlate(paint->patternColors, foreground, background);
+    made->object = engine::CreatePatternBrush(target, paint->pattern->so, xlate);
     if (xlate) engine::DeleteXlate(xlate);
   }
   if (!made->object) return nullptr;
@@ -113,7 +113,7 @@ std::shared_ptr<RealizedBrush> Dc::RealizeBrush(const std::shared_ptr<BrushSpec>
     for (auto it = brushes_.begin(); it != brushes_.end();)
       it = it->second.owner.expired() ? brushes_.erase(it) : std::next(it);
   }
-  brushes_[key] = BrushSlot{spec, made};
+  brushes_[key] = BrushSlot{paint, made};
   return made;
 }
 
@@ -148,10 +148,10 @@ ZB_API HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush) {
     SetLastErrorValue(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto spec = MakeBrushSpec(*brush);
-  if (!spec) return nullptr;
+  auto paint = MakePaint(*brush);
+  if (!paint) return nullptr;
   auto object = std::make_shared<Brush>();
-  object->spec = spec;
+  object->paint = paint;
   return reinterpret_cast<HBRUSH>(Register(object));
 }
 

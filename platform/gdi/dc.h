@@ -105,7 +105,7 @@ class Dc : public Object {
 
   // Realizations for the surface: a logical brush with the colours it depends on (null
   // for a null brush), a plain colour.
-  std::shared_ptr<RealizedBrush> RealizeBrush(const std::shared_ptr<BrushSpec>& spec, ULONG foreground,
+  std::shared_ptr<RealizedBrush> RealizeBrush(const std::shared_ptr<Paint>& paint, ULONG foreground,
                                               ULONG background);
   std::shared_ptr<RealizedBrush> RealizeColor(ULONG color);
   // Drops every realization (the surface or the device changed).
@@ -126,7 +126,7 @@ class Dc : public Object {
 
  private:
   struct BrushSlot {
-    std::weak_ptr<BrushSpec> owner;
+    std::weak_ptr<Paint> owner;
     std::shared_ptr<RealizedBrush> brush;
   };
   std::map<std::tuple<uint64_t, ULONG, ULONG>, BrushSlot> brushes_;

@@ -264,13 +264,13 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
       break;
     }
     case DrawOp::TextOut: {
-      engine::StringLayout spec;
-      spec.glyphs = call.glyphs;
-      spec.origins.reserve(call.positions.size());
-      for (const POINTL& p : call.positions) spec.origins.push_back({p.x + dx, p.y + dy});
-      spec.text = call.text;
-      spec.accel = call.accel;
-      STROBJ* text = call.font ? engine::CreateString(call.font->object, spec) : nullptr;
+      engine::StringLayout paint;
+      paint.glyphs = call.glyphs;
+      paint.origins.reserve(call.positions.size());
+      for (const POINTL& p : call.positions) paint.origins.push_back({p.x + dx, p.y + dy});
+      paint.text = call.text;
+      paint.accel = call.accel;
+      STROBJ* text = call.font ? engine::CreateString(call.font->object, paint) : nullptr;
       std::vector<RECTL> extra;
       for (const RECTL& r : call.extra) extra.push_back(OffsetRect(r, dx, dy));
       if (!extra.empty()) extra.push_back(RECTL{0, 0, 0, 0});

@@ -64,8 +64,8 @@ int GetObjectOf(HGDIOBJ handle, int size, LPVOID buffer, bool wide) {
       return CopyOut(record.data(), offsetof(EXTLOGPEN, elpStyleEntry) + entries * sizeof(DWORD), size, buffer);
     }
     case OBJ_BRUSH: {
-      const BrushSpec& spec = *static_cast<Brush&>(*object).spec;
-      LOGBRUSH record{spec.style, spec.color, spec.hatch};
+      const Paint& paint = *static_cast<Brush&>(*object).paint;
+      LOGBRUSH record{paint.style, paint.color, paint.hatch};
       return CopyOut(&record, sizeof record, size, buffer);
     }
     case OBJ_FONT: {

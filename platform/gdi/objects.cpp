@@ -170,18 +170,18 @@ std::shared_ptr<Object> StockObject(int index) {
   std::shared_ptr<Object> made;
   auto solid = [](COLORREF color, UINT style = BS_SOLID) {
     auto brush = std::make_shared<Brush>();
-    brush->spec = std::make_shared<BrushSpec>();
-    brush->spec->style = style;
-    brush->spec->color = color;
+    brush->paint = std::make_shared<Paint>();
+    brush->paint->style = style;
+    brush->paint->color = color;
     return brush;
   };
   auto pen = [](DWORD style, COLORREF color) {
     auto p = std::make_shared<Pen>(OBJ_PEN);
     p->style = style;
     p->color = color;
-    p->spec = std::make_shared<BrushSpec>();
-    p->spec->style = style == PS_NULL ? BS_NULL : BS_SOLID;
-    p->spec->color = color;
+    p->paint = std::make_shared<Paint>();
+    p->paint->style = style == PS_NULL ? BS_NULL : BS_SOLID;
+    p->paint->color = color;
     return p;
   };
   auto font = [index](LONG height, LONG weight, BYTE pitchAndFamily, const char16_t* face) {

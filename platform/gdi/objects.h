@@ -85,7 +85,7 @@ ULONG BitsOfFormat(ULONG format);
 
 // What a logical brush or a pen draws with; shared by the brush, its copies in recorded
 // calls and the realizations made from it.
-struct BrushSpec {
+struct Paint {
   uint64_t uniq = NextUniq();
   UINT style = BS_SOLID;  // BS_SOLID, BS_NULL, BS_HATCHED, BS_PATTERN, BS_DIBPATTERNPT
   COLORREF color = 0;
@@ -100,7 +100,7 @@ struct BrushSpec {
 
 // A brush description from a LOGBRUSH (solid, null, hatched, a bitmap pattern, a packed
 // DIB pattern); null with last error 87 or 6 for one that does not hold together.
-std::shared_ptr<BrushSpec> MakeBrushSpec(const LOGBRUSH& brush);
+std::shared_ptr<Paint> MakePaint(const LOGBRUSH& brush);
 
 // An engine colour translation for a source of these colours: a monochrome source takes
 // `foreground` for 0 and `background` for 1. Freed with standin::engine::DeleteXlate.
@@ -108,7 +108,7 @@ XLATEOBJ* MakeXlate(const PixelColors& colors, ULONG foreground, ULONG backgroun
 
 struct Brush : Object {
   Brush() : Object(OBJ_BRUSH) {}
-  std::shared_ptr<BrushSpec> spec;
+  std::shared_ptr<Paint> paint;
 };
 
 struct Pen : Object {
@@ -118,7 +118,7 @@ struct Pen : Object {
   COLORREF color = 0;
   LOGBRUSH logBrush{};
   std::vector<DWORD> userStyles;
-  std::shared_ptr<BrushSpec> spec;  // what the pen draws with
+  std::shared_ptr<Paint> paint;  // what the pen draws with
   DWORD LineStyle() const { return style & PS_STYLE_MASK; }
   bool Null() const { return LineStyle() == PS_NULL; }
   bool Extended() const { return kind == OBJ_EXTPEN; }

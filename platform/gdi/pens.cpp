@@ -105,7 +105,7 @@ ZB_API HPEN WINAPI CreatePen(int style, int width, COLORREF color) {
   pen->width = width;
   pen->color = color;
   pen->logBrush = {BS_SOLID, color, 0};
-  pen->spec = MakeBrushSpec(LOGBRUSH{style == int(PS_NULL) ? BS_NULL : BS_SOLID, color, 0});
+  pen->paint = MakePaint(LOGBRUSH{style == int(PS_NULL) ? BS_NULL : BS_SOLID, color, 0});
   return reinterpret_cast<HPEN>(Register(pen));
 }
 
@@ -139,8 +139,8 @@ ZB_API HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush,
   } else if (styleCount != 0 || styles) {
     return Refuse<HPEN>();
   }
-  auto spec = MakeBrushSpec(*brush);
-  if (!spec) return nullptr;
+  auto paint = MakePaint(*brush);
+  if (!paint) return nullptr;
   auto pen = std::make_shared<Pen>(OBJ_EXTPEN);
   pen->style = style;
   pen->width = type == PS_COSMETIC ? 0 : LONG(width);
@@ -148,8 +148,8 @@ ZB_API HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush,
   pen->logBrush = *brush;
   pen->userStyles = std::move(entries);
   // A null brush draws nothing, as a null pen.
-  if (spec->Null()) pen->style = (style & ~PS_STYLE_MASK) | PS_NULL;
-  pen->spec = spec;
+  if (paint->Null()) pen->style = (style & ~PS_STYLE_MASK) | PS_NULL;
+  pen->paint = paint;
   return reinterpret_cast<HPEN>(Register(pen));
 }
 

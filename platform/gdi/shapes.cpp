@@ -28,7 +28,7 @@ MIX MixOf(const DcState& state) {
 BOOL DrawPath(Dc& dc, PathData path, bool stroke, bool fill) {
   const DcState& s = dc.state;
   stroke = stroke && !s.pen->Null();
-  fill = fill && !s.brush->spec->Null();
+  fill = fill && !s.brush->paint->Null();
   if (!dc.Surface()) {
     SetLastErrorValue(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -43,7 +43,7 @@ BOOL DrawPath(Dc& dc, PathData path, bool stroke, bool fill) {
   if (stroke) {
     call->line = LineSpecOf(*s.pen, s.mapping);
     call->xform = s.mapping.Xform();
-    call->stroke = dc.RealizeBrush(s.pen->spec, text, back);
+    call->stroke = dc.RealizeBrush(s.pen->paint, text, back);
     if (!call->stroke) return FALSE;
     double reach = PenDeviceWidth(*s.pen, s.mapping) / 2;
     if (call->line.join == JOIN_MITER && (call->line.fl & LA_GEOMETRIC)) reach *= std::max(1.0f, call->line.miterLimit);
@@ -51,7 +51,7 @@ BOOL DrawPath(Dc& dc, PathData path, bool stroke, bool fill) {
     bounds = {bounds.left - grow, bounds.top - grow, bounds.right + grow, bounds.bottom + grow};
   }
   if (fill) {
-    call->fill = dc.RealizeBrush(s.brush->spec, text, back);
+    call->fill = dc.RealizeBrush(s.brush->paint, text, back);
     if (!call->fill) return FALSE;
   }
   call->bounds = bounds;

@@ -87,8 +87,8 @@ TEST_F(GdiTest, ThePrintersOwnRecordAndTheAnsiForms) {
   // DEVMODEA: 32 name bytes, the fixed fields, 32 form-name bytes, the rest.
   BYTE ansi[156] = {};
   memcpy(ansi, "Recording Printer", 17);
-  WORD spec = 0x401, size = sizeof ansi;
-  memcpy(ansi + 32, &spec, 2);
+  WORD version = 0x401, size = sizeof ansi;
+  memcpy(ansi + 32, &version, 2);
   memcpy(ansi + 36, &size, 2);
   SHORT orientation = DMORIENT_LANDSCAPE, copies = 2;
   memcpy(ansi + 44, &orientation, 2);
