@@ -188,16 +188,7 @@ ZB_API int WINAPI FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
 
 ZB_API BOOL WINAPI BitBlt(HDC handle, int x, int y, int width, int height, HDC sourceHandle, int sourceX,
                           int sourceY, DWORD rop) {
-  auto dc = FindDrawingDc(handle);
-  if (!dc) return FALSE;
-  BYTE rop3 = Rop3Of(rop);
-  POINTL a = dc->state.mapping.DevicePoint(x, y), b = dc->state.mapping.DevicePoint(x + width, y + height);
-  RECTL target{a.x, a.y, b.x, b.y};
-  if (!UsesSource(rop3)) return PatternBlit(*dc, Normalized(target), rop3, dc->state.brush->paint);
-  SourceDc source;
-  if (!SourceOf(sourceHandle, source)) return FALSE;
-  RECTL from = SourceRect(*source.dc, sourceX, sourceY, width, height);
-  return SourceBlit(*dc, target, source.so, from, source.colors, rop3, false);
+  return StretchBlt(handle, x, y, width, height, sourceHandle, sourceX, sourceY, width, height, rop);
 }
 
 ZB_API BOOL WINAPI StretchBlt(HDC handle, int x, int y, int width, int height, HDC sourceHandle, int sourceX,

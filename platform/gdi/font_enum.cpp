@@ -149,80 +149,74 @@ int Enumerate(Dc& dc, const std::u16string& name, BYTE charset, bool byFamily, b
 
 std::u16string NameOf(LPCWSTR name) { return name ? WideFrom(name).substr(0, LF_FACESIZE - 1) : std::u16string(); }
 
+// The ANSI forms of an enumerated font's records, in the active code page.
+void Narrow(const LOGFONTW& wide, const NEWTEXTMETRICW& w, LOGFONTA& lf, TEXTMETRICA& tm) {
+  lf = LOGFONTA{};
+  memcpy(&lf, &wide, offsetof(LOGFONTA, lfFaceName));
+  std::string face;
+  EncodeCodePage(ActiveCodePage(), std::u16string_view(wide.lfFaceName, WideLength(wide.lfFaceName)), face);
+  memcpy(lf.lfFaceName, face.data(), std::min<size_t>(face.size(), LF_FACESIZE - 1));
+  tm = TEXTMETRICA{};
+  memcpy(&tm, &w, offsetof(TEXTMETRICW, tmFirstChar));
+  tm.tmFirstChar = BYTE(std::min<WCHAR>(w.tmFirstChar, 0xFF));
+  tm.tmLastChar = BYTE(std::min<WCHAR>(w.tmLastChar, 0xFF));
+  tm.tmDefaultChar = BYTE(std::min<WCHAR>(w.tmDefaultChar, 0xFF));
+  tm.tmBreakChar = BYTE(std::min<WCHAR>(w.tmBreakChar, 0xFF));
+  tm.tmItalic = w.tmItalic;
+  tm.tmUnderlined = w.tmUnderlined;
+  tm.tmStruckOut = w.tmStruckOut;
+  tm.tmPitchAndFamily = w.tmPitchAndFamily;
+  tm.tmCharSet = w.tmCharSet;
+}
+
+// An enumeration of a context for a caller's callback (none: an invalid parameter).
+template <class Each>
+int EnumerateFor(HDC handle, bool hasCallback, const std::u16string& name, BYTE charset, bool byFamily,
+                 bool everySet, Each each) {
+  auto dc = FindDc(handle);
+  if (!dc) return 0;
+  if (!hasCallback) return Refuse();
+  return Enumerate(*dc, name, charset, byFamily, everySet, each);
+}
+
+// The wide forms hand the records themselves (a NEWTEXTMETRICEXW begins with its
+// TEXTMETRICW part).
+int EnumerateWide(HDC handle, const std::u16string& name, BYTE charset, bool byFamily, bool everySet,
+                  FONTENUMPROCW callback, LPARAM parameter) {
+  return EnumerateFor(handle, callback != nullptr, name, charset, byFamily, everySet,
+                      [&](ENUMLOGFONTEXW& elf, NEWTEXTMETRICEXW& ntm, DWORD type) {
+                        return callback(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&ntm), type, parameter);
+                      });
+}
+
 }  // namespace
 
 extern "C" {
 
 ZB_API int WINAPI EnumFontFamiliesExW(HDC handle, LOGFONTW* font, FONTENUMPROCW callback, LPARAM parameter, DWORD) {
-  auto dc = FindDc(handle);
-  if (!dc) return 0;
-  if (!font || !callback || !Readable(font, sizeof *font)) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
+  if (!font || !Readable(font, sizeof *font)) return Refuse();
   std::u16string name(font->lfFaceName, std::min<size_t>(WideLength(font->lfFaceName), LF_FACESIZE - 1));
-  return Enumerate(*dc, name, font->lfCharSet, true, true, [&](ENUMLOGFONTEXW& elf, NEWTEXTMETRICEXW& ntm, DWORD type) {
-    return callback(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&ntm), type, parameter);
-  });
+  return EnumerateWide(handle, name, font->lfCharSet, true, true, callback, parameter);
 }
 
 ZB_API int WINAPI EnumFontFamiliesW(HDC handle, LPCWSTR family, FONTENUMPROCW callback, LPARAM parameter) {
-  auto dc = FindDc(handle);
-  if (!dc) return 0;
-  if (!callback) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return Enumerate(*dc, NameOf(family), DEFAULT_CHARSET, true, false,
-                   [&](ENUMLOGFONTEXW& elf, NEWTEXTMETRICEXW& ntm, DWORD type) {
-                     return callback(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&ntm), type, parameter);
-                   });
+  return EnumerateWide(handle, NameOf(family), DEFAULT_CHARSET, true, false, callback, parameter);
 }
 
 ZB_API int WINAPI EnumFontsW(HDC handle, LPCWSTR face, FONTENUMPROCW callback, LPARAM parameter) {
-  auto dc = FindDc(handle);
-  if (!dc) return 0;
-  if (!callback) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return Enumerate(*dc, NameOf(face), DEFAULT_CHARSET, false, false,
-                   [&](ENUMLOGFONTEXW& elf, NEWTEXTMETRICEXW& ntm, DWORD type) {
-                     return callback(&elf.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&ntm.ntmTm), type,
-                                     parameter);
-                   });
+  return EnumerateWide(handle, NameOf(face), DEFAULT_CHARSET, false, false, callback, parameter);
 }
 
 ZB_API int WINAPI EnumFontsA(HDC handle, LPCSTR face, FONTENUMPROCA callback, LPARAM parameter) {
-  auto dc = FindDc(handle);
-  if (!dc) return 0;
-  if (!callback) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
   std::u16string name;
   if (face) DecodeCodePage(ActiveCodePage(), std::string_view(face, strnlen(face, LF_FACESIZE - 1)), name);
-  return Enumerate(*dc, name, DEFAULT_CHARSET, false, false, [&](ENUMLOGFONTEXW& elf, NEWTEXTMETRICEXW& ntm, DWORD type) {
-    LOGFONTA lf{};
-    memcpy(&lf, &elf.elfLogFont, offsetof(LOGFONTA, lfFaceName));
-    std::string faceName;
-    EncodeCodePage(ActiveCodePage(), std::u16string_view(elf.elfLogFont.lfFaceName, WideLength(elf.elfLogFont.lfFaceName)),
-                   faceName);
-    memcpy(lf.lfFaceName, faceName.data(), std::min<size_t>(faceName.size(), LF_FACESIZE - 1));
-    const NEWTEXTMETRICW& w = ntm.ntmTm;
-    TEXTMETRICA tm{};
-    memcpy(&tm, &w, offsetof(TEXTMETRICW, tmFirstChar));
-    tm.tmFirstChar = BYTE(std::min<WCHAR>(w.tmFirstChar, 0xFF));
-    tm.tmLastChar = BYTE(std::min<WCHAR>(w.tmLastChar, 0xFF));
-    tm.tmDefaultChar = BYTE(std::min<WCHAR>(w.tmDefaultChar, 0xFF));
-    tm.tmBreakChar = BYTE(std::min<WCHAR>(w.tmBreakChar, 0xFF));
-    tm.tmItalic = w.tmItalic;
-    tm.tmUnderlined = w.tmUnderlined;
-    tm.tmStruckOut = w.tmStruckOut;
-    tm.tmPitchAndFamily = w.tmPitchAndFamily;
-    tm.tmCharSet = w.tmCharSet;
-    return callback(&lf, &tm, type, parameter);
-  });
+  return EnumerateFor(handle, callback != nullptr, name, DEFAULT_CHARSET, false, false,
+                      [&](ENUMLOGFONTEXW& elf, NEWTEXTMETRICEXW& ntm, DWORD type) {
+                        LOGFONTA lf;
+                        TEXTMETRICA tm;
+                        Narrow(elf.elfLogFont, ntm.ntmTm, lf, tm);
+                        return callback(&lf, &tm, type, parameter);
+                      });
 }
 
 }  // extern "C"

@@ -156,6 +156,17 @@ BOOL ShapeOrFigure(const std::shared_ptr<Dc>& dc, PathData&& shape) {
   return DrawPath(*dc, std::move(shape), true, true);
 }
 
+// A rectangle or an ellipse in its box.
+BOOL BoxShape(HDC handle, int left, int top, int right, int bottom, void (*add)(PathData&, const double[4])) {
+  auto dc = FindDc(handle);
+  if (!dc) return FALSE;
+  double box[4];
+  if (!ShapeBox(*dc, left, top, right, bottom, box)) return TRUE;
+  PathData shape;
+  add(shape, box);
+  return ShapeOrFigure(dc, std::move(shape));
+}
+
 }  // namespace
 
 extern "C" {
@@ -234,23 +245,11 @@ ZB_API BOOL WINAPI PolyPolygon(HDC handle, const POINT* points, const INT* count
 }
 
 ZB_API BOOL WINAPI Rectangle(HDC handle, int left, int top, int right, int bottom) {
-  auto dc = FindDc(handle);
-  if (!dc) return FALSE;
-  double box[4];
-  if (!ShapeBox(*dc, left, top, right, bottom, box)) return TRUE;
-  PathData shape;
-  AddRectangle(shape, box);
-  return ShapeOrFigure(dc, std::move(shape));
+  return BoxShape(handle, left, top, right, bottom, AddRectangle);
 }
 
 ZB_API BOOL WINAPI Ellipse(HDC handle, int left, int top, int right, int bottom) {
-  auto dc = FindDc(handle);
-  if (!dc) return FALSE;
-  double box[4];
-  if (!ShapeBox(*dc, left, top, right, bottom, box)) return TRUE;
-  PathData shape;
-  AddEllipse(shape, box);
-  return ShapeOrFigure(dc, std::move(shape));
+  return BoxShape(handle, left, top, right, bottom, AddEllipse);
 }
 
 // ---------------------------------------------------------------------------------------

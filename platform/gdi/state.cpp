@@ -22,6 +22,48 @@ bool PointsOk(LPPOINT points, int count) {
   return true;
 }
 
+// Sets one of the context's modes when `valid` takes it, answering the previous mode (0
+// and an invalid parameter otherwise).
+template <class Valid>
+int SetMode(HDC handle, int value, int DcState::*mode, Valid valid) {
+  auto dc = FindDc(handle);
+  if (!dc) return 0;
+  if (!valid(value)) return Refuse();
+  int previous = dc->state.*mode;
+  dc->state.*mode = value;
+  return previous;
+}
+
+int GetMode(HDC handle, int DcState::*mode) {
+  auto dc = FindDc(handle);
+  return dc ? dc->state.*mode : 0;
+}
+
+// Answers a value of the context into `out`.
+template <class T, class Get>
+BOOL Answer(HDC handle, T* out, Get get) {
+  auto dc = FindDc(handle);
+  if (!dc) return FALSE;
+  if (!out) return Refuse();
+  *out = get(*dc);
+  return TRUE;
+}
+
+// Sets a point of the context's state (`field` finds it), answering the previous one.
+template <class Field>
+BOOL SetPoint(HDC handle, int x, int y, LPPOINT previous, Field field) {
+  auto dc = FindDc(handle);
+  if (!dc) return FALSE;
+  POINTL& point = field(*dc);
+  Give(previous, point);
+  point = {x, y};
+  return TRUE;
+}
+
+auto WindowOrg = [](Dc& dc) -> POINTL& { return dc.state.mapping.windowOrg; };
+auto ViewportOrg = [](Dc& dc) -> POINTL& { return dc.state.mapping.viewportOrg; };
+auto BrushOrigin = [](Dc& dc) -> POINTL& { return dc.state.brushOrigin; };
+
 }  // namespace
 
 extern "C" {
@@ -41,19 +83,11 @@ ZB_API int WINAPI GetMapMode(HDC handle) {
 }
 
 ZB_API BOOL WINAPI SetWindowOrgEx(HDC handle, int x, int y, LPPOINT previous) {
-  auto dc = FindDc(handle);
-  if (!dc) return FALSE;
-  Give(previous, dc->state.mapping.windowOrg);
-  dc->state.mapping.windowOrg = {x, y};
-  return TRUE;
+  return SetPoint(handle, x, y, previous, WindowOrg);
 }
 
 ZB_API BOOL WINAPI SetViewportOrgEx(HDC handle, int x, int y, LPPOINT previous) {
-  auto dc = FindDc(handle);
-  if (!dc) return FALSE;
-  Give(previous, dc->state.mapping.viewportOrg);
-  dc->state.mapping.viewportOrg = {x, y};
-  return TRUE;
+  return SetPoint(handle, x, y, previous, ViewportOrg);
 }
 
 ZB_API BOOL WINAPI SetWindowExtEx(HDC handle, int x, int y, LPSIZE previous) {
@@ -70,32 +104,15 @@ ZB_API BOOL WINAPI SetViewportExtEx(HDC handle, int x, int y, LPSIZE previous) {
   return dc->state.mapping.SetViewportExt(x, y) ? TRUE : Refuse();
 }
 
-ZB_API BOOL WINAPI GetWindowOrgEx(HDC handle, LPPOINT origin) {
-  auto dc = FindDc(handle);
-  if (!dc || !origin) return dc ? Refuse() : FALSE;
-  *origin = dc->state.mapping.windowOrg;
-  return TRUE;
-}
-
-ZB_API BOOL WINAPI GetViewportOrgEx(HDC handle, LPPOINT origin) {
-  auto dc = FindDc(handle);
-  if (!dc || !origin) return dc ? Refuse() : FALSE;
-  *origin = dc->state.mapping.viewportOrg;
-  return TRUE;
-}
+ZB_API BOOL WINAPI GetWindowOrgEx(HDC handle, LPPOINT origin) { return Answer(handle, origin, WindowOrg); }
+ZB_API BOOL WINAPI GetViewportOrgEx(HDC handle, LPPOINT origin) { return Answer(handle, origin, ViewportOrg); }
 
 ZB_API BOOL WINAPI GetWindowExtEx(HDC handle, LPSIZE extent) {
-  auto dc = FindDc(handle);
-  if (!dc || !extent) return dc ? Refuse() : FALSE;
-  *extent = dc->state.mapping.windowExt;
-  return TRUE;
+  return Answer(handle, extent, [](Dc& dc) { return dc.state.mapping.windowExt; });
 }
 
 ZB_API BOOL WINAPI GetViewportExtEx(HDC handle, LPSIZE extent) {
-  auto dc = FindDc(handle);
-  if (!dc || !extent) return dc ? Refuse() : FALSE;
-  *extent = dc->state.mapping.viewportExt;
-  return TRUE;
+  return Answer(handle, extent, [](Dc& dc) { return dc.state.mapping.viewportExt; });
 }
 
 ZB_API BOOL WINAPI DPtoLP(HDC handle, LPPOINT points, int count) {
@@ -113,32 +130,14 @@ ZB_API BOOL WINAPI LPtoDP(HDC handle, LPPOINT points, int count) {
 }
 
 ZB_API int WINAPI SetROP2(HDC handle, int mode) {
-  auto dc = FindDc(handle);
-  if (!dc) return 0;
-  if (mode < int(R2_BLACK) || mode > int(R2_WHITE)) return Refuse();
-  int previous = dc->state.rop2;
-  dc->state.rop2 = mode;
-  return previous;
+  return SetMode(handle, mode, &DcState::rop2, [](int m) { return m >= int(R2_BLACK) && m <= int(R2_WHITE); });
 }
-
-ZB_API int WINAPI GetROP2(HDC handle) {
-  auto dc = FindDc(handle);
-  return dc ? dc->state.rop2 : 0;
-}
+ZB_API int WINAPI GetROP2(HDC handle) { return GetMode(handle, &DcState::rop2); }
 
 ZB_API int WINAPI SetBkMode(HDC handle, int mode) {
-  auto dc = FindDc(handle);
-  if (!dc) return 0;
-  if (mode != TRANSPARENT && mode != OPAQUE) return Refuse();
-  int previous = dc->state.bkMode;
-  dc->state.bkMode = mode;
-  return previous;
+  return SetMode(handle, mode, &DcState::bkMode, [](int m) { return m == TRANSPARENT || m == OPAQUE; });
 }
-
-ZB_API int WINAPI GetBkMode(HDC handle) {
-  auto dc = FindDc(handle);
-  return dc ? dc->state.bkMode : 0;
-}
+ZB_API int WINAPI GetBkMode(HDC handle) { return GetMode(handle, &DcState::bkMode); }
 
 ZB_API COLORREF WINAPI SetBkColor(HDC handle, COLORREF color) {
   auto dc = FindDc(handle);
@@ -167,53 +166,23 @@ ZB_API COLORREF WINAPI GetTextColor(HDC handle) {
 }
 
 ZB_API int WINAPI SetPolyFillMode(HDC handle, int mode) {
-  auto dc = FindDc(handle);
-  if (!dc) return 0;
-  if (mode != ALTERNATE && mode != WINDING) return Refuse();
-  int previous = dc->state.polyFillMode;
-  dc->state.polyFillMode = mode;
-  return previous;
+  return SetMode(handle, mode, &DcState::polyFillMode, [](int m) { return m == ALTERNATE || m == WINDING; });
 }
-
-ZB_API int WINAPI GetPolyFillMode(HDC handle) {
-  auto dc = FindDc(handle);
-  return dc ? dc->state.polyFillMode : 0;
-}
+ZB_API int WINAPI GetPolyFillMode(HDC handle) { return GetMode(handle, &DcState::polyFillMode); }
 
 ZB_API int WINAPI SetStretchBltMode(HDC handle, int mode) {
-  auto dc = FindDc(handle);
-  if (!dc) return 0;
-  if (mode < int(BLACKONWHITE) || mode > int(HALFTONE)) return Refuse();
-  int previous = dc->state.stretchMode;
-  dc->state.stretchMode = mode;
-  return previous;
+  return SetMode(handle, mode, &DcState::stretchMode,
+                 [](int m) { return m >= int(BLACKONWHITE) && m <= int(HALFTONE); });
 }
-
-ZB_API int WINAPI GetStretchBltMode(HDC handle) {
-  auto dc = FindDc(handle);
-  return dc ? dc->state.stretchMode : 0;
-}
+ZB_API int WINAPI GetStretchBltMode(HDC handle) { return GetMode(handle, &DcState::stretchMode); }
 
 ZB_API BOOL WINAPI SetBrushOrgEx(HDC handle, int x, int y, LPPOINT previous) {
-  auto dc = FindDc(handle);
-  if (!dc) return FALSE;
-  Give(previous, dc->state.brushOrigin);
-  dc->state.brushOrigin = {x, y};
-  return TRUE;
+  return SetPoint(handle, x, y, previous, BrushOrigin);
 }
-
-ZB_API BOOL WINAPI GetBrushOrgEx(HDC handle, LPPOINT origin) {
-  auto dc = FindDc(handle);
-  if (!dc || !origin) return dc ? Refuse() : FALSE;
-  *origin = dc->state.brushOrigin;
-  return TRUE;
-}
+ZB_API BOOL WINAPI GetBrushOrgEx(HDC handle, LPPOINT origin) { return Answer(handle, origin, BrushOrigin); }
 
 ZB_API BOOL WINAPI GetCurrentPositionEx(HDC handle, LPPOINT position) {
-  auto dc = FindDc(handle);
-  if (!dc || !position) return dc ? Refuse() : FALSE;
-  *position = dc->state.position;
-  return TRUE;
+  return Answer(handle, position, [](Dc& dc) { return dc.state.position; });
 }
 
 ZB_API UINT WINAPI SetTextAlign(HDC handle, UINT align) {

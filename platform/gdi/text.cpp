@@ -259,6 +259,31 @@ void FillMetrics(const Dc& dc, const RealizedFont& f, TM& tm) {
   tm.tmCharSet = f.charset;
 }
 
+// The metrics of the context's font; the wide form names its characters in Unicode, the
+// ANSI form as bytes.
+template <class TM>
+BOOL TextMetricsOf(HDC handle, TM* metrics) {
+  auto dc = FindDc(handle);
+  if (!dc) return FALSE;
+  if (!metrics) return Refuse();
+  auto font = CurrentFont(*dc);
+  if (!font) return FALSE;
+  FillMetrics(*dc, *font, *metrics);
+  const IFIMETRICS& m = font->face.metrics;
+  if constexpr (sizeof metrics->tmFirstChar == 2) {
+    metrics->tmFirstChar = m.wcFirstChar;
+    metrics->tmLastChar = m.wcLastChar ? m.wcLastChar : 0xFFFF;
+    metrics->tmDefaultChar = m.wcDefaultChar;
+    metrics->tmBreakChar = m.wcBreakChar ? m.wcBreakChar : u' ';
+  } else {
+    metrics->tmFirstChar = m.chFirstChar;
+    metrics->tmLastChar = m.chLastChar ? m.chLastChar : 0xFF;
+    metrics->tmDefaultChar = m.chDefaultChar;
+    metrics->tmBreakChar = m.chBreakChar ? m.chBreakChar : ' ';
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -293,35 +318,8 @@ ZB_API HFONT WINAPI CreateFontW(int height, int width, int escapement, int orien
   return CreateFontIndirectW(&lf);
 }
 
-ZB_API BOOL WINAPI GetTextMetricsW(HDC handle, TEXTMETRICW* metrics) {
-  auto dc = FindDc(handle);
-  if (!dc) return FALSE;
-  if (!metrics) return Refuse();
-  auto font = CurrentFont(*dc);
-  if (!font) return FALSE;
-  FillMetrics(*dc, *font, *metrics);
-  const IFIMETRICS& m = font->face.metrics;
-  metrics->tmFirstChar = m.wcFirstChar;
-  metrics->tmLastChar = m.wcLastChar ? m.wcLastChar : 0xFFFF;
-  metrics->tmDefaultChar = m.wcDefaultChar;
-  metrics->tmBreakChar = m.wcBreakChar ? m.wcBreakChar : u' ';
-  return TRUE;
-}
-
-ZB_API BOOL WINAPI GetTextMetricsA(HDC handle, TEXTMETRICA* metrics) {
-  auto dc = FindDc(handle);
-  if (!dc) return FALSE;
-  if (!metrics) return Refuse();
-  auto font = CurrentFont(*dc);
-  if (!font) return FALSE;
-  FillMetrics(*dc, *font, *metrics);
-  const IFIMETRICS& m = font->face.metrics;
-  metrics->tmFirstChar = m.chFirstChar;
-  metrics->tmLastChar = m.chLastChar ? m.chLastChar : 0xFF;
-  metrics->tmDefaultChar = m.chDefaultChar;
-  metrics->tmBreakChar = m.chBreakChar ? m.chBreakChar : ' ';
-  return TRUE;
-}
+ZB_API BOOL WINAPI GetTextMetricsW(HDC handle, TEXTMETRICW* metrics) { return TextMetricsOf(handle, metrics); }
+ZB_API BOOL WINAPI GetTextMetricsA(HDC handle, TEXTMETRICA* metrics) { return TextMetricsOf(handle, metrics); }
 
 ZB_API int WINAPI GetTextFaceW(HDC handle, int size, LPWSTR face) {
   auto dc = FindDc(handle);

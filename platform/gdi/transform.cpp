@@ -64,18 +64,13 @@ void Mapping::SetMode(int newMode, LONG dpiX, LONG dpiY) {
   mode = newMode;
 }
 
-bool Mapping::SetWindowExt(LONG cx, LONG cy) {
-  if (cx == 0 || cy == 0) return false;
-  if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) return true;
-  windowExt = {cx, cy};
-  if (mode == MM_ISOTROPIC) KeepIsotropic();
-  return true;
-}
+bool Mapping::SetWindowExt(LONG cx, LONG cy) { return SetExtent(windowExt, cx, cy); }
+bool Mapping::SetViewportExt(LONG cx, LONG cy) { return SetExtent(viewportExt, cx, cy); }
 
-bool Mapping::SetViewportExt(LONG cx, LONG cy) {
+bool Mapping::SetExtent(SIZEL& extent, LONG cx, LONG cy) {
   if (cx == 0 || cy == 0) return false;
   if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) return true;
-  viewportExt = {cx, cy};
+  extent = {cx, cy};
   if (mode == MM_ISOTROPIC) KeepIsotropic();
   return true;
 }

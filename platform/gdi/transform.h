@@ -43,6 +43,7 @@ struct Mapping {
   bool SetViewportExt(LONG cx, LONG cy);
 
  private:
+  bool SetExtent(SIZEL& extent, LONG cx, LONG cy);
   void KeepIsotropic();
 };
 
