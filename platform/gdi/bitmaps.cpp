@@ -59,8 +59,7 @@ ZB_API HBITMAP WINAPI CreateCompatibleBitmap(HDC handle, int width, int height) 
   return CreateBitmap(width, height, 1, bits, nullptr);
 }
 
-ZB_API HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
-                                       DWORD) {
+ZB_API HBITMAP WINAPI CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {
   if (bits) *bits = nullptr;
   if (section) return Refuse<HBITMAP>();  // sections over file mappings are not kept
   auto layout = ReadDibHeader(info, usage);

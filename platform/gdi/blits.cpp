@@ -89,15 +89,16 @@ BOOL PatternBlit(Dc& dc, const RECTL& target, BYTE rop3, const std::shared_ptr<P
 
 // A blit or stretch from `source` (source rectangle well ordered, in its pixels) to the
 // target rectangle (not ordered when it mirrors).
-BOOL SourceBlit(Dc& dc, RECTL target, SURFOBJ* source, RECTL from, const PixelColors& colors, BYTE rop3,
-                bool dib, std::unique_ptr<EngineBitmap> own = nullptr) {
+BOOL SourceBlit(Dc& dc, RECTL target, SURFOBJ* source, RECTL from, const PixelColors& colors, BYTE rop3, bool dib,
+                std::unique_ptr<EngineBitmap> own = nullptr) {
   // A mirrored source is a mirrored target.
   if (from.right < from.left) std::swap(from.left, from.right), std::swap(target.left, target.right);
   if (from.bottom < from.top) std::swap(from.top, from.bottom), std::swap(target.top, target.bottom);
   RECTL bounds = Normalized(target);
   if (RectEmpty(bounds) || RectEmpty(from)) return TRUE;
   if (!BeginDrawing(dc)) return FALSE;
-  bool same = target.right - target.left == from.right - from.left && target.bottom - target.top == from.bottom - from.top;
+  bool same =
+      target.right - target.left == from.right - from.left && target.bottom - target.top == from.bottom - from.top;
   auto call = std::make_unique<DrawCall>();
   call->clip = dc.state.clip;
   call->bounds = bounds;
@@ -114,7 +115,8 @@ BOOL SourceBlit(Dc& dc, RECTL target, SURFOBJ* source, RECTL from, const PixelCo
     call->rop4 = Rop4Of(dc.state, dc.state.brush->paint.get(), rop3);
     if (UsesPattern(rop3)) {
       if (dc.state.brush->paint->Null()) return TRUE;
-      call->fill = dc.RealizeBrush(dc.state.brush->paint, EngineColor(dc.state.textColor), EngineColor(dc.state.bkColor));
+      call->fill =
+          dc.RealizeBrush(dc.state.brush->paint, EngineColor(dc.state.textColor), EngineColor(dc.state.bkColor));
       if (!call->fill) return FALSE;
     }
   } else {
@@ -186,8 +188,8 @@ ZB_API int WINAPI FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
   return PatternBlit(*dc, target, kPatternCopy, brush->paint);
 }
 
-ZB_API BOOL WINAPI BitBlt(HDC handle, int x, int y, int width, int height, HDC sourceHandle, int sourceX,
-                          int sourceY, DWORD rop) {
+ZB_API BOOL WINAPI BitBlt(HDC handle, int x, int y, int width, int height, HDC sourceHandle, int sourceX, int sourceY,
+                          DWORD rop) {
   return StretchBlt(handle, x, y, width, height, sourceHandle, sourceX, sourceY, width, height, rop);
 }
 
@@ -206,8 +208,8 @@ ZB_API BOOL WINAPI StretchBlt(HDC handle, int x, int y, int width, int height, H
 }
 
 ZB_API int WINAPI StretchDIBits(HDC handle, int x, int y, int width, int height, int sourceX, int sourceY,
-                                int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info,
-                                UINT usage, DWORD rop) {
+                                int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                                DWORD rop) {
   auto dc = FindDrawingDc(handle);
   if (!dc) return 0;
   auto layout = ReadDibHeader(info, usage);
@@ -229,8 +231,7 @@ ZB_API int WINAPI StretchDIBits(HDC handle, int x, int y, int width, int height,
 }
 
 ZB_API int WINAPI SetDIBitsToDevice(HDC handle, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY,
-                                    UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
-                                    UINT usage) {
+                                    UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
   auto dc = FindDrawingDc(handle);
   if (!dc) return 0;
   auto layout = ReadDibHeader(info, usage);

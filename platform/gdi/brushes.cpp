@@ -59,8 +59,10 @@ std::shared_ptr<Paint> MakePaint(const LOGBRUSH& brush) {
       return paint;
     }
     case BS_PATTERN:
-    case BS_PATTERN8X8: return PatternFromBitmap(reinterpret_cast<HBITMAP>(brush.lbHatch));
-    case BS_DIBPATTERNPT: return PatternFromPackedDib(reinterpret_cast<const void*>(brush.lbHatch), brush.lbColor);
+    case BS_PATTERN8X8:
+      return PatternFromBitmap(reinterpret_cast<HBITMAP>(brush.lbHatch));
+    case BS_DIBPATTERNPT:
+      return PatternFromPackedDib(reinterpret_cast<const void*>(brush.lbHatch), brush.lbColor);
     case BS_DIBPATTERN:
     case BS_DIBPATTERN8X8: {
       HGLOBAL memory = reinterpret_cast<HGLOBAL>(brush.lbHatch);
@@ -70,14 +72,17 @@ std::shared_ptr<Paint> MakePaint(const LOGBRUSH& brush) {
       GlobalUnlock(memory);
       return paint;
     }
-    default: return Refuse<std::shared_ptr<Paint>>();
+    default:
+      return Refuse<std::shared_ptr<Paint>>();
   }
 }
 
 XLATEOBJ* MakeXlate(const PixelColors& colors, ULONG foreground, ULONG background) {
   switch (colors.kind) {
-    case PixelColors::Kind::Mono: return engine::CreateXlate({foreground, background});
-    case PixelColors::Kind::Indexed: return engine::CreateXlate(colors.colors);
+    case PixelColors::Kind::Mono:
+      return engine::CreateXlate({foreground, background});
+    case PixelColors::Kind::Indexed:
+      return engine::CreateXlate(colors.colors);
     default:
       return engine::CreateDirectXlate(colors.directType, colors.masks[0], colors.masks[1], colors.masks[2]);
   }
@@ -127,7 +132,8 @@ std::shared_ptr<RealizedBrush> Dc::RealizeColor(ULONG color) {
   if (!made->object) return nullptr;
   if (colors_.size() >= kColorSlotsBeforePurge) {
     // Colours no kept call still uses go.
-    for (auto it = colors_.begin(); it != colors_.end();) it = it->second.use_count() == 1 ? colors_.erase(it) : std::next(it);
+    for (auto it = colors_.begin(); it != colors_.end();)
+      it = it->second.use_count() == 1 ? colors_.erase(it) : std::next(it);
   }
   colors_[color] = made;
   return made;

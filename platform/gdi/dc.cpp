@@ -188,9 +188,12 @@ void Dc::InitInformationSurface() {
 
 SURFOBJ* Dc::Surface() const {
   switch (dcKind) {
-    case DcKind::Printer: return device ? device->SurfaceObject() : nullptr;
-    case DcKind::Memory: return state.bitmap && state.bitmap->image ? state.bitmap->image->so : nullptr;
-    default: return nullptr;
+    case DcKind::Printer:
+      return device ? device->SurfaceObject() : nullptr;
+    case DcKind::Memory:
+      return state.bitmap && state.bitmap->image ? state.bitmap->image->so : nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -246,8 +249,8 @@ int SendDocumentEvent(Dc& dc, int event, ULONG inSize, void* in, ULONG outSize, 
   if (!dc.config || !dc.config->documentEvent) return DOCUMENTEVENT_UNSUPPORTED;
   // The caller holds the context, so it outlives an event that deletes it.
   ++dc.eventDepth;
-  int result = dc.config->documentEvent(dc.eventPrinter, reinterpret_cast<HDC>(dc.handle), event, inSize, in,
-                                        outSize, out);
+  int result =
+      dc.config->documentEvent(dc.eventPrinter, reinterpret_cast<HDC>(dc.handle), event, inSize, in, outSize, out);
   --dc.eventDepth;
   return result;
 }

@@ -41,7 +41,7 @@ struct DcState {
   int breakExtra = 0;
   int breakCount = 0;
   POINTL brushOrigin{0, 0};
-  POINTL position{0, 0};  // the current position, logical units
+  POINTL position{0, 0};           // the current position, logical units
   std::optional<RegionData> clip;  // device pixels; none: the whole surface
 };
 
@@ -105,8 +105,7 @@ class Dc : public Object {
 
   // Realizations for the surface: a logical brush with the colours it depends on (null
   // for a null brush), a plain colour.
-  std::shared_ptr<RealizedBrush> RealizeBrush(const std::shared_ptr<Paint>& paint, ULONG foreground,
-                                              ULONG background);
+  std::shared_ptr<RealizedBrush> RealizeBrush(const std::shared_ptr<Paint>& paint, ULONG foreground, ULONG background);
   std::shared_ptr<RealizedBrush> RealizeColor(ULONG color);
   // Drops every realization (the surface or the device changed).
   void DropRealizations();

@@ -60,7 +60,8 @@ std::optional<DibLayout> ReadDibHeader(const BITMAPINFO* info, UINT usage) {
   out.height = height < 0 ? -height : height;
   out.width = width;
   if (out.width > kMaxSide || out.height > kMaxSide) return Refuse<std::optional<DibLayout>>();
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return Refuse<std::optional<DibLayout>>();
+  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return Refuse<std::optional<DibLayout>>();
   out.bitsPerPixel = bits;
   out.format = FormatOfBits(bits);
   if (compression == BI_BITFIELDS) {

@@ -177,8 +177,7 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
   }
   if (call.op == DrawOp::Passthrough) {
     auto escape = dc.Fn<PFN_DrvEscape>(INDEX_DrvEscape);
-    if (escape)
-      escape(surface, PASSTHROUGH, ULONG(call.data.size()), const_cast<BYTE*>(call.data.data()), 0, nullptr);
+    if (escape) escape(surface, PASSTHROUGH, ULONG(call.data.size()), const_cast<BYTE*>(call.data.data()), 0, nullptr);
     return TRUE;
   }
   LONG dx = -origin.x, dy = -origin.y;
@@ -201,8 +200,14 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
       PATHOBJ* path = MakePath(call.path, dx, dy);
       // Each run hands the driver attributes of its own: a driver may change them.
       std::vector<FLOAT_LONG> styles = call.line.styles;
-      LINEATTRS line{call.line.fl, call.line.join, call.line.cap, call.line.width, call.line.miterLimit,
-                     ULONG(styles.size()), styles.empty() ? nullptr : styles.data(), FLOAT_LONG{}};
+      LINEATTRS line{call.line.fl,
+                     call.line.join,
+                     call.line.cap,
+                     call.line.width,
+                     call.line.miterLimit,
+                     ULONG(styles.size()),
+                     styles.empty() ? nullptr : styles.data(),
+                     FLOAT_LONG{}};
       line.elStyleState.l = 0;
       XFORML matrix = call.xform;
       matrix.eDx += FLOATL(dx);
@@ -219,13 +224,12 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
         ok = drv ? drv(surface, path, clip, ObjectOf(call.fill), &brushOrigin, call.mix, call.fillMode)
                  : EngFillPath(surface, path, clip, ObjectOf(call.fill), &brushOrigin, call.mix, call.fillMode);
       } else {
-        auto drv = (hooks & HOOK_STROKEANDFILLPATH)
-                       ? dc.Fn<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)
-                       : nullptr;
+        auto drv =
+            (hooks & HOOK_STROKEANDFILLPATH) ? dc.Fn<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath) : nullptr;
         ok = drv ? drv(surface, path, clip, xform, ObjectOf(call.stroke), &line, ObjectOf(call.fill), &brushOrigin,
                        call.mix, call.fillMode)
-                 : EngStrokeAndFillPath(surface, path, clip, xform, ObjectOf(call.stroke), &line,
-                                        ObjectOf(call.fill), &brushOrigin, call.mix, call.fillMode);
+                 : EngStrokeAndFillPath(surface, path, clip, xform, ObjectOf(call.stroke), &line, ObjectOf(call.fill),
+                                        &brushOrigin, call.mix, call.fillMode);
       }
       if (path) EngDeletePath(path);
       if (xform) engine::DeleteXform(xform);
@@ -251,8 +255,7 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
                  : EngBitBlt(surface, source, nullptr, clip, xlate, &target, sp, nullptr, ObjectOf(call.fill),
                              &brushOrigin, call.rop4);
       } else {
-        RECTL sourceRect{call.source.left + sx, call.source.top + sy, call.source.right + sx,
-                         call.source.bottom + sy};
+        RECTL sourceRect{call.source.left + sx, call.source.top + sy, call.source.right + sx, call.source.bottom + sy};
         COLORADJUSTMENT adjust = DefaultColorAdjustment();
         auto drv = (hooks & HOOK_STRETCHBLT) ? dc.Fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt) : nullptr;
         ok = drv ? drv(surface, source, nullptr, clip, xlate, &adjust, &brushOrigin, &target, &sourceRect, nullptr,
@@ -287,7 +290,8 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
       }
       break;
     }
-    case DrawOp::Passthrough: break;
+    case DrawOp::Passthrough:
+      break;
   }
   return ok;
 }

@@ -24,8 +24,10 @@ bool GdiAnswers(int escape) {
     case GETPHYSPAGESIZE:
     case GETPRINTINGOFFSET:
     case GETSCALINGFACTOR:
-    case QUERYESCSUPPORT: return true;
-    default: return false;
+    case QUERYESCSUPPORT:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -103,11 +105,16 @@ ZB_API int WINAPI Escape(HDC handle, int escape, int inSize, LPCSTR in, LPVOID o
       if (!dc->pageOpen && StartPage(handle) <= 0) return SP_ERROR;
       return EndPage(handle) > 0 ? 1 : SP_ERROR;
     }
-    case ENDDOC: return EndDoc(handle) > 0 ? 1 : SP_ERROR;
-    case ABORTDOC: return AbortDoc(handle) > 0 ? 1 : SP_ERROR;
-    case GETPHYSPAGESIZE: return AnswerPoint(out, caps.szlPhysSize.cx, caps.szlPhysSize.cy);
-    case GETPRINTINGOFFSET: return AnswerPoint(out, caps.ptlPhysOffset.x, caps.ptlPhysOffset.y);
-    case GETSCALINGFACTOR: return AnswerPoint(out, 0, 0);
+    case ENDDOC:
+      return EndDoc(handle) > 0 ? 1 : SP_ERROR;
+    case ABORTDOC:
+      return AbortDoc(handle) > 0 ? 1 : SP_ERROR;
+    case GETPHYSPAGESIZE:
+      return AnswerPoint(out, caps.szlPhysSize.cx, caps.szlPhysSize.cy);
+    case GETPRINTINGOFFSET:
+      return AnswerPoint(out, caps.ptlPhysOffset.x, caps.ptlPhysOffset.y);
+    case GETSCALINGFACTOR:
+      return AnswerPoint(out, 0, 0);
     case SETCOPYCOUNT:
       // The one other escape whose output size is known: the copies set, an integer.
       return ExtEscape(handle, escape, inSize, in, out ? int(sizeof(int)) : 0, static_cast<LPSTR>(out));

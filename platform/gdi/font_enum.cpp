@@ -78,8 +78,8 @@ void Describe(const FaceEntry& face, BYTE charset, ENUMLOGFONTEXW& elf, NEWTEXTM
   lf.lfPitchAndFamily = face.pitchAndFamily;
   CopyName(lf.lfFaceName, LF_FACESIZE, face.family);
   CopyName(elf.elfFullName, LF_FULLFACESIZE, face.name);
-  std::u16string style = face.weight >= FW_SEMIBOLD ? (face.italic ? u"Bold Italic" : u"Bold")
-                                                    : (face.italic ? u"Italic" : u"Regular");
+  std::u16string style =
+      face.weight >= FW_SEMIBOLD ? (face.italic ? u"Bold Italic" : u"Bold") : (face.italic ? u"Italic" : u"Regular");
   CopyName(elf.elfStyle, LF_FACESIZE, style);
   const ScriptName* script = ScriptOf(charset);
   CopyName(elf.elfScript, LF_FACESIZE, script ? script->name : u"");
@@ -171,8 +171,8 @@ void Narrow(const LOGFONTW& wide, const NEWTEXTMETRICW& w, LOGFONTA& lf, TEXTMET
 
 // An enumeration of a context for a caller's callback (none: an invalid parameter).
 template <class Each>
-int EnumerateFor(HDC handle, bool hasCallback, const std::u16string& name, BYTE charset, bool byFamily,
-                 bool everySet, Each each) {
+int EnumerateFor(HDC handle, bool hasCallback, const std::u16string& name, BYTE charset, bool byFamily, bool everySet,
+                 Each each) {
   auto dc = FindDc(handle);
   if (!dc) return 0;
   if (!hasCallback) return Refuse();

@@ -57,12 +57,12 @@ std::shared_ptr<RealizedFont> Realize(Dc& dc, const Font& logical) {
   font->face = face;
   font->logFont = logical.lf;
   font->scaleY = em / units;
-  font->scaleX = (lf.lfWidth && ifi.fwdAveCharWidth > 0) ? std::fabs(double(lf.lfWidth)) * sx / ifi.fwdAveCharWidth
-                                                          : font->scaleY;
+  font->scaleX =
+      (lf.lfWidth && ifi.fwdAveCharWidth > 0) ? std::fabs(double(lf.lfWidth)) * sx / ifi.fwdAveCharWidth : font->scaleY;
   font->angle = double(lf.lfEscapement) / 10.0 * kPi / 180.0;
   double c = std::cos(font->angle), s = std::sin(font->angle);
-  XFORML xform{FLOATL(font->scaleX * c), FLOATL(-font->scaleX * s), FLOATL(font->scaleY * s),
-               FLOATL(font->scaleY * c), 0, 0};
+  XFORML xform{
+      FLOATL(font->scaleX * c), FLOATL(-font->scaleX * s), FLOATL(font->scaleY * s), FLOATL(font->scaleY * c), 0, 0};
   FLONG simulations = 0;
   if (!face.device) {
     if (lf.lfWeight >= FW_SEMIBOLD && face.weight < FW_SEMIBOLD) simulations |= FO_SIM_BOLD;
@@ -167,7 +167,8 @@ std::shared_ptr<RealizedFont> CurrentFont(Dc& dc) {
     return found->second.font;
   if (found == dc.fonts.end() && dc.fonts.size() >= 64) {
     // Fonts that are gone keep no realization.
-    for (auto it = dc.fonts.begin(); it != dc.fonts.end();) it = it->second.owner.expired() ? dc.fonts.erase(it) : std::next(it);
+    for (auto it = dc.fonts.begin(); it != dc.fonts.end();)
+      it = it->second.owner.expired() ? dc.fonts.erase(it) : std::next(it);
   }
   auto& slot = dc.fonts[logical.uniq];
   slot.owner = dc.state.font;

@@ -17,7 +17,8 @@ namespace standin::gdi {
 namespace {
 
 constexpr ULONG kMaxDeviceFaces = 4096;
-const char* const kSubstitutesKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
+const char* const kSubstitutesKey =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes";
 
 // A NUL-terminated string of a block, read within its size; false when it runs past.
 bool BlockString(const BYTE* block, ULONG size, ULONG offset, std::u16string& out) {
@@ -202,7 +203,8 @@ FaceEntry MapFont(Dc& dc, const LOGFONTW& lf) {
   const FaceEntry* fallbackByName = nullptr;
   auto byName = [&](const std::u16string& name) -> const FaceEntry* {
     if (name.empty()) return nullptr;
-    const FaceEntry* f = pick([&](const FaceEntry& e) { return SameFaceName(e.name, name) || SameFaceName(e.family, name); });
+    const FaceEntry* f =
+        pick([&](const FaceEntry& e) { return SameFaceName(e.name, name) || SameFaceName(e.family, name); });
     if (f && !fallbackByName) fallbackByName = f;
     if (f && charsetFits(*f)) return f;
     f = pick([&](const FaceEntry& e) {

@@ -52,7 +52,7 @@ struct RealizedFont {
 
   FONTOBJ* object = nullptr;
   FaceEntry face;
-  LOGFONTW logFont{};  // as asked
+  LOGFONTW logFont{};             // as asked
   double scaleX = 1, scaleY = 1;  // device pixels per notional unit
   double angle = 0;               // the escapement, radians counter-clockwise on the page
   // Device pixels; positions above the baseline are positive.

@@ -70,8 +70,8 @@ std::shared_ptr<ConfigModule> LoadConfigModule(const std::string& windowsPath) {
   if (HMODULE module = LoadLibraryA(windowsPath.c_str())) {
     config = std::make_shared<ConfigModule>();
     config->module = module;
-    config->documentEvent = reinterpret_cast<PFN_DrvDocumentEvent>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DrvDocumentEvent")));
+    config->documentEvent =
+        reinterpret_cast<PFN_DrvDocumentEvent>(reinterpret_cast<void*>(GetProcAddress(module, "DrvDocumentEvent")));
     if (!config->documentEvent) config.reset();
   }
   // A module without events is remembered as none, so it is not loaded again.

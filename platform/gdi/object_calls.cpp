@@ -101,7 +101,9 @@ int GetObjectOf(HGDIOBJ handle, int size, LPVOID buffer, bool wide) {
       WORD entries = 0;
       return CopyOut(&entries, sizeof entries, size, buffer);
     }
-    default: SetLastErrorValue(ERROR_INVALID_HANDLE); return 0;
+    default:
+      SetLastErrorValue(ERROR_INVALID_HANDLE);
+      return 0;
   }
 }
 
@@ -159,7 +161,9 @@ ZB_API HGDIOBJ WINAPI SelectObject(HDC handle, HGDIOBJ objectHandle) {
       int complexity = SelectClipRgn(handle, reinterpret_cast<HRGN>(objectHandle));
       return reinterpret_cast<HGDIOBJ>(intptr_t(complexity ? complexity : int(GDI_ERROR)));
     }
-    default: SetLastErrorValue(ERROR_INVALID_PARAMETER); return nullptr;
+    default:
+      SetLastErrorValue(ERROR_INVALID_PARAMETER);
+      return nullptr;
   }
 }
 
@@ -175,7 +179,9 @@ ZB_API BOOL WINAPI DeleteObject(HGDIOBJ handle) {
   return TRUE;
 }
 
-ZB_API int WINAPI GetObjectW(HGDIOBJ object, int size, LPVOID buffer) { return GetObjectOf(object, size, buffer, true); }
+ZB_API int WINAPI GetObjectW(HGDIOBJ object, int size, LPVOID buffer) {
+  return GetObjectOf(object, size, buffer, true);
+}
 ZB_API int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer) {
   return GetObjectOf(object, size, buffer, false);
 }
@@ -190,12 +196,19 @@ ZB_API HGDIOBJ WINAPI GetCurrentObject(HDC handle, UINT type) {
   if (!dc) return nullptr;
   switch (type) {
     case OBJ_PEN:
-    case OBJ_EXTPEN: return dc->state.pen->handle;
-    case OBJ_BRUSH: return dc->state.brush->handle;
-    case OBJ_FONT: return dc->state.font->handle;
-    case OBJ_BITMAP: return dc->state.bitmap ? dc->state.bitmap->handle : nullptr;
-    case OBJ_PAL: return GetStockObject(DEFAULT_PALETTE);
-    default: SetLastErrorValue(ERROR_INVALID_PARAMETER); return nullptr;
+    case OBJ_EXTPEN:
+      return dc->state.pen->handle;
+    case OBJ_BRUSH:
+      return dc->state.brush->handle;
+    case OBJ_FONT:
+      return dc->state.font->handle;
+    case OBJ_BITMAP:
+      return dc->state.bitmap ? dc->state.bitmap->handle : nullptr;
+    case OBJ_PAL:
+      return GetStockObject(DEFAULT_PALETTE);
+    default:
+      SetLastErrorValue(ERROR_INVALID_PARAMETER);
+      return nullptr;
   }
 }
 

@@ -70,25 +70,39 @@ uint64_t NextUniq() {
 
 ULONG FormatOfBits(ULONG bitsPerPixel) {
   switch (bitsPerPixel) {
-    case 1: return BMF_1BPP;
-    case 4: return BMF_4BPP;
-    case 8: return BMF_8BPP;
-    case 16: return BMF_16BPP;
-    case 24: return BMF_24BPP;
-    case 32: return BMF_32BPP;
-    default: return 0;
+    case 1:
+      return BMF_1BPP;
+    case 4:
+      return BMF_4BPP;
+    case 8:
+      return BMF_8BPP;
+    case 16:
+      return BMF_16BPP;
+    case 24:
+      return BMF_24BPP;
+    case 32:
+      return BMF_32BPP;
+    default:
+      return 0;
   }
 }
 
 ULONG BitsOfFormat(ULONG format) {
   switch (format) {
-    case BMF_1BPP: return 1;
-    case BMF_4BPP: return 4;
-    case BMF_8BPP: return 8;
-    case BMF_16BPP: return 16;
-    case BMF_24BPP: return 24;
-    case BMF_32BPP: return 32;
-    default: return 0;
+    case BMF_1BPP:
+      return 1;
+    case BMF_4BPP:
+      return 4;
+    case BMF_8BPP:
+      return 8;
+    case BMF_16BPP:
+      return 16;
+    case BMF_24BPP:
+      return 24;
+    case BMF_32BPP:
+      return 32;
+    default:
+      return 0;
   }
 }
 
@@ -103,8 +117,8 @@ std::unique_ptr<EngineBitmap> EngineBitmap::Create(LONG width, LONG height, ULON
   if (stride * uint64_t(height) > 0x40000000u) return nullptr;
   auto out = std::make_unique<EngineBitmap>();
   out->pixels.assign(size_t(stride * height), 0);
-  out->surface = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{width, height}, LONG(stride), format,
-                                                         bottomUp ? 0 : BMF_TOPDOWN, out->pixels.data()));
+  out->surface = reinterpret_cast<HSURF>(
+      EngCreateBitmap(SIZEL{width, height}, LONG(stride), format, bottomUp ? 0 : BMF_TOPDOWN, out->pixels.data()));
   out->so = out->surface ? EngLockSurface(out->surface) : nullptr;
   if (!out->so) return nullptr;
   return out;
@@ -195,24 +209,59 @@ std::shared_ptr<Object> StockObject(int index) {
     return f;
   };
   switch (index) {
-    case WHITE_BRUSH: made = solid(0xFFFFFF); break;
-    case LTGRAY_BRUSH: made = solid(0xC0C0C0); break;
-    case GRAY_BRUSH: made = solid(0x808080); break;
-    case DKGRAY_BRUSH: made = solid(0x404040); break;
-    case BLACK_BRUSH: made = solid(0x000000); break;
-    case NULL_BRUSH: made = solid(0, BS_NULL); break;
-    case WHITE_PEN: made = pen(PS_SOLID, 0xFFFFFF); break;
-    case BLACK_PEN: made = pen(PS_SOLID, 0x000000); break;
-    case NULL_PEN: made = pen(PS_NULL, 0x000000); break;
-    case OEM_FIXED_FONT: made = font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, u"Terminal"); break;
-    case ANSI_FIXED_FONT: made = font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, u"Courier"); break;
-    case ANSI_VAR_FONT: made = font(12, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"MS Sans Serif"); break;
-    case SYSTEM_FONT: made = font(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, u"System"); break;
-    case DEVICE_DEFAULT_FONT: made = font(16, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"System"); break;
-    case SYSTEM_FIXED_FONT: made = font(15, FW_NORMAL, FIXED_PITCH | FF_MODERN, u"Fixedsys"); break;
-    case DEFAULT_GUI_FONT: made = font(-11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"MS Shell Dlg"); break;
-    case DEFAULT_PALETTE: made = std::make_shared<Object>(OBJ_PAL); break;
-    default: return nullptr;
+    case WHITE_BRUSH:
+      made = solid(0xFFFFFF);
+      break;
+    case LTGRAY_BRUSH:
+      made = solid(0xC0C0C0);
+      break;
+    case GRAY_BRUSH:
+      made = solid(0x808080);
+      break;
+    case DKGRAY_BRUSH:
+      made = solid(0x404040);
+      break;
+    case BLACK_BRUSH:
+      made = solid(0x000000);
+      break;
+    case NULL_BRUSH:
+      made = solid(0, BS_NULL);
+      break;
+    case WHITE_PEN:
+      made = pen(PS_SOLID, 0xFFFFFF);
+      break;
+    case BLACK_PEN:
+      made = pen(PS_SOLID, 0x000000);
+      break;
+    case NULL_PEN:
+      made = pen(PS_NULL, 0x000000);
+      break;
+    case OEM_FIXED_FONT:
+      made = font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, u"Terminal");
+      break;
+    case ANSI_FIXED_FONT:
+      made = font(12, FW_NORMAL, FIXED_PITCH | FF_MODERN, u"Courier");
+      break;
+    case ANSI_VAR_FONT:
+      made = font(12, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"MS Sans Serif");
+      break;
+    case SYSTEM_FONT:
+      made = font(16, FW_BOLD, VARIABLE_PITCH | FF_SWISS, u"System");
+      break;
+    case DEVICE_DEFAULT_FONT:
+      made = font(16, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"System");
+      break;
+    case SYSTEM_FIXED_FONT:
+      made = font(15, FW_NORMAL, FIXED_PITCH | FF_MODERN, u"Fixedsys");
+      break;
+    case DEFAULT_GUI_FONT:
+      made = font(-11, FW_NORMAL, VARIABLE_PITCH | FF_SWISS, u"MS Shell Dlg");
+      break;
+    case DEFAULT_PALETTE:
+      made = std::make_shared<Object>(OBJ_PAL);
+      break;
+    default:
+      return nullptr;
   }
   made->stock = true;
   Register(made);

@@ -58,7 +58,7 @@ inline ULONG EngineColor(COLORREF color) { return color & 0x00FFFFFF; }
 // the context's text colour for 0 and its background colour for 1.
 struct PixelColors {
   enum class Kind { Mono, Indexed, Direct } kind = Kind::Direct;
-  std::vector<ULONG> colors;  // Indexed: 0x00BBGGRR per index
+  std::vector<ULONG> colors;   // Indexed: 0x00BBGGRR per index
   ULONG directType = PAL_BGR;  // Direct: PAL_BGR, or PAL_BITFIELDS with the masks
   ULONG masks[3] = {0, 0, 0};
 };
@@ -93,9 +93,7 @@ struct Paint {
   std::unique_ptr<EngineBitmap> pattern;
   PixelColors patternColors;
   bool Null() const { return style == BS_NULL; }
-  bool NeedsColors() const {
-    return style == BS_HATCHED || (pattern && patternColors.kind == PixelColors::Kind::Mono);
-  }
+  bool NeedsColors() const { return style == BS_HATCHED || (pattern && patternColors.kind == PixelColors::Kind::Mono); }
 };
 
 // A brush description from a LOGBRUSH (solid, null, hatched, a bitmap pattern, a packed

@@ -23,27 +23,38 @@ const std::vector<LONG>& StandardStyle(DWORD lineStyle) {
   static const std::vector<LONG> kNone;
   static const std::vector<LONG> kDash{6, 2}, kDot{2, 2}, kDashDot{6, 2, 2, 2}, kDashDotDot{6, 2, 2, 2, 2, 2};
   switch (lineStyle) {
-    case PS_DASH: return kDash;
-    case PS_DOT: return kDot;
-    case PS_DASHDOT: return kDashDot;
-    case PS_DASHDOTDOT: return kDashDotDot;
-    default: return kNone;
+    case PS_DASH:
+      return kDash;
+    case PS_DOT:
+      return kDot;
+    case PS_DASHDOT:
+      return kDashDot;
+    case PS_DASHDOTDOT:
+      return kDashDotDot;
+    default:
+      return kNone;
   }
 }
 
 ULONG JoinOf(DWORD style) {
   switch (style & PS_JOIN_MASK) {
-    case PS_JOIN_BEVEL: return JOIN_BEVEL;
-    case PS_JOIN_MITER: return JOIN_MITER;
-    default: return JOIN_ROUND;
+    case PS_JOIN_BEVEL:
+      return JOIN_BEVEL;
+    case PS_JOIN_MITER:
+      return JOIN_MITER;
+    default:
+      return JOIN_ROUND;
   }
 }
 
 ULONG CapOf(DWORD style) {
   switch (style & PS_ENDCAP_MASK) {
-    case PS_ENDCAP_SQUARE: return ENDCAP_SQUARE;
-    case PS_ENDCAP_FLAT: return ENDCAP_BUTT;
-    default: return ENDCAP_ROUND;
+    case PS_ENDCAP_SQUARE:
+      return ENDCAP_SQUARE;
+    case PS_ENDCAP_FLAT:
+      return ENDCAP_BUTT;
+    default:
+      return ENDCAP_ROUND;
   }
 }
 

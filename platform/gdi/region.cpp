@@ -60,11 +60,16 @@ std::vector<Span> MergeSpans(std::vector<Span> spans) {
 
 bool Keep(int mode, bool a, bool b) {
   switch (mode) {
-    case RGN_AND: return a && b;
-    case RGN_OR: return a || b;
-    case RGN_XOR: return a != b;
-    case RGN_DIFF: return a && !b;
-    default: return b;
+    case RGN_AND:
+      return a && b;
+    case RGN_OR:
+      return a || b;
+    case RGN_XOR:
+      return a != b;
+    case RGN_DIFF:
+      return a && !b;
+    default:
+      return b;
   }
 }
 
@@ -112,8 +117,7 @@ RECTL UnionRects(const RECTL& a, const RECTL& b) {
 }
 
 RECTL Normalized(const RECTL& r) {
-  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-          std::max(r.top, r.bottom)};
+  return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
 RegionData::RegionData(const RECTL& rect) {

@@ -25,8 +25,7 @@ class RegionData {
   static RegionData FromRects(const std::vector<RECTL>& rects);
   // The pixels whose centres lie inside the closed polygons, by the winding or the
   // alternate (even-odd) rule, within `limit` (the rows and columns scanned).
-  static RegionData FromPolygons(const std::vector<std::vector<PointD>>& polygons, bool winding,
-                                 const RECTL& limit);
+  static RegionData FromPolygons(const std::vector<std::vector<PointD>>& polygons, bool winding, const RECTL& limit);
 
   const std::vector<RECTL>& Rects() const { return rects_; }
   bool Empty() const { return rects_.empty(); }

@@ -113,8 +113,7 @@ void AddRectangle(PathData& path, const double box[4]) {
 
 void AddEllipse(PathData& path, const double box[4]) {
   constexpr double k = 0.5522847498;  // control distance of a quarter circle
-  double cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2, rx = (box[2] - box[0]) / 2,
-         ry = (box[3] - box[1]) / 2;
+  double cx = (box[0] + box[2]) / 2, cy = (box[1] + box[3]) / 2, rx = (box[2] - box[0]) / 2, ry = (box[3] - box[1]) / 2;
   path.MoveTo(Fix(box[2], cy));
   POINTFIX arcs[4][3] = {
       {Fix(box[2], cy + k * ry), Fix(cx + k * rx, box[3]), Fix(cx, box[3])},
@@ -126,9 +125,7 @@ void AddEllipse(PathData& path, const double box[4]) {
   path.CloseFigure();
 }
 
-bool PointsReadable(const POINT* points, uint64_t count) {
-  return points && Readable(points, count * sizeof(POINT));
-}
+bool PointsReadable(const POINT* points, uint64_t count) { return points && Readable(points, count * sizeof(POINT)); }
 
 // The polygons of PolyPolygon (or one of Polygon) as closed figures.
 bool AddPolygons(const Dc& dc, PathData& path, const POINT* points, const INT* counts, int polygons) {

@@ -18,7 +18,9 @@ using namespace standin::gdi;
 
 namespace {
 
-LONG Logical(double deviceLength, double scale) { return RoundToLong(deviceLength / (std::fabs(scale) ? std::fabs(scale) : 1)); }
+LONG Logical(double deviceLength, double scale) {
+  return RoundToLong(deviceLength / (std::fabs(scale) ? std::fabs(scale) : 1));
+}
 
 struct Placement {
   std::vector<std::pair<double, double>> advances;  // device pixels
@@ -74,7 +76,8 @@ PathData Band(PointD origin, double length, double top, double bottom, const Rea
   auto [bx, by] = font.Baseline();
   auto [dx, dy] = font.Down();
   auto at = [&](double along, double up) {
-    return POINTFIX{RoundToLong((origin.x + along * bx - up * dx) * 16), RoundToLong((origin.y + along * by - up * dy) * 16)};
+    return POINTFIX{RoundToLong((origin.x + along * bx - up * dx) * 16),
+                    RoundToLong((origin.y + along * by - up * dy) * 16)};
   };
   PathData path;
   path.MoveTo(at(0, top));
@@ -125,13 +128,18 @@ BOOL OutputText(Dc& dc, int x, int y, UINT options, const RECT* rect, const char
   PointD origin = m.ToDevice(start.x, start.y);
   UINT horizontal = s.textAlign & (TA_CENTER | TA_RIGHT);
   UINT vertical = s.textAlign & TA_BASELINE;
-  if (horizontal == TA_CENTER) origin.x -= place.totalX / 2, origin.y -= place.totalY / 2;
-  else if (horizontal == TA_RIGHT) origin.x -= place.totalX, origin.y -= place.totalY;
+  if (horizontal == TA_CENTER)
+    origin.x -= place.totalX / 2, origin.y -= place.totalY / 2;
+  else if (horizontal == TA_RIGHT)
+    origin.x -= place.totalX, origin.y -= place.totalY;
   auto [downX, downY] = font->Down();
-  if (vertical == TA_TOP) origin.x += font->ascent * downX, origin.y += font->ascent * downY;
-  else if (vertical == TA_BOTTOM) origin.x -= font->descent * downX, origin.y -= font->descent * downY;
+  if (vertical == TA_TOP)
+    origin.x += font->ascent * downX, origin.y += font->ascent * downY;
+  else if (vertical == TA_BOTTOM)
+    origin.x -= font->descent * downX, origin.y -= font->descent * downY;
   if (updateCp) {
-    PointD end = m.ToLogical(m.ToDevice(start.x, start.y).x + place.totalX, m.ToDevice(start.x, start.y).y + place.totalY);
+    PointD end =
+        m.ToLogical(m.ToDevice(start.x, start.y).x + place.totalX, m.ToDevice(start.x, start.y).y + place.totalY);
     dc.state.position = {RoundToLong(end.x), RoundToLong(end.y)};
   }
 
@@ -309,8 +317,20 @@ ZB_API HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font) {
 ZB_API HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
                                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
                                 DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR face) {
-  LOGFONTW lf{height, width, escapement, orientation, weight, BYTE(italic), BYTE(underline), BYTE(strikeOut),
-              BYTE(charSet), BYTE(outPrecision), BYTE(clipPrecision), BYTE(quality), BYTE(pitchAndFamily), {}};
+  LOGFONTW lf{height,
+              width,
+              escapement,
+              orientation,
+              weight,
+              BYTE(italic),
+              BYTE(underline),
+              BYTE(strikeOut),
+              BYTE(charSet),
+              BYTE(outPrecision),
+              BYTE(clipPrecision),
+              BYTE(quality),
+              BYTE(pitchAndFamily),
+              {}};
   if (face) {
     size_t n = std::min<size_t>(WideLength(face), LF_FACESIZE - 1);
     memcpy(lf.lfFaceName, face, n * 2);
@@ -369,11 +389,10 @@ ZB_API BOOL WINAPI ExtTextOutW(HDC handle, int x, int y, UINT options, const REC
 ZB_API BOOL WINAPI ExtTextOutA(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
                                const INT* dx) {
   bool pairs = options & ETO_PDY;
+  // Glyph indices are 16-bit in both forms.
+  if (options & ETO_GLYPH_INDEX)
+    return ExtTextOutW(handle, x, y, options, rect, reinterpret_cast<LPCWSTR>(text), count, dx);
   if (!TextArgsOk(text, count, 1, dx, pairs)) return Refuse();
-  if (options & ETO_GLYPH_INDEX) {
-    std::u16string glyphs(text, text + count);
-    return ExtTextOutW(handle, x, y, options, rect, glyphs.c_str(), count, dx);
-  }
   std::u16string wide;
   std::vector<INT> wideDx;
   Widen(text, count, dx, pairs, wide, wideDx);

@@ -36,20 +36,31 @@ RECTL Mapping::DeviceRect(LONG left, LONG top, LONG right, LONG bottom) const {
 
 XFORML Mapping::Xform() const {
   double sx = ScaleX(), sy = ScaleY();
-  return {FLOATL(sx), 0, 0, FLOATL(sy), FLOATL(viewportOrg.x - windowOrg.x * sx),
-          FLOATL(viewportOrg.y - windowOrg.y * sy)};
+  return {
+      FLOATL(sx), 0, 0, FLOATL(sy), FLOATL(viewportOrg.x - windowOrg.x * sx), FLOATL(viewportOrg.y - windowOrg.y * sy)};
 }
 
 void Mapping::SetMode(int newMode, LONG dpiX, LONG dpiY) {
   // Logical units per inch of the metric modes; y grows upwards in all of them.
   LONG perInch = 0;
   switch (newMode) {
-    case MM_LOMETRIC: perInch = 254; break;
-    case MM_HIMETRIC: perInch = 2540; break;
-    case MM_LOENGLISH: perInch = 100; break;
-    case MM_HIENGLISH: perInch = 1000; break;
-    case MM_TWIPS: perInch = 1440; break;
-    default: break;
+    case MM_LOMETRIC:
+      perInch = 254;
+      break;
+    case MM_HIMETRIC:
+      perInch = 2540;
+      break;
+    case MM_LOENGLISH:
+      perInch = 100;
+      break;
+    case MM_HIENGLISH:
+      perInch = 1000;
+      break;
+    case MM_TWIPS:
+      perInch = 1440;
+      break;
+    default:
+      break;
   }
   if (newMode == MM_TEXT) {
     windowExt = {1, 1};

@@ -128,8 +128,8 @@ bool DrawTestPage(HDC dc) {
   Image grayImage(true), colorImage(false);
   ok &= StretchDIBits(dc, 50, 640, 200, 200, 0, 0, 64, 64, grayImage.bits.data(), grayImage.Info(), DIB_RGB_COLORS,
                       SRCCOPY) > 0;
-  ok &= StretchDIBits(dc, 300, 640, 200, 200, 0, 0, 64, 64, colorImage.bits.data(), colorImage.Info(),
-                      DIB_RGB_COLORS, SRCCOPY) > 0;
+  ok &= StretchDIBits(dc, 300, 640, 200, 200, 0, 0, 64, 64, colorImage.bits.data(), colorImage.Info(), DIB_RGB_COLORS,
+                      SRCCOPY) > 0;
   SetTextColor(dc, RGB(0, 0, 0));
   ok &= Text(dc, MakeFont(u"Arial", 10, FW_NORMAL, 0, true), 50, 860, u"An 8-bit gray and a 24-bit colour image");
 

@@ -439,8 +439,7 @@ ZB_API HGDIOBJ WINAPI GetCurrentObject(HDC dc, UINT type);
 
 ZB_API HPEN WINAPI CreatePen(int style, int width, COLORREF color);
 ZB_API HPEN WINAPI CreatePenIndirect(const LOGPEN* pen);
-ZB_API HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount,
-                                const DWORD* styles);
+ZB_API HPEN WINAPI ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
 
 ZB_API HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 ZB_API HBRUSH WINAPI CreateHatchBrush(int style, COLORREF color);
@@ -526,17 +525,14 @@ ZB_API BOOL WINAPI SelectClipPath(HDC dc, int mode);
 
 // Block transfers.
 ZB_API BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
-ZB_API BOOL WINAPI BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
-                          DWORD rop);
+ZB_API BOOL WINAPI BitBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 ZB_API BOOL WINAPI StretchBlt(HDC dc, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
                               int sourceWidth, int sourceHeight, DWORD rop);
 // Source coordinates count from the bitmap's lower-left corner for a bottom-up bitmap.
 // Result: the scan lines drawn, 0 on failure.
-ZB_API int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY,
-                                int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info,
-                                UINT usage, DWORD rop);
+ZB_API int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
+                                int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 // `bits` holds `lines` scan lines from `startScan` on.
 ZB_API int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int sourceX, int sourceY,
-                                    UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info,
-                                    UINT usage);
+                                    UINT startScan, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
 }

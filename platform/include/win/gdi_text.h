@@ -235,8 +235,7 @@ ZB_API BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* r
 // Enumeration. The callback gets an ENUMLOGFONTEXW and a NEWTEXTMETRICEXW (the first
 // fields of the records its type names) and the font type; a result of 0 stops the
 // enumeration, whose result is the last callback's.
-ZB_API int WINAPI EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW callback, LPARAM parameter,
-                                      DWORD flags);
+ZB_API int WINAPI EnumFontFamiliesExW(HDC dc, LOGFONTW* font, FONTENUMPROCW callback, LPARAM parameter, DWORD flags);
 ZB_API int WINAPI EnumFontFamiliesW(HDC dc, LPCWSTR family, FONTENUMPROCW callback, LPARAM parameter);
 ZB_API int WINAPI EnumFontsA(HDC dc, LPCSTR face, FONTENUMPROCA callback, LPARAM parameter);
 ZB_API int WINAPI EnumFontsW(HDC dc, LPCWSTR face, FONTENUMPROCW callback, LPARAM parameter);

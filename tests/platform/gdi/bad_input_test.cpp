@@ -46,7 +46,11 @@ class BadInputTest : public GdiTest {};
 TEST_F(BadInputTest, EachIsRefusedWithNoDriverCall) {
   static BYTE bits[64] = {};
   const Case cases[] = {
-      {"a polyline of one point", 87, [](HDC dc) { POINT p{0, 0}; return !Polyline(dc, &p, 1); }},
+      {"a polyline of one point", 87,
+       [](HDC dc) {
+         POINT p{0, 0};
+         return !Polyline(dc, &p, 1);
+       }},
       {"a polygon of no points", 87, [](HDC dc) { return !Polygon(dc, nullptr, 0); }},
       {"a Bezier of five points", 87,
        [](HDC dc) {

@@ -41,11 +41,10 @@ TEST_F(GdiTest, APrintedDocumentReachesTheDriverInTheEnginesOrderBetweenItsEvent
             (std::vector<ULONG>{INDEX_DrvEnablePDEV, INDEX_DrvCompletePDEV, INDEX_DrvEnableSurface, INDEX_DrvStartDoc,
                                 INDEX_DrvStartPage, INDEX_DrvSendPage, INDEX_DrvStartPage, INDEX_DrvSendPage,
                                 INDEX_DrvEndDoc, INDEX_DrvDisableSurface, INDEX_DrvDisablePDEV}));
-  EXPECT_EQ(EventsSeen(),
-            (std::vector<int>{DOCUMENTEVENT_CREATEDCPRE, DOCUMENTEVENT_CREATEDCPOST, DOCUMENTEVENT_STARTDOC,
-                              DOCUMENTEVENT_STARTDOCPOST, DOCUMENTEVENT_STARTPAGE, DOCUMENTEVENT_ENDPAGE,
-                              DOCUMENTEVENT_STARTPAGE, DOCUMENTEVENT_ENDPAGE, DOCUMENTEVENT_ENDDOC,
-                              DOCUMENTEVENT_ENDDOCPOST, DOCUMENTEVENT_DELETEDC}));
+  EXPECT_EQ(EventsSeen(), (std::vector<int>{DOCUMENTEVENT_CREATEDCPRE, DOCUMENTEVENT_CREATEDCPOST,
+                                            DOCUMENTEVENT_STARTDOC, DOCUMENTEVENT_STARTDOCPOST, DOCUMENTEVENT_STARTPAGE,
+                                            DOCUMENTEVENT_ENDPAGE, DOCUMENTEVENT_STARTPAGE, DOCUMENTEVENT_ENDPAGE,
+                                            DOCUMENTEVENT_ENDDOC, DOCUMENTEVENT_ENDDOCPOST, DOCUMENTEVENT_DELETEDC}));
   const Call& start = *CallsOf(INDEX_DrvStartDoc)[0];
   EXPECT_EQ(start.docName, u"Letter");
   EXPECT_EQ(start.jobId, DWORD(job));
@@ -151,8 +150,8 @@ TEST_F(GdiTest, AContextDeletedInItsCreatePostEventIsNoContext) {
     return recording::kKeepResult;
   };
   EXPECT_FALSE(CreateDc());
-  EXPECT_EQ(EventsSeen(), (std::vector<int>{DOCUMENTEVENT_CREATEDCPRE, DOCUMENTEVENT_CREATEDCPOST,
-                                            DOCUMENTEVENT_DELETEDC}));
+  EXPECT_EQ(EventsSeen(),
+            (std::vector<int>{DOCUMENTEVENT_CREATEDCPRE, DOCUMENTEVENT_CREATEDCPOST, DOCUMENTEVENT_DELETEDC}));
   EXPECT_EQ(CallsOf(INDEX_DrvDisablePDEV).size(), 1u);
   EXPECT_EQ(standin::engine::LiveSurfaces(), 0);
 }
@@ -270,8 +269,8 @@ TEST_F(GdiTest, ResetDcBetweenPagesHandsTheDocumentToANewDeviceRecord) {
   events_->answer.assign(reinterpret_cast<BYTE*>(&theirs), reinterpret_cast<BYTE*>(&theirs) + sizeof theirs);
   EXPECT_EQ(ResetDCW(dc, &landscape), dc);
   EXPECT_EQ(Indexes(recorder_->calls),
-            (std::vector<ULONG>{INDEX_DrvEnablePDEV, INDEX_DrvCompletePDEV, INDEX_DrvResetPDEV,
-                                INDEX_DrvDisableSurface, INDEX_DrvDisablePDEV, INDEX_DrvEnableSurface}));
+            (std::vector<ULONG>{INDEX_DrvEnablePDEV, INDEX_DrvCompletePDEV, INDEX_DrvResetPDEV, INDEX_DrvDisableSurface,
+                                INDEX_DrvDisablePDEV, INDEX_DrvEnableSurface}));
   EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(recorder_->calls[0].devmode.data())->dmCopies, 3);
   EXPECT_EQ(EventsSeen(), (std::vector<int>{DOCUMENTEVENT_RESETDCPRE, DOCUMENTEVENT_RESETDCPOST}));
   EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(events_->events[0].devmode.data())->dmOrientation, DMORIENT_LANDSCAPE);

@@ -58,8 +58,7 @@ struct MemoryImage {
     h0->biPlanes = 1;
     h0->biBitCount = WORD(bitCount);
     h0->biClrUsed = DWORD(colors.size());
-    if (!colors.empty())
-      memcpy(info.data() + sizeof(BITMAPINFOHEADER), colors.data(), colors.size() * sizeof(RGBQUAD));
+    if (!colors.empty()) memcpy(info.data() + sizeof(BITMAPINFOHEADER), colors.data(), colors.size() * sizeof(RGBQUAD));
     void* p = nullptr;
     bitmap = CreateDIBSection(like, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &p, nullptr, 0);
     bits = static_cast<BYTE*>(p);
@@ -83,7 +82,8 @@ class DrawingTest : public GdiTest {};
 
 TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
   const Case cases[] = {
-      {"a line with a cosmetic pen", [](HDC dc) {
+      {"a line with a cosmetic pen",
+       [](HDC dc) {
          HPEN pen = CreatePen(PS_SOLID, 0, RGB(10, 20, 30));
          DeleteObject(SelectObject(dc, pen));
          MoveToEx(dc, 10, 20, nullptr);
@@ -99,7 +99,8 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_EQ(c.mix, MIX(R2_COPYPEN | R2_COPYPEN << 8));
          EXPECT_EQ(c.clipComplexity, DC_TRIVIAL);
        }},
-      {"a dashed line on a transparent background", [](HDC dc) {
+      {"a dashed line on a transparent background",
+       [](HDC dc) {
          SelectObject(dc, CreatePen(PS_DASH, 0, 0));
          SetBkMode(dc, TRANSPARENT);
          SetROP2(dc, R2_XORPEN);
@@ -114,7 +115,8 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_EQ(c.styles[1].l, 2);
          EXPECT_EQ(c.mix, MIX(R2_XORPEN | R2_NOP << 8));
        }},
-      {"a geometric pen with caps, joins and its own styles", [](HDC dc) {
+      {"a geometric pen with caps, joins and its own styles",
+       [](HDC dc) {
          LOGBRUSH brush{BS_SOLID, RGB(0, 0, 255), 0};
          DWORD styles[] = {20, 10};
          HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_FLAT | PS_JOIN_MITER, 8, &brush, 2, styles);
@@ -137,14 +139,16 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_EQ(c.stroke.solidColor, 0xFF0000u);
          EXPECT_TRUE(Same(Points(c), Fixes({{10, 10}, {100, 10}, {100, 100}})));
        }},
-      {"an alternate cosmetic pen", [](HDC dc) {
+      {"an alternate cosmetic pen",
+       [](HDC dc) {
          LOGBRUSH brush{BS_SOLID, 0, 0};
          SelectObject(dc, ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, &brush, 0, nullptr));
          MoveToEx(dc, 0, 0, nullptr);
          LineTo(dc, 10, 0);
        },
        INDEX_DrvStrokePath, [](const Call& c) { EXPECT_EQ(c.line.fl, FLONG(LA_ALTERNATE)); }},
-      {"a rectangle with a pen and a brush", [](HDC dc) {
+      {"a rectangle with a pen and a brush",
+       [](HDC dc) {
          SelectObject(dc, CreateSolidBrush(RGB(255, 0, 0)));
          EXPECT_TRUE(Rectangle(dc, 10, 20, 110, 70));
        },
@@ -156,19 +160,20 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_EQ(c.stroke.solidColor, 0u);
          EXPECT_EQ(c.fillMode, FLONG(FP_ALTERNATEMODE));
        }},
-      {"a rectangle without a pen", [](HDC dc) {
+      {"a rectangle without a pen",
+       [](HDC dc) {
          SelectObject(dc, GetStockObject(NULL_PEN));
          SelectObject(dc, GetStockObject(GRAY_BRUSH));
          Rectangle(dc, 0, 0, 10, 10);
        },
        INDEX_DrvFillPath, [](const Call& c) { EXPECT_EQ(c.fill.solidColor, 0x808080u); }},
-      {"a rectangle without a brush", [](HDC dc) {
+      {"a rectangle without a brush",
+       [](HDC dc) {
          SelectObject(dc, GetStockObject(NULL_BRUSH));
          Rectangle(dc, 0, 0, 10, 10);
        },
        INDEX_DrvStrokePath, [](const Call& c) { EXPECT_FALSE(c.fill.present); }},
-      {"an ellipse as four Beziers", [](HDC dc) { Ellipse(dc, 0, 0, 201, 101); },
-       INDEX_DrvStrokeAndFillPath,
+      {"an ellipse as four Beziers", [](HDC dc) { Ellipse(dc, 0, 0, 201, 101); }, INDEX_DrvStrokeAndFillPath,
        [](const Call& c) {
          auto points = Points(c);
          ASSERT_EQ(points.size(), 13u);
@@ -177,7 +182,8 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_EQ(points[0].y, Fix(200, 50).y);
          EXPECT_EQ(points[6].x, Fix(0, 50).x);
        }},
-      {"an open Bezier curve", [](HDC dc) {
+      {"an open Bezier curve",
+       [](HDC dc) {
          POINT points[] = {{0, 0}, {10, 30}, {20, 30}, {30, 0}};
          EXPECT_TRUE(PolyBezier(dc, points, 4));
        },
@@ -186,13 +192,15 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_TRUE(Same(Points(c), Fixes({{0, 0}, {10, 30}, {20, 30}, {30, 0}})));
          EXPECT_EQ(Flags(c) & (PD_BEZIERS | PD_CLOSEFIGURE), FLONG(PD_BEZIERS));
        }},
-      {"a polygon filled by winding", [](HDC dc) {
+      {"a polygon filled by winding",
+       [](HDC dc) {
          SetPolyFillMode(dc, WINDING);
          POINT points[] = {{0, 0}, {40, 0}, {20, 30}};
          EXPECT_TRUE(Polygon(dc, points, 3));
        },
        INDEX_DrvStrokeAndFillPath, [](const Call& c) { EXPECT_EQ(c.fillMode, FLONG(FP_WINDINGMODE)); }},
-      {"two polygons in one path", [](HDC dc) {
+      {"two polygons in one path",
+       [](HDC dc) {
          POINT points[] = {{0, 0}, {10, 0}, {10, 10}, {50, 50}, {60, 50}, {60, 60}};
          INT counts[] = {3, 3};
          EXPECT_TRUE(PolyPolygon(dc, points, counts, 2));
@@ -203,7 +211,8 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          for (const auto& b : c.path) begun += (b.flags & PD_BEGINSUBPATH) != 0;
          EXPECT_EQ(begun, 2);
        }},
-      {"a pattern blit with a solid brush", [](HDC dc) {
+      {"a pattern blit with a solid brush",
+       [](HDC dc) {
          SelectObject(dc, CreateSolidBrush(RGB(0, 255, 0)));
          EXPECT_TRUE(PatBlt(dc, 5, 6, 20, 10, PATCOPY));
        },
@@ -214,7 +223,8 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_FALSE(c.hasSource);
          EXPECT_EQ(c.fill.solidColor, 0x00FF00u);
        }},
-      {"a hatched fill on a transparent background", [](HDC dc) {
+      {"a hatched fill on a transparent background",
+       [](HDC dc) {
          SetBkMode(dc, TRANSPARENT);
          SetBkColor(dc, RGB(1, 2, 3));
          HBRUSH hatch = CreateHatchBrush(HS_CROSS, RGB(200, 0, 0));
@@ -230,7 +240,8 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_EQ(c.fill.hatch, ULONG(HS_CROSS));
          EXPECT_EQ(c.fill.patternColors, (std::vector<ULONG>{0x030201, 0x0000C8}));
        }},
-      {"a pattern brush from a monochrome bitmap", [](HDC dc) {
+      {"a pattern brush from a monochrome bitmap",
+       [](HDC dc) {
          BYTE rows[16] = {0xF0, 0, 0xF0, 0, 0xF0, 0, 0xF0, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0, 0x0F, 0};
          HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, rows);
          SetTextColor(dc, RGB(0, 0, 128));
@@ -249,7 +260,8 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_EQ(c.fill.patternPixels[4], 0x800000u);
          EXPECT_EQ(c.rop4, 0xF0F0u);
        }},
-      {"text in an engine face", [](HDC dc) {
+      {"text in an engine face",
+       [](HDC dc) {
          LOGFONTW lf{};
          lf.lfHeight = -20;
          memcpy(lf.lfFaceName, u"Arial", 12);
@@ -273,7 +285,8 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_EQ(c.fore.solidColor, 0xFF0000u);
          EXPECT_TRUE(c.hasOpaque);  // an opaque background
        }},
-      {"a clip rectangle", [](HDC dc) {
+      {"a clip rectangle",
+       [](HDC dc) {
          IntersectClipRect(dc, 20, 20, 60, 60);
          Rectangle(dc, 0, 0, 100, 100);
        },
@@ -283,7 +296,8 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          ASSERT_EQ(c.clipRects.size(), 1u);
          EXPECT_TRUE(SameRect(c.clipRects[0], RECTL{20, 20, 60, 60}));
        }},
-      {"a clip region of two rectangles", [](HDC dc) {
+      {"a clip region of two rectangles",
+       [](HDC dc) {
          HRGN a = CreateRectRgn(0, 0, 30, 30), b = CreateRectRgn(50, 50, 90, 80);
          CombineRgn(a, a, b, RGN_OR);
          SelectClipRgn(dc, a);
@@ -298,13 +312,18 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_TRUE(SameRect(c.clipRects[0], RECTL{0, 0, 30, 30}));
          EXPECT_TRUE(SameRect(c.clipRects[1], RECTL{50, 50, 90, 80}));
        }},
-      {"a metric map mode", [](HDC dc) {
+      {"a metric map mode",
+       [](HDC dc) {
          SetMapMode(dc, MM_LOMETRIC);  // 0.1 mm, y up; the device has 100 dots an inch
          MoveToEx(dc, 0, 0, nullptr);
          LineTo(dc, 254, -254);
        },
-       INDEX_DrvStrokePath, [](const Call& c) { EXPECT_TRUE(Same(Points(c), Fixes({{0, 0}, {100, 100}}))); }},
-      {"an anisotropic mapping with origins", [](HDC dc) {
+       INDEX_DrvStrokePath,
+       [](const Call& c) {
+         EXPECT_TRUE(Same(Points(c), Fixes({{0, 0}, {100, 100}})));
+       }},
+      {"an anisotropic mapping with origins",
+       [](HDC dc) {
          SetMapMode(dc, MM_ANISOTROPIC);
          SetWindowExtEx(dc, 10, 10, nullptr);
          SetViewportExtEx(dc, 20, 40, nullptr);
@@ -313,8 +332,12 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          MoveToEx(dc, 5, 5, nullptr);
          LineTo(dc, 15, 10);
        },
-       INDEX_DrvStrokePath, [](const Call& c) { EXPECT_TRUE(Same(Points(c), Fixes({{100, 100}, {120, 120}}))); }},
-      {"the brush origin", [](HDC dc) {
+       INDEX_DrvStrokePath,
+       [](const Call& c) {
+         EXPECT_TRUE(Same(Points(c), Fixes({{100, 100}, {120, 120}})));
+       }},
+      {"the brush origin",
+       [](HDC dc) {
          SetBrushOrgEx(dc, 3, 4, nullptr);
          PatBlt(dc, 0, 0, 8, 8, PATCOPY);
        },
@@ -323,8 +346,7 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_EQ(c.brushOrigin.x, 3);
          EXPECT_EQ(c.brushOrigin.y, 4);
        }},
-      {"a whole-page blackness", [](HDC dc) { PatBlt(dc, 0, 0, 800, 1000, BLACKNESS); },
-       INDEX_DrvBitBlt,
+      {"a whole-page blackness", [](HDC dc) { PatBlt(dc, 0, 0, 800, 1000, BLACKNESS); }, INDEX_DrvBitBlt,
        [](const Call& c) {
          EXPECT_EQ(c.rop4, 0x0000u);
          EXPECT_FALSE(c.fill.present);
@@ -359,7 +381,7 @@ TEST_F(DrawingTest, BlitsFromMemoryContextsCarryTheirPixelsAndColours) {
   {
     MemoryImage image(dc, 4, 2, 24);
     for (int i = 0; i < 8; ++i) {
-      image.bits[i * 3] = BYTE(i);  // blue
+      image.bits[i * 3] = BYTE(i);   // blue
       image.bits[i * 3 + 2] = 0x80;  // red
     }
     ClearCalls();
@@ -433,9 +455,9 @@ TEST_F(DrawingTest, DibsReachTheDriverAsStretchesInBothRowOrders) {
   for (LONG height : {2, -2}) {
     info.header.biHeight = height;
     ClearCalls();
-    EXPECT_EQ(StretchDIBits(dc, 0, 0, 2, 2, 0, 0, 2, 2, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                            SRCCOPY),
-              2);
+    EXPECT_EQ(
+        StretchDIBits(dc, 0, 0, 2, 2, 0, 0, 2, 2, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY),
+        2);
     auto calls = DrawingCalls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0]->index, ULONG(INDEX_DrvStretchBlt));
@@ -447,8 +469,7 @@ TEST_F(DrawingTest, DibsReachTheDriverAsStretchesInBothRowOrders) {
   }
   ClearCalls();
   info.header.biHeight = 2;
-  EXPECT_EQ(SetDIBitsToDevice(dc, 30, 40, 2, 2, 0, 0, 0, 2, bits, reinterpret_cast<BITMAPINFO*>(&info),
-                              DIB_RGB_COLORS),
+  EXPECT_EQ(SetDIBitsToDevice(dc, 30, 40, 2, 2, 0, 0, 0, 2, bits, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS),
             2);
   auto calls = DrawingCalls();
   ASSERT_EQ(calls.size(), 1u);

@@ -44,31 +44,50 @@ BOOL WithRedSource(HDC dc, const std::function<BOOL(HDC, HDC)>& blit) {
 }
 
 const Case kCases[] = {
-    {"stroke", HOOK_STROKEPATH, INDEX_DrvStrokePath,
+    {"stroke",
+     HOOK_STROKEPATH,
+     INDEX_DrvStrokePath,
      [](HDC dc) {
        MoveToEx(dc, 10, 10, nullptr);
        return LineTo(dc, 100, 10);
      },
      {20, 10, 90, 11}},
-    {"fill", HOOK_FILLPATH, INDEX_DrvFillPath,
+    {"fill",
+     HOOK_FILLPATH,
+     INDEX_DrvFillPath,
      [](HDC dc) {
        SelectObject(dc, GetStockObject(NULL_PEN));
        return Rectangle(dc, 10, 10, 50, 50);
      },
      {15, 15, 45, 45}},
-    {"stroke and fill", HOOK_STROKEANDFILLPATH, INDEX_DrvStrokeAndFillPath,
-     [](HDC dc) { return Rectangle(dc, 10, 10, 50, 50); }, {15, 15, 45, 45}},
-    {"pattern blit", HOOK_BITBLT, INDEX_DrvBitBlt, [](HDC dc) { return PatBlt(dc, 10, 10, 20, 20, PATCOPY); },
+    {"stroke and fill",
+     HOOK_STROKEANDFILLPATH,
+     INDEX_DrvStrokeAndFillPath,
+     [](HDC dc) { return Rectangle(dc, 10, 10, 50, 50); },
+     {15, 15, 45, 45}},
+    {"pattern blit",
+     HOOK_BITBLT,
+     INDEX_DrvBitBlt,
+     [](HDC dc) { return PatBlt(dc, 10, 10, 20, 20, PATCOPY); },
      {10, 10, 30, 30}},
-    {"copy", HOOK_COPYBITS, INDEX_DrvCopyBits,
-     [](HDC dc) { return WithRedSource(dc, [](HDC to, HDC from) { return BitBlt(to, 10, 10, 4, 4, from, 0, 0, SRCCOPY); }); },
-     {10, 10, 14, 14}},
-    {"stretch", HOOK_STRETCHBLT, INDEX_DrvStretchBlt,
+    {"copy",
+     HOOK_COPYBITS,
+     INDEX_DrvCopyBits,
      [](HDC dc) {
-       return WithRedSource(dc, [](HDC to, HDC from) { return StretchBlt(to, 10, 10, 8, 8, from, 0, 0, 4, 4, SRCCOPY); });
+       return WithRedSource(dc, [](HDC to, HDC from) { return BitBlt(to, 10, 10, 4, 4, from, 0, 0, SRCCOPY); });
+     },
+     {10, 10, 14, 14}},
+    {"stretch",
+     HOOK_STRETCHBLT,
+     INDEX_DrvStretchBlt,
+     [](HDC dc) {
+       return WithRedSource(dc,
+                            [](HDC to, HDC from) { return StretchBlt(to, 10, 10, 8, 8, from, 0, 0, 4, 4, SRCCOPY); });
      },
      {10, 10, 18, 18}},
-    {"text", HOOK_TEXTOUT, INDEX_DrvTextOut,
+    {"text",
+     HOOK_TEXTOUT,
+     INDEX_DrvTextOut,
      [](HDC dc) {
        LOGFONTW lf{};
        lf.lfHeight = -40;

@@ -90,8 +90,10 @@ TEST_F(FontTest, ALogicalFontResolvesByNameAliasSubstituteThenPitch) {
       {u"No Such Face", EASTEUROPE_CHARSET, FIXED_PITCH, 0, u"Courier New", u"Courier New"},
   };
   for (bool faces : {true, false}) {
-    if (faces) UseDeviceFaces();
-    else Device().faces.clear();
+    if (faces)
+      UseDeviceFaces();
+    else
+      Device().faces.clear();
     HDC dc = CreateDc();
     ASSERT_TRUE(dc);
     for (const Case& c : cases) {
@@ -229,6 +231,11 @@ TEST_F(FontTest, TextOptionsReachTheDriver) {
   EXPECT_EQ(calls[0]->opaque.left, 90);
   EXPECT_EQ(calls[0]->opaque.bottom, 220);
   EXPECT_EQ(calls[0]->clipComplexity, DC_RECT);
+  // The ANSI form takes 16-bit glyph indices too.
+  ClearCalls();
+  WORD wideGlyphs[] = {300, 301};
+  ASSERT_TRUE(ExtTextOutA(dc, 100, 200, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCSTR>(wideGlyphs), 2, nullptr));
+  EXPECT_EQ(CallsOf(INDEX_DrvTextOut)[0]->glyphs, (std::vector<HGLYPH>{300, 301}));
   // Right alignment: the string ends at the origin.
   SetTextAlign(dc, TA_RIGHT | TA_BASELINE);
   SIZE size{};
@@ -247,7 +254,7 @@ TEST_F(FontTest, TextOptionsReachTheDriver) {
   ASSERT_TRUE(TextOutW(dc, 100, 400, u"Under", 5));
   calls = CallsOf(INDEX_DrvTextOut);
   ASSERT_EQ(calls[0]->extra.size(), 2u);
-  EXPECT_GT(calls[0]->extra[0].top, 400);  // the underline below the baseline
+  EXPECT_GT(calls[0]->extra[0].top, 400);     // the underline below the baseline
   EXPECT_LT(calls[0]->extra[1].bottom, 400);  // the strike-out above it
   EXPECT_EQ(calls[0]->extra[0].left, 100);
   // Turned text runs up the page for 90 degrees; its decorations are filled shapes.

@@ -53,16 +53,18 @@ void GdiTest::TearDown() {
 
 std::vector<const recording::Call*> GdiTest::DrawingCalls() const {
   std::vector<const recording::Call*> out;
-  for (const auto& c : recorder_->calls)
-    switch (c.index) {
+  for (const auto& c : recorder_->calls) switch (c.index) {
       case INDEX_DrvStrokePath:
       case INDEX_DrvFillPath:
       case INDEX_DrvStrokeAndFillPath:
       case INDEX_DrvBitBlt:
       case INDEX_DrvCopyBits:
       case INDEX_DrvStretchBlt:
-      case INDEX_DrvTextOut: out.push_back(&c); break;
-      default: break;
+      case INDEX_DrvTextOut:
+        out.push_back(&c);
+        break;
+      default:
+        break;
     }
   return out;
 }

@@ -83,10 +83,8 @@ TEST_F(ObjectsTest, RegionsCombineIntoCanonicalRectangles) {
     RECT box;
   };
   const Case cases[] = {
-      {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}},
-      {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}},
-      {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}},
-      {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}},
+      {RGN_AND, SIMPLEREGION, {5, 5, 10, 10}},  {RGN_OR, COMPLEXREGION, {0, 0, 15, 15}},
+      {RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}}, {RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}},
       {RGN_COPY, SIMPLEREGION, {0, 0, 10, 10}},
   };
   HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), out = CreateRectRgn(0, 0, 0, 0);
@@ -185,8 +183,12 @@ TEST_F(ObjectsTest, MapModesConvertPointsBothWays) {
     POINT device;
   };
   const Case cases[] = {
-      {MM_TEXT, {10, 20}, {10, 20}},    {MM_LOMETRIC, {254, -508}, {100, 200}}, {MM_HIMETRIC, {2540, 0}, {100, 0}},
-      {MM_LOENGLISH, {100, -50}, {100, 50}}, {MM_HIENGLISH, {1000, -1000}, {100, 100}}, {MM_TWIPS, {1440, -720}, {100, 50}},
+      {MM_TEXT, {10, 20}, {10, 20}},
+      {MM_LOMETRIC, {254, -508}, {100, 200}},
+      {MM_HIMETRIC, {2540, 0}, {100, 0}},
+      {MM_LOENGLISH, {100, -50}, {100, 50}},
+      {MM_HIENGLISH, {1000, -1000}, {100, 100}},
+      {MM_TWIPS, {1440, -720}, {100, 50}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);

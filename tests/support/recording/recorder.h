@@ -163,6 +163,6 @@ struct Events {
 }  // namespace zbtest::recording
 
 extern "C" {
-typedef zbtest::recording::Recorder*(*PFN_ZbRecorder)();
-typedef zbtest::recording::Events*(*PFN_ZbEvents)();
+typedef zbtest::recording::Recorder* (*PFN_ZbRecorder)();
+typedef zbtest::recording::Events* (*PFN_ZbEvents)();
 }

@@ -64,22 +64,28 @@ ZB_EXPORT int WINAPI DrvDocumentEvent(HANDLE, HDC dc, int event, ULONG inSize, P
       result = AnswerRecord(out);
       break;
     case DOCUMENTEVENT_CREATEDCPOST:
-    case DOCUMENTEVENT_RESETDCPOST: FreeAnswered(in); break;
+    case DOCUMENTEVENT_RESETDCPOST:
+      FreeAnswered(in);
+      break;
     case DOCUMENTEVENT_STARTDOC: {
       DOCINFOW* info = *static_cast<DOCINFOW**>(in);
       if (info && info->lpszOutput) e.output = info->lpszOutput;
       if (info && !g_events.output.empty()) info->lpszOutput = g_events.output.c_str();
       break;
     }
-    case DOCUMENTEVENT_STARTDOCPOST: e.jobId = *static_cast<DWORD*>(in); break;
+    case DOCUMENTEVENT_STARTDOCPOST:
+      e.jobId = *static_cast<DWORD*>(in);
+      break;
     case DOCUMENTEVENT_ESCAPE: {
       auto* escape = static_cast<DOCEVENT_ESCAPE*>(in);
       e.escape = escape->iEscape;
       if (escape->pvInData && escape->cjInput > 0)
-        e.escapeInput.assign(static_cast<BYTE*>(escape->pvInData), static_cast<BYTE*>(escape->pvInData) + escape->cjInput);
+        e.escapeInput.assign(static_cast<BYTE*>(escape->pvInData),
+                             static_cast<BYTE*>(escape->pvInData) + escape->cjInput);
       break;
     }
-    default: break;
+    default:
+      break;
   }
   g_events.events.push_back(e);
   if (g_events.action) {

@@ -41,13 +41,20 @@ struct RealizedRecord {
 ULONG RawPixel(SURFOBJ* so, LONG x, LONG y) {
   const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + int64_t(y) * so->lDelta;
   switch (so->iBitmapFormat) {
-    case BMF_1BPP: return (row[x / 8] >> (7 - x % 8)) & 1;
-    case BMF_4BPP: return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
-    case BMF_8BPP: return row[x];
-    case BMF_16BPP: return ULONG(row[2 * x] | row[2 * x + 1] << 8);
-    case BMF_24BPP: return ULONG(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16);
-    case BMF_32BPP: return ULONG(row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16 | row[4 * x + 3] << 24);
-    default: return 0;
+    case BMF_1BPP:
+      return (row[x / 8] >> (7 - x % 8)) & 1;
+    case BMF_4BPP:
+      return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+    case BMF_8BPP:
+      return row[x];
+    case BMF_16BPP:
+      return ULONG(row[2 * x] | row[2 * x + 1] << 8);
+    case BMF_24BPP:
+      return ULONG(row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16);
+    case BMF_32BPP:
+      return ULONG(row[4 * x] | row[4 * x + 1] << 8 | row[4 * x + 2] << 16 | row[4 * x + 3] << 24);
+    default:
+      return 0;
   }
 }
 
@@ -97,8 +104,8 @@ BrushSeen SeeBrush(BRUSHOBJ* brush) {
   if (!brush) return seen;
   seen.present = true;
   seen.solidColor = brush->iSolidColor;
-  auto* record = static_cast<RealizedRecord*>(brush->iSolidColor == 0xFFFFFFFF ? BRUSHOBJ_pvGetRbrush(brush)
-                                                                                : brush->pvRbrush);
+  auto* record =
+      static_cast<RealizedRecord*>(brush->iSolidColor == 0xFFFFFFFF ? BRUSHOBJ_pvGetRbrush(brush) : brush->pvRbrush);
   if (record) {
     seen.realized = true;
     seen.hatch = record->hatch;
@@ -211,7 +218,8 @@ DHPDEV WINAPI EnablePdev(DEVMODEW* devmode, LPWSTR, ULONG patternCount, HSURF* p
   }
   auto* pdev = new RecordingPdev;
   ULONG mono[2] = {0x000000, 0xFFFFFF};
-  pdev->palette = s.mono ? EngCreatePalette(PAL_INDEXED, 2, mono, 0, 0, 0) : EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+  pdev->palette =
+      s.mono ? EngCreatePalette(PAL_INDEXED, 2, mono, 0, 0, 0) : EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
   d.hpalDefault = pdev->palette;
   memcpy(devInfo, &d, std::min<ULONG>(devInfoSize, sizeof d));
   return reinterpret_cast<DHPDEV>(pdev);
@@ -402,8 +410,8 @@ BOOL WINAPI CopyBits(SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* 
   return TRUE;
 }
 
-BOOL WINAPI StretchBlt(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*,
-                       POINTL*, RECTL* target, RECTL* sourceRect, POINTL*, ULONG mode) {
+BOOL WINAPI StretchBlt(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT*, POINTL*,
+                       RECTL* target, RECTL* sourceRect, POINTL*, ULONG mode) {
   Call& c = Record(INDEX_DrvStretchBlt);
   ReadClip(clip, c);
   c.target = *target;
@@ -413,8 +421,8 @@ BOOL WINAPI StretchBlt(SURFOBJ*, SURFOBJ* source, SURFOBJ*, CLIPOBJ* clip, XLATE
   return TRUE;
 }
 
-BOOL WINAPI TextOut(SURFOBJ*, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque,
-                    BRUSHOBJ* fore, BRUSHOBJ* back, POINTL*, MIX mix) {
+BOOL WINAPI TextOut(SURFOBJ*, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
+                    BRUSHOBJ* back, POINTL*, MIX mix) {
   Call& c = Record(INDEX_DrvTextOut);
   ReadClip(clip, c);
   ReadString(text, font, c);
@@ -516,7 +524,8 @@ IFIMETRICS* WINAPI QueryFont(DHPDEV, ULONG_PTR, ULONG face, ULONG_PTR* id) {
 PVOID WINAPI QueryFontTree(DHPDEV, ULONG_PTR, ULONG face, ULONG mode, ULONG_PTR* id) {
   if (id) *id = 0;
   if (mode != QFT_GLYPHSET || face == 0 || face > g_recorder.setup.faces.size()) return nullptr;
-  auto* set = static_cast<FD_GLYPHSET*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(FD_GLYPHSET), standin::engine::MakeTag("Zrec")));
+  auto* set =
+      static_cast<FD_GLYPHSET*>(EngAllocMem(FL_ZERO_MEMORY, sizeof(FD_GLYPHSET), standin::engine::MakeTag("Zrec")));
   if (!set) return nullptr;
   ++g_recorder.fontBlocksOut;
   set->cjThis = sizeof(FD_GLYPHSET);
@@ -540,7 +549,8 @@ BOOL WINAPI QueryAdvanceWidths(DHPDEV, FONTOBJ* font, ULONG, HGLYPH* glyphs, PVO
   XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(font), &m);
   double scale = std::hypot(double(m.eM11), double(m.eM12));
   auto* out = static_cast<USHORT*>(widths);
-  for (ULONG i = 0; i < count; ++i) out[i] = USHORT(std::lround(AdvanceOf(faces[font->iFace - 1], glyphs[i]) * scale * 16));
+  for (ULONG i = 0; i < count; ++i)
+    out[i] = USHORT(std::lround(AdvanceOf(faces[font->iFace - 1], glyphs[i]) * scale * 16));
   return TRUE;
 }
 
