@@ -39,6 +39,21 @@ int GetMode(HDC handle, int DcState::*mode) {
   return dc ? dc->state.*mode : 0;
 }
 
+// Sets one of the context's colours, answering the previous one (CLR_INVALID for no
+// context).
+COLORREF SetColor(HDC handle, COLORREF color, COLORREF DcState::*field) {
+  auto dc = FindDc(handle);
+  if (!dc) return CLR_INVALID;
+  COLORREF previous = dc->state.*field;
+  dc->state.*field = color;
+  return previous;
+}
+
+COLORREF GetColor(HDC handle, COLORREF DcState::*field) {
+  auto dc = FindDc(handle);
+  return dc ? dc->state.*field : CLR_INVALID;
+}
+
 // Answers a value of the context into `out`.
 template <class T, class Get>
 BOOL Answer(HDC handle, T* out, Get get) {
@@ -139,31 +154,10 @@ ZB_API int WINAPI SetBkMode(HDC handle, int mode) {
 }
 ZB_API int WINAPI GetBkMode(HDC handle) { return GetMode(handle, &DcState::bkMode); }
 
-ZB_API COLORREF WINAPI SetBkColor(HDC handle, COLORREF color) {
-  auto dc = FindDc(handle);
-  if (!dc) return CLR_INVALID;
-  COLORREF previous = dc->state.bkColor;
-  dc->state.bkColor = color;
-  return previous;
-}
-
-ZB_API COLORREF WINAPI GetBkColor(HDC handle) {
-  auto dc = FindDc(handle);
-  return dc ? dc->state.bkColor : CLR_INVALID;
-}
-
-ZB_API COLORREF WINAPI SetTextColor(HDC handle, COLORREF color) {
-  auto dc = FindDc(handle);
-  if (!dc) return CLR_INVALID;
-  COLORREF previous = dc->state.textColor;
-  dc->state.textColor = color;
-  return previous;
-}
-
-ZB_API COLORREF WINAPI GetTextColor(HDC handle) {
-  auto dc = FindDc(handle);
-  return dc ? dc->state.textColor : CLR_INVALID;
-}
+ZB_API COLORREF WINAPI SetBkColor(HDC handle, COLORREF color) { return SetColor(handle, color, &DcState::bkColor); }
+ZB_API COLORREF WINAPI GetBkColor(HDC handle) { return GetColor(handle, &DcState::bkColor); }
+ZB_API COLORREF WINAPI SetTextColor(HDC handle, COLORREF color) { return SetColor(handle, color, &DcState::textColor); }
+ZB_API COLORREF WINAPI GetTextColor(HDC handle) { return GetColor(handle, &DcState::textColor); }
 
 ZB_API int WINAPI SetPolyFillMode(HDC handle, int mode) {
   return SetMode(handle, mode, &DcState::polyFillMode, [](int m) { return m == ALTERNATE || m == WINDING; });
