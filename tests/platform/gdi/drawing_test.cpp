@@ -346,6 +346,52 @@ TEST_F(DrawingTest, EachCallBecomesTheDriverCallTheEngineMakes) {
          EXPECT_EQ(c.brushOrigin.x, 3);
          EXPECT_EQ(c.brushOrigin.y, 4);
        }},
+      {"a path filled: its figures closed",
+       [](HDC dc) {
+         BeginPath(dc);
+         MoveToEx(dc, 0, 0, nullptr);
+         LineTo(dc, 30, 0);
+         LineTo(dc, 30, 30);
+         EndPath(dc);
+         EXPECT_TRUE(FillPath(dc));
+       },
+       INDEX_DrvFillPath,
+       [](const Call& c) {
+         EXPECT_TRUE(Same(Points(c), Fixes({{0, 0}, {30, 0}, {30, 30}})));
+         EXPECT_NE(Flags(c) & PD_CLOSEFIGURE, 0u);
+       }},
+      {"a path stroked: its figures as they are",
+       [](HDC dc) {
+         BeginPath(dc);
+         MoveToEx(dc, 0, 0, nullptr);
+         LineTo(dc, 30, 0);
+         EndPath(dc);
+         EXPECT_TRUE(StrokePath(dc));
+         EXPECT_FALSE(StrokePath(dc));  // used up
+       },
+       INDEX_DrvStrokePath, [](const Call& c) { EXPECT_EQ(Flags(c) & PD_CLOSEFIGURE, 0u); }},
+      {"a DIB pattern brush",
+       [](HDC dc) {
+         struct {
+           BITMAPINFOHEADER header;
+           RGBQUAD colors[2];
+           BYTE bits[32];
+         } dib{};
+         dib.header = {sizeof(BITMAPINFOHEADER), 8, 8, 1, 4, BI_RGB, 0, 0, 0, 2, 0};
+         dib.colors[0] = RGBQUAD{0, 0, 0xFF, 0};
+         dib.colors[1] = RGBQUAD{0, 0xFF, 0, 0};
+         dib.bits[28] = 0x10;  // the top row (last in memory): 1, 0, 0, ...
+         SelectObject(dc, CreateDIBPatternBrushPt(&dib, DIB_RGB_COLORS));
+         PatBlt(dc, 0, 0, 8, 8, PATCOPY);
+       },
+       INDEX_DrvBitBlt,
+       [](const Call& c) {
+         ASSERT_TRUE(c.fill.realized);
+         EXPECT_EQ(c.fill.patternFormat, ULONG(BMF_4BPP));
+         ASSERT_EQ(c.fill.patternPixels.size(), 64u);
+         EXPECT_EQ(c.fill.patternPixels[0], 0x00FF00u);
+         EXPECT_EQ(c.fill.patternPixels[1], 0x0000FFu);
+       }},
       {"a whole-page blackness", [](HDC dc) { PatBlt(dc, 0, 0, 800, 1000, BLACKNESS); }, INDEX_DrvBitBlt,
        [](const Call& c) {
          EXPECT_EQ(c.rop4, 0x0000u);
@@ -475,6 +521,61 @@ TEST_F(DrawingTest, DibsReachTheDriverAsStretchesInBothRowOrders) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0]->index, ULONG(INDEX_DrvStretchBlt));
   EXPECT_TRUE(SameRect(calls[0]->target, RECTL{30, 40, 32, 42}));
+  FinishPrinting(dc);
+}
+
+// Every depth and colour layout of a DIB reaches the driver with colours that read back
+// as the DIB's.
+TEST_F(DrawingTest, DibsOfEachDepthAndLayoutKeepTheirColours) {
+  HDC dc = StartPrinting();
+  ASSERT_TRUE(dc);
+  struct Case {
+    const char* name;
+    WORD bits;
+    DWORD compression;
+    std::vector<DWORD> table;  // colours (or masks)
+    std::vector<BYTE> row;     // the only row's bytes, padded
+    ULONG first;               // the first pixel as the driver reads it
+    ULONG format;
+  };
+  const Case cases[] = {
+      {"1 bit with colours", 1, BI_RGB, {0x0000FF, 0xFF0000}, {0x80, 0, 0, 0}, 0xFF0000, BMF_1BPP},
+      {"4 bits", 4, BI_RGB, {0, 0x00FF00}, {0x10, 0, 0, 0}, 0x00FF00, BMF_4BPP},
+      {"8 bits", 8, BI_RGB, {0, 0, 0x808080}, {2, 0, 0, 0}, 0x808080, BMF_8BPP},
+      {"16 bits of 5-5-5", 16, BI_RGB, {}, {0x00, 0x7C, 0, 0}, 0x0000FF, BMF_16BPP},
+      {"16 bits of 5-6-5", 16, BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {0xE0, 0x07, 0, 0}, 0x00FF00, BMF_16BPP},
+      {"24 bits", 24, BI_RGB, {}, {0x11, 0x22, 0x33, 0}, 0x112233, BMF_24BPP},
+      {"32 bits", 32, BI_RGB, {}, {0x11, 0x22, 0x33, 0}, 0x112233, BMF_32BPP},
+      {"32 bits of fields",
+       32,
+       BI_BITFIELDS,
+       {0x000000FF, 0x0000FF00, 0x00FF0000},
+       {0x11, 0x22, 0x33, 0},
+       0x332211,
+       BMF_32BPP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + c.table.size() * 4);
+    BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER), 1, 1, 1, c.bits, c.compression, 0, 0, 0, 0, 0};
+    if (c.compression == BI_RGB) header.biClrUsed = DWORD(c.table.size());
+    memcpy(info.data(), &header, sizeof header);
+    for (size_t i = 0; i < c.table.size(); ++i) {
+      // Colour tables are blue, green, red; masks are plain numbers.
+      DWORD v = c.table[i];
+      if (c.compression == BI_RGB) v = (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
+      memcpy(info.data() + sizeof header + i * 4, &v, 4);
+    }
+    ClearCalls();
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 1, 1, 0, 0, 1, 1, c.row.data(), reinterpret_cast<BITMAPINFO*>(info.data()),
+                            DIB_RGB_COLORS, SRCCOPY),
+              1);
+    auto calls = CallsOf(INDEX_DrvStretchBlt);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0]->sourceFormat, c.format);
+    ASSERT_FALSE(calls[0]->sourceColors.empty());
+    EXPECT_EQ(calls[0]->sourceColors[0], c.first);
+  }
   FinishPrinting(dc);
 }
 
