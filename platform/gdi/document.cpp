@@ -1,14 +1,13 @@
-// Documents and pages of a printer context, with their document events, and the band loop
-// of a banded page: the page's calls are kept from the start-of-page event on and
-// replayed once per band between DrvStartBanding and the DrvNextBand that answers
-// (-1, -1), which ends the page instead of DrvSendPage.
+// Documents and pages of a printer context, with their document events. A banded page's
+// calls are kept from the start-of-page event on and replayed in the engine host's band
+// loop, once per band between DrvStartBanding and the DrvNextBand that answers (-1, -1),
+// which ends the page instead of DrvSendPage.
 #include "platform/gdi/dc.h"
 
 #include "platform/gdi/dib.h"
 
 #include <standin/system.h>
 
-#include <climits>
 
 using namespace standin;
 using namespace standin::gdi;
@@ -20,32 +19,6 @@ void ClearPage(Dc& dc) {
   dc.pageOpen = false;
   dc.banding = false;
   dc.page.clear();
-}
-
-// Replays the page's calls once per band. The origins must move down the page.
-bool RunBands(Dc& dc) {
-  SURFOBJ* surface = dc.Surface();
-  auto start = dc.Fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding);
-  auto next = dc.Fn<PFN_DrvNextBand>(INDEX_DrvNextBand);
-  if (!surface || !start || !next) {
-    SetLastErrorValue(ERROR_INVALID_FUNCTION);
-    return false;
-  }
-  POINTL origin{0, 0};
-  if (!start(surface, &origin)) return false;
-  RECTL page = dc.PageRect();
-  LONG previous = LONG_MIN;
-  for (;;) {
-    if (origin.y <= previous || origin.y < page.top || origin.y >= page.bottom || origin.x < page.left ||
-        origin.x >= page.right) {
-      SetLastErrorValue(ERROR_INVALID_PARAMETER);
-      return false;
-    }
-    previous = origin.y;
-    for (const auto& call : dc.page) Execute(dc, *call, origin);
-    if (!next(surface, &origin)) return false;
-    if (origin.x == -1 && origin.y == -1) return true;
-  }
 }
 
 }  // namespace
@@ -169,7 +142,10 @@ ZB_API int WINAPI EndPage(HDC handle) {
   }
   SendDocumentEvent(*dc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr);
   if (dc->deleted) return SP_ERROR;
-  bool ok = dc->banding ? RunBands(*dc) : dc->device->SendPage();
+  // A banded page's calls run once per band, at the band's origin.
+  bool ok = dc->device->SendPage([&](const POINTL& origin) {
+    for (const auto& call : dc->page) Execute(*dc, *call, origin);
+  });
   ClearPage(*dc);
   return ok ? 1 : SP_ERROR;
 }

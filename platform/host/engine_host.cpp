@@ -147,8 +147,6 @@ bool DeviceContext::StartDoc(const std::u16string& documentName, const std::u16s
 
 bool DeviceContext::StartPage() { return host_.Fn<PFN_DrvStartPage>(INDEX_DrvStartPage)(SurfaceObject()) != FALSE; }
 bool DeviceContext::SendPage(const BandDrawing& draw) {
-  // More bands than a page of 16-bit height can have means the driver never ends it.
-  constexpr int kMaxBands = 65536;
   SURFOBJ* surface = SurfaceObject();
   bands_ = 0;
   if (!engine::DescribeSurface(surface_).banding) {
@@ -159,13 +157,21 @@ bool DeviceContext::SendPage(const BandDrawing& draw) {
   POINTL origin{0, 0};
   if (!host_.Fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(surface, &origin)) return false;
   auto next = host_.Fn<PFN_DrvNextBand>(INDEX_DrvNextBand);
-  while (bands_ < kMaxBands) {
+  // Each band lies on the page, below the one before: an origin that does not ends the
+  // loop (so a driver that never answers the end cannot keep it going).
+  LONG previous = -1;
+  for (;;) {
+    if (origin.y <= previous || origin.y >= LONG(gdiInfo_.ulVertRes) || origin.x < 0 ||
+        origin.x >= LONG(gdiInfo_.ulHorzRes)) {
+      SetLastErrorValue(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    previous = origin.y;
     if (draw) draw(origin);
     ++bands_;
     if (!next(surface, &origin)) return false;
     if (origin.x == -1 && origin.y == -1) return true;
   }
-  return false;
 }
 
 bool DeviceContext::EndDoc(FLONG flags) {

@@ -105,8 +105,9 @@ class ZB_API DeviceContext {
   using BandDrawing = std::function<void(const POINTL& origin)>;
   // Ends the page as the engine does. On a surface marked for banding: DrvStartBanding,
   // then for each band the drawing and DrvNextBand, until the driver answers (-1, -1), and
-  // no DrvSendPage; false when a call fails or the bands do not end. Otherwise the drawing
-  // once at (0, 0), then DrvSendPage.
+  // no DrvSendPage; false when a call fails or a band's origin does not lie on the page
+  // below the band before it (last error 87). Otherwise the drawing once at (0, 0), then
+  // DrvSendPage.
   bool SendPage(const BandDrawing& draw = {});
   // The bands the last SendPage drew.
   int BandsOfLastPage() const { return bands_; }
