@@ -2,22 +2,27 @@
 // (the graphics driver, the interface library, the dialog library with its language
 // library) and a printer that uses them, and asks the interface library, as the spooler
 // does, for the printer's default settings record and to convert a record of the older,
-// shorter size. It makes an information context of the printer from a settings record and
-// reports what the engine received (the device faces too, and where the driver's font
-// table came from), and then prints the test page through the printer's device contexts
-// in PCL5, PCL XL, monochrome raster, halftoned tiles (a colour job) and the journal,
-// saying where each job was written. It asks a second printer, of a PCL XL model, for its
-// capabilities through the spooler, as an application does. Last it runs the post-install
-// program on the family's install script, as the interface library starts it for a new
-// printer, with the install media beside the script and the uninstall-log library in the
-// system folder; shows its exit code, its debug log and the machine it left; then runs the
-// uninstaller the install set up and shows the machine again after a restart.
+// shorter size. It shows the printer's stored driver-configuration data and, as an outside
+// configuration tool does, converts the printer's settings into a DCD and forces it into a
+// second printer of the model. It makes an information context of the printer from a
+// settings record and reports what the engine received (the device faces too, and where
+// the driver's font table came from), and then prints the test page through the printer's
+// device contexts in PCL5, PCL XL, monochrome raster, halftoned tiles (a colour job) and
+// the journal, saying where each job was written. It asks a printer of a PCL XL model for
+// its capabilities through the spooler, as an application does. Last it runs the
+// post-install program on the family's install script, as the interface library starts it
+// for a new printer, with the install media beside the script and the uninstall-log
+// library in the system folder; shows its exit code, its debug log and the machine it
+// left; then runs the uninstaller the install set up and shows the machine again after a
+// restart.
 //
 //   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]
 //
 // A bad argument or a root whose machine database cannot be opened ends it with exit
 // code 2 and a message that names the option.
+#include <common/dcd_records.h>
 #include <common/devmode.h>
+#include <common/printer_data.h>
 #include <common/fonts/device_font_table.h>
 #include <common/fonts/font_files.h>
 #include <standin/database.h>
@@ -34,7 +39,9 @@
 #include <win/gdi.h>
 #include <win/handles.h>
 #include <win/kernel.h>
+#include <win/memory.h>
 #include <win/printer_interface.h>
+#include <win/spooler.h>
 #include <win/process.h>
 
 #include <algorithm>
@@ -321,6 +328,87 @@ bool AskInterfaceLibrary(const std::string& printer) {
   return true;
 }
 
+// The printer's driver-configuration data, as the interface library keeps it beside its
+// current settings: its length and the items at its top level.
+void ReportStoredConfiguration(HANDLE printer, const std::string& name) {
+  DWORD type = 0, needed = 0;
+  GetPrinterDataA(printer, const_cast<LPSTR>(printer_data::kDefDrvCfgData), &type, nullptr, 0, &needed);
+  std::vector<BYTE> dcd(needed);
+  if (!needed || GetPrinterDataA(printer, const_cast<LPSTR>(printer_data::kDefDrvCfgData), &type, dcd.data(), needed,
+                                 &needed) != ERROR_SUCCESS) {
+    printf("DefDrvCfgData of \"%s\": none stored\n", name.c_str());
+    return;
+  }
+  auto word = [&](size_t at) {
+    DWORD v = 0;
+    if (at + 4 <= dcd.size()) memcpy(&v, dcd.data() + at, 4);
+    return v;
+  };
+  std::string tags;
+  int count = 0;
+  // The root element (tag 1) holds the items; each item is a tag and a length.
+  DWORD rootEnd = std::min<DWORD>(word(4), DWORD(dcd.size()));
+  for (DWORD at = 8; word(0) == 1 && at + 8 <= rootEnd && word(at + 4) >= 8; at += word(at + 4), ++count) {
+    char tag[16];
+    snprintf(tag, sizeof tag, "%s0x%X", count ? " " : "", unsigned(word(at)));
+    tags += tag;
+  }
+  printf("DefDrvCfgData of \"%s\": %zu bytes, %d items: %s\n", name.c_str(), dcd.size(), count, tags.c_str());
+}
+
+// Plays an outside configuration tool: turns the printer's settings (with a changed copy
+// count) into a DCD through ConvertPrtIntoDCD and forces it into `target` through
+// Cfi2DrvForceDCDIntoPrtObj; false when a step fails.
+bool ExchangeConfiguration(const std::string& source, const std::string& target, const std::string& driverName) {
+  standin::spooler::DriverInterface library(source);
+  auto convert = reinterpret_cast<PFN_ConvertPrtIntoDCD>(reinterpret_cast<void*>(library.Find("ConvertPrtIntoDCD")));
+  auto force = reinterpret_cast<PFN_Cfi2DrvForceDCDIntoPrtObj>(
+      reinterpret_cast<void*>(library.Find("Cfi2DrvForceDCDIntoPrtObj")));
+  if (!convert || !force) {
+    fprintf(stderr, "the interface library %s lacks its configuration exports\n", library.Path().c_str());
+    return false;
+  }
+  std::vector<BYTE> record(kDevmodeTotalSize);
+  auto* settings = reinterpret_cast<DriverDevmode*>(record.data());
+  DWORD size = DWORD(record.size());
+  if (!library.ConvertDevMode(source, nullptr, &settings->pub, &size, CDM_DRIVER_DEFAULT)) return false;
+  settings->pub.dmCopies = 3;
+
+  DcdPrinterRecord request{};
+  request.size = sizeof request;
+  request.level = 1;
+  request.devmode = settings;
+  request.devmodeSize = kDevmodeTotalSize;
+  request.contexts = 0x3FF;
+  snprintf(request.printerName, sizeof request.printerName, "%s", source.c_str());
+  DWORD converted = convert(&request);
+  printf("ConvertPrtIntoDCD(\"%s\", 3 copies): result %u, %u bytes, model \"%s\", version \"%s\"\n", source.c_str(),
+         unsigned(converted), unsigned(request.dcdLength), request.modelName, request.version);
+  if (converted != 0) return false;
+
+  DcdForceRecord forced{};
+  forced.printerName = target.c_str();
+  forced.driverName = driverName.c_str();
+  forced.modelName = request.modelName;
+  forced.contexts = 0x3FF;
+  for (int i = 0; i < 3; ++i) forced.descriptor[i] = request.descriptor[i];
+  forced.dcd = request.dcd;
+  forced.dcdLength = request.dcdLength;
+  DWORD result = force(&forced);
+  HGLOBAL block = GlobalHandle(request.dcd);
+  GlobalUnlock(block);
+  GlobalFree(block);
+
+  std::vector<BYTE> after(kDevmodeTotalSize);
+  auto* targetSettings = reinterpret_cast<DriverDevmode*>(after.data());
+  size = DWORD(after.size());
+  standin::spooler::DriverInterface targetLibrary(target);
+  bool read = targetLibrary.ConvertDevMode(target, nullptr, &targetSettings->pub, &size, CDM_DRIVER_DEFAULT);
+  printf("Cfi2DrvForceDCDIntoPrtObj(\"%s\"): result %u (0 stored); its settings now print %d copies\n",
+         target.c_str(), unsigned(result), read ? int(targetSettings->pub.dmCopies) : -1);
+  return result == 0 && read && targetSettings->pub.dmCopies == 3;
+}
+
 constexpr char kUsage[] = "usage: zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]\n";
 
 // The output languages a device context can be made with: monochrome raster, PCL5,
@@ -440,6 +528,16 @@ int main(int argc, char** argv) {
   printf("printer \"%s\" uses %s and %s\n", printer.name.c_str(), driverFile.c_str(), libraryFile.c_str());
 
   int status = AskInterfaceLibrary(printer.name) ? 0 : 1;
+
+  // The settings travel as driver-configuration data: stored beside the printer's
+  // settings, and forced by a tool into a second printer of the model.
+  HANDLE handle = nullptr;
+  if (OpenPrinterA(const_cast<LPSTR>(printer.name.c_str()), &handle, nullptr)) {
+    ReportStoredConfiguration(handle, printer.name);
+    ClosePrinter(handle);
+  }
+  standin::spooler::Printer copy = AddFamilyPrinter(driver, options.driverName, printer.name + " (copy)");
+  if (!ExchangeConfiguration(printer.name, copy.name, options.driverName)) status = 1;
 
   // What the engine received from the driver for an information context of the printer.
   {

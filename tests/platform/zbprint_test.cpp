@@ -98,6 +98,16 @@ TEST_F(ZbprintTest, APclXlPrinterTellsItsCapabilitiesWithTheirNames) {
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
 }
 
+TEST_F(ZbprintTest, TheSettingsTravelAsDriverConfigurationDataToASecondPrinter) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* line : {"DefDrvCfgData of \"Zembrik Laser\": ", " items: 0x100 0x103 0x102 ",
+                           "ConvertPrtIntoDCD(\"Zembrik Laser\", 3 copies): result 0, ",
+                           "Cfi2DrvForceDCDIntoPrtObj(\"Zembrik Laser (copy)\"): result 0 (0 stored); its settings now "
+                           "print 3 copies\n"})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
+}
+
 TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
   Outcome outcome = Run({"--root", root_ + "/job"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;

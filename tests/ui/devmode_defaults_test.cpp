@@ -27,9 +27,9 @@ struct ModelDefaults {
   WORD memory;
   BYTE duplexCaps, byte460, byte461, byte453, flag225, flag226, softwareEnable, colorDevice, colorCorrection;
   WORD sourceMask, word464;
-  SHORT trayBins[5];
-  BYTE trayPjlVar[5];
-  BYTE trayPaperType[5];
+  SHORT trayBins[6];
+  BYTE trayPjlVar[6];
+  BYTE trayPaperType[6];
 };
 
 constexpr DWORD kBase = 0x4007703, kColor = 0x800, kCollate = 0x8000;
@@ -38,9 +38,10 @@ const ModelDefaults kModels[] = {
     // mono PCL5: no mask table, no OptionList278, resolution table 600, 300, 300, 300, 300
     {"Zembrik ML 1200", kBase, 1, 0, 2, 1, 600, 1, 1, 1, 2, 0, 3, 1, {600, 300, 0, 0, 0}, 4,
      0, 0, 0, 0, 1, 1, 0, 0, 0, 0xFFFF, 0, {1, 4, 0, 0, 0}, {0, 5, 0, 0, 0}, {1, 1, 0, 0, 0}},
-    // PCL XL with duplex unit, four trays (two not installed) and the automatic source
+    // PCL XL with duplex unit, four trays (two not installed) and the automatic source, whose
+    // slot names no PJL tray
     {"Zembrik XL 4500", kBase | kCollate, 1, 1, 2, 7, 600, 2, 2, 2, 2, 0, 3, 1, {1200, 600, 300, 0, 0}, 16,
-     3, 1, 0, 1, 1, 1, 1, 0, 0, 0x93, 1, {1, 2, 257, 258, 4}, {0, 1, 2, 3, 5}, {1, 1, 1, 1, 2}},
+     3, 1, 0, 1, 1, 1, 1, 0, 0, 0x93, 1, {1, 2, 257, 258, 4, 7}, {0, 1, 2, 3, 5, 11}, {1, 1, 1, 1, 2, 1}},
     // halftoned tiles, TrueType as bitmaps, one resolution
     {"Zembrik GT 300", kBase, 1, 0, 1, 1, 600, 5, 5, 5, 0, 1, 2, 1, {600, 0, 0, 0, 0}, 8,
      1, 0, 1, 1, 1, 1, 0, 0, 0, 0xFFFF, 0, {1, 4, 0, 0, 0}, {0, 5, 0, 0, 0}, {1, 1, 0, 0, 0}},
@@ -121,12 +122,12 @@ TEST_F(DefaultsTest, EachModelGetsTheDefaultsOfItsTables) {
     EXPECT_EQ(pd.pdBytes671[1], m.colorDevice);
     EXPECT_EQ(pd.pdSourceMask, m.sourceMask);
     EXPECT_EQ(pd.pdWord464, m.word464);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 6; ++i) {
       EXPECT_EQ(pd.pdTrayBins[i], m.trayBins[i]) << "slot " << i;
       EXPECT_EQ(pd.pdTrayPjlVar[i], m.trayPjlVar[i]) << "slot " << i;
       EXPECT_EQ(pd.pdTrayPaperType[i], m.trayPaperType[i]) << "slot " << i;
     }
-    for (int i = 5; i < 11; ++i) EXPECT_EQ(pd.pdTrayBins[i], 0);
+    for (int i = 6; i < 11; ++i) EXPECT_EQ(pd.pdTrayBins[i], 0);
     // The fixed defaults.
     EXPECT_EQ(pd.pdBrightness, 2);
     EXPECT_EQ(pd.pdNupOption603, 1);

@@ -448,8 +448,10 @@ TEST_F(CurrentSettingsTest, TheRebuildStartsFromThePrintersOwnRecord) {
   EXPECT_EQ(dm.priv.pdNupCode, 1);
   EXPECT_EQ(dm.priv.pdMemoryMB, 16);
 
-  // A record of the public part alone is merged onto the defaults.
+  // A record of the public part alone is merged onto the defaults (when no stored
+  // configuration applies first).
   Store(printer_data::kCurrentDevmode, "", 0);
+  Store(printer_data::kDefDrvCfgData, "", 0);
   DriverDevmode foreign = PublicOnly(own);
   foreign.pub.dmCopies = 7;
   foreign.pub.dmOrientation = 2;

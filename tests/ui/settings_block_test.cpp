@@ -177,7 +177,7 @@ TEST_F(SettingsBlockTest, RecordsHoldTheModelsValuesAndChoices) {
   EXPECT_EQ(trays->groups[0].options[0].value, 1);
 
   EXPECT_EQ(Setting<HoldSetting>(77)->capability, 16);
-  EXPECT_EQ(Setting<NumericSetting>(81)->current, SHORT(0xD804));
+  EXPECT_EQ(Setting<NumericSetting>(81)->current, SHORT(0xD807));
   EXPECT_EQ(DWORD(Setting<FontMaskSetting>(59)->currentMask1), devmode_.priv.pdFontMask1);
   EXPECT_EQ(DWORD(Setting<ProfileSetting>(94)->currentType), 4u);
 
@@ -493,7 +493,7 @@ TEST_F(SettingsBlockTest, TheUpdateTakesTheRecordExceptWhereItsRulesSayOtherwise
   EXPECT_EQ(std::vector<WORD>({paper->firstUserPaper, paper->lastUserPaper, paper->spoolerFormBase,
                                paper->firstCustomForm, paper->lastCustomForm}),
             std::vector<WORD>({0, 0, 0, 640, 671}));
-  EXPECT_EQ(Setting<NumericSetting>(81)->current, SHORT(0xD804));  // read once, when built
+  EXPECT_EQ(Setting<NumericSetting>(81)->current, SHORT(0xD807));  // read once, when built
 
   // The update walks no further than the sheet's block.
   BuildFor("Zembrik XL 4500");

@@ -126,7 +126,7 @@ struct RetHeader {
 struct RetEntry {
   WORD value;
   WORD stringId;
-  WORD word2;
+  WORD econoMode;      // the toner saving the entry goes with; 0 any
   WORD maxResolution;  // 9999 for any
   WORD secondValue;
   WORD words5to7[3];

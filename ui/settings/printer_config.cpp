@@ -35,6 +35,13 @@ WORD ReadPrinterConfig(HANDLE printer, PrinterConfig* config) {
   return 1;
 }
 
+WORD WritePrinterConfig(HANDLE printer, const PrinterConfig* config) {
+  return LockedSetPrinterDataA(printer, printer_data::kPrinterConfig, REG_BINARY,
+                               reinterpret_cast<const BYTE*>(config), sizeof *config) == ERROR_SUCCESS
+             ? 1
+             : 0;
+}
+
 WORD GetPrinterConfigSourceBits(HANDLE printer, WORD sourceCode, WORD* state) {
   PrinterConfig config;
   memset(&config, 0, sizeof config);

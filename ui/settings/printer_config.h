@@ -21,6 +21,10 @@ inline constexpr WORD kConfigKindDuplex = 3;  // the duplex unit
 // 1 when the read failed, in which case the value has been reset to an empty value.
 WORD ReadPrinterConfig(HANDLE printer, PrinterConfig* config);
 
+// Writes `config` as PrinterConfig (32 bytes, through the serialized write); 1 when it
+// was written.
+WORD WritePrinterConfig(HANDLE printer, const PrinterConfig* config);
+
 // For paper-source codes 9 to 13: stores the source's 2-bit state in `state` and returns
 // 1. Other codes return 0 and leave `state` alone. The value is read (and reset when
 // unreadable) in either case.

@@ -313,6 +313,32 @@ TEST_F(GdiTest, AFailedEnableLeavesNothingAndKeepsTheDriversError) {
   EXPECT_EQ(standin::engine::LiveSurfaces(), 0);
 }
 
+// A document that cannot start leaves no job: not when its output file cannot be made,
+// nor when the driver refuses DrvStartDoc (its error is kept).
+TEST_F(GdiTest, ADocumentThatCannotStartLeavesNoJob) {
+  HDC dc = CreateDc();
+  ASSERT_TRUE(dc);
+  DOCINFOW info{sizeof(DOCINFOW), u"Nowhere", u"C:\\NO SUCH FOLDER\\out.prn", nullptr, 0};
+  EXPECT_EQ(StartDocW(dc, &info), SP_ERROR);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+  EXPECT_TRUE(CallsOf(INDEX_DrvStartDoc).empty());
+  EXPECT_TRUE(standin::spooler::ListJobs(printer_).empty());
+
+  Device().failStartDoc = true;
+  Device().failError = 1234;
+  info.lpszOutput = nullptr;
+  EXPECT_EQ(StartDocW(dc, &info), SP_ERROR);
+  EXPECT_EQ(GetLastError(), 1234u);
+  EXPECT_EQ(CallsOf(INDEX_DrvStartDoc).size(), 1u);
+  EXPECT_TRUE(standin::spooler::ListJobs(printer_).empty());
+
+  // The context is still good for a document.
+  Device().failStartDoc = false;
+  EXPECT_GT(StartDocW(dc, &info), 0);
+  EXPECT_EQ(standin::spooler::ListJobs(printer_).size(), 1u);
+  EXPECT_GT(EndDoc(dc), 0);
+}
+
 // The old document escapes are the graphics interface's own: pages start with the first
 // drawing after NEWFRAME.
 TEST_F(GdiTest, TheOldDocumentEscapesPrintPages) {

@@ -44,6 +44,7 @@ struct DeviceSetup {
   std::vector<POINTL> bandOrigins;
   bool failEnablePdev = false;
   bool failEnableSurface = false;
+  bool failStartDoc = false;
   ULONG failError = 0;
   ULONG escapeResult = 1;  // what DrvEscape answers (PASSTHROUGH: its length)
 };

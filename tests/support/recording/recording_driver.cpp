@@ -284,6 +284,10 @@ BOOL WINAPI StartDoc(SURFOBJ*, LPWSTR name, DWORD job) {
   Call& c = Record(INDEX_DrvStartDoc);
   if (name) c.docName = name;
   c.jobId = job;
+  if (g_recorder.setup.failStartDoc) {
+    EngSetLastError(g_recorder.setup.failError);
+    return FALSE;
+  }
   return TRUE;
 }
 

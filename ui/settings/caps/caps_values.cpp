@@ -6,6 +6,7 @@
 #include <ui/settings/devmode/devmode_merge.h>
 #include <ui/settings/model_tables.h>
 #include <ui/settings/papers/paper_format.h>
+#include <ui/settings/user_presence.h>
 #include <win/kernel.h>
 
 #include <cstring>
@@ -82,6 +83,7 @@ DWORD CustomPaperExtent(HMODULE module, const DriverDevmode& dm, bool largest) {
 extern "C" DWORD WINAPI DrvDeviceCapabilities(HANDLE printer, LPWSTR deviceName, WORD capability, void* output,
                                               DEVMODEW* devmode) {
   static_assert(std::is_same_v<decltype(&DrvDeviceCapabilities), PFN_DrvDeviceCapabilities>);
+  NoUserScope noUser;  // the spooler's and applications' query: nobody sees a box
   if (capability == DC_VERSION) return DWORD(kCapabilitiesVersion);
   DriverDevmode merged;
   if (GetPrinterDevmode(printer, &merged, devmode, devmode ? DM_IN_BUFFER | DM_OUT_BUFFER : DM_OUT_BUFFER) & 0x8000)

@@ -5,6 +5,7 @@
 
 #include <common/devmode.h>
 #include <ui/settings/devmode/devmode_merge.h>
+#include <ui/settings/user_presence.h>
 #include <win/kernel.h>
 #include <win/printer_interface.h>
 #include <win/spooler.h>
@@ -72,6 +73,7 @@ BOOL CopyDevmodeToOutput(const DEVMODEW* source, const DEVMODEW* reference, DEVM
 
 extern "C" BOOL WINAPI DrvConvertDevMode(LPCWSTR printerName, const DEVMODEW* in, DEVMODEW* out, LPDWORD size,
                                          DWORD mode) {
+  NoUserScope noUser;  // the spooler's call: nobody sees a box
   if (!size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

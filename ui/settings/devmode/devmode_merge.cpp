@@ -7,7 +7,8 @@
 #include <common/printer_data.h>
 #include <ui/front/driver_ini.h>
 #include <ui/front/library_module.h>
-#include <ui/settings/dcd.h>
+#include <ui/settings/dcd/dcd_install.h>
+#include <ui/settings/dcd/dcd_value.h>
 #include <ui/settings/devmode/devmode_compare.h>
 #include <ui/settings/devmode/devmode_defaults.h>
 #include <ui/settings/devmode/print_query.h>

@@ -285,7 +285,7 @@ class GrowingList {
   }
   bool Append(const void* bytes, DWORD length) {
     if (!Reserve(length)) return false;
-    memcpy(data_ + used_, bytes, length);
+    if (length) memcpy(data_ + used_, bytes, length);  // an absent text is an empty view without data
     used_ += length;
     return true;
   }
