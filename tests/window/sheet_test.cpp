@@ -356,8 +356,11 @@ TEST_F(SheetTest, TheFrameIsOwnedByTheOwnerCaptionedAndSubclassable) {
   std::u16string caption;
   HWND frameOwner = nullptr;
   bool ownerDisabled = false;
+  LRESULT frameFont = 0, pageFont = 0;
   g_plan.onButtonB = [&](HWND page) {
     HWND frame = GetParent(page);
+    frameFont = SendMessageW(frame, WM_GETFONT, 0, 0);
+    pageFont = SendMessageW(page, WM_GETFONT, 0, 0);
     WCHAR text[64];
     GetWindowTextW(frame, text, 64);
     caption = text;
@@ -372,6 +375,8 @@ TEST_F(SheetTest, TheFrameIsOwnedByTheOwnerCaptionedAndSubclassable) {
   EXPECT_EQ(frameOwner, owner);
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_NE(frameFont, 0);
+  EXPECT_NE(pageFont, 0);
   EXPECT_NE(std::find(g_frameMessages.begin(), g_frameMessages.end(), UINT(WM_WINDOWPOSCHANGED)),
             g_frameMessages.end());
   // Without PSUIHDRF_PROPTITLE the title stands alone; no title is no caption.
