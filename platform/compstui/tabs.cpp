@@ -93,10 +93,17 @@ void Paint(HWND strip, Tabs& t, HDC dc) {
   SelectObject(dc, old);
 }
 
-void Tell(HWND strip, UINT code, LRESULT* answer) {
+LRESULT Tell(HWND strip, UINT code) {
   NMHDR n{strip, UINT_PTR(GetDlgCtrlID(strip)), code};
-  LRESULT r = SendMessageW(GetParent(strip), WM_NOTIFY, n.idFrom, LPARAM(&n));
-  if (answer) *answer = r;
+  return SendMessageW(GetParent(strip), WM_NOTIFY, n.idFrom, LPARAM(&n));
+}
+
+// A user's change of tab: the parent may keep the current one, or be gone after it asked.
+void Choose(HWND strip, Tabs* t, int index) {
+  if (index == t->selected || Tell(strip, TCN_SELCHANGING) || !IsWindow(strip)) return;
+  t->selected = index;
+  InvalidateRect(strip, nullptr, TRUE);
+  Tell(strip, TCN_SELCHANGE);
 }
 
 LRESULT CALLBACK TabsProc(HWND strip, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -156,13 +163,7 @@ LRESULT CALLBACK TabsProc(HWND strip, UINT message, WPARAM wParam, LPARAM lParam
       for (int i = 0; i < count; ++i) {
         RECT r = TabRect(*t, i);
         if (!PtInRect(&r, p)) continue;
-        if (i == t->selected) return 0;
-        LRESULT keep = 0;
-        Tell(strip, TCN_SELCHANGING, &keep);
-        if (keep || !IsWindow(strip)) return 0;
-        t->selected = i;
-        InvalidateRect(strip, nullptr, TRUE);
-        Tell(strip, TCN_SELCHANGE, nullptr);
+        Choose(strip, t, i);
         return 0;
       }
       return 0;
@@ -170,13 +171,7 @@ LRESULT CALLBACK TabsProc(HWND strip, UINT message, WPARAM wParam, LPARAM lParam
     case WM_KEYDOWN: {
       if (wParam != VK_LEFT && wParam != VK_RIGHT) return DefWindowProcW(strip, message, wParam, lParam);
       int next = t->selected + (wParam == VK_RIGHT ? 1 : -1);
-      if (next < 0 || next >= count) return 0;
-      LRESULT keep = 0;
-      Tell(strip, TCN_SELCHANGING, &keep);
-      if (keep || !IsWindow(strip)) return 0;
-      t->selected = next;
-      InvalidateRect(strip, nullptr, TRUE);
-      Tell(strip, TCN_SELCHANGE, nullptr);
+      if (next >= 0 && next < count) Choose(strip, t, next);
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS;

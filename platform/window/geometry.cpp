@@ -170,6 +170,23 @@ bool SetPosition(Window* w, HWND insertAfter, int x, int y, int cx, int cy, UINT
   return true;
 }
 
+namespace {
+
+// A window's rectangle by the given measure; the desktop's is the screen.
+BOOL RectOf(HWND window, LPRECT rect, RECT (*measure)(Window*)) {
+  if (!rect) return FALSE;
+  if (window == DesktopHandle()) {
+    *rect = {0, 0, kScreenWidth, kScreenHeight};
+    return TRUE;
+  }
+  Window* w = Find(window);
+  if (!w) return FALSE;
+  *rect = measure(w);
+  return TRUE;
+}
+
+}  // namespace
+
 }  // namespace standin::wnd
 
 using namespace standin;
@@ -177,29 +194,9 @@ using namespace standin::wnd;
 
 extern "C" {
 
-BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
-  if (!rect) return FALSE;
-  if (window == DesktopHandle()) {
-    *rect = {0, 0, kScreenWidth, kScreenHeight};
-    return TRUE;
-  }
-  Window* w = Find(window);
-  if (!w) return FALSE;
-  *rect = WindowScreenRect(w);
-  return TRUE;
-}
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) { return RectOf(window, rect, WindowScreenRect); }
 
-BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
-  if (!rect) return FALSE;
-  if (window == DesktopHandle()) {
-    *rect = {0, 0, kScreenWidth, kScreenHeight};
-    return TRUE;
-  }
-  Window* w = Find(window);
-  if (!w) return FALSE;
-  *rect = ClientRect(w);
-  return TRUE;
-}
+BOOL WINAPI GetClientRect(HWND window, LPRECT rect) { return RectOf(window, rect, ClientRect); }
 
 BOOL WINAPI ScreenToClient(HWND window, LPPOINT point) {
   Window* w = Find(window);

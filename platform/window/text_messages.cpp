@@ -82,27 +82,31 @@ UINT ItemTextMessage(UINT message) { return message == LB_GETTEXTLEN ? UINT(LB_G
 
 bool IsPointerText(LPARAM lParam) { return !IS_INTRESOURCE(lParam); }
 
-// ---- an ANSI sender, a Unicode procedure ----
-
-std::u16string WideText(WNDPROC proc, HWND window) {
+// A window's or an item's text as the procedure answers it, in the procedure's own
+// character set; `ok` is false when the item does not exist.
+template <class String>
+String TextFrom(WNDPROC proc, HWND window) {
   LRESULT units = proc(window, WM_GETTEXTLENGTH, 0, 0);
   if (units <= 0) return {};
-  std::u16string text(size_t(units) + 1, u'\0');
+  String text(size_t(units) + 1, 0);
   LRESULT got = proc(window, WM_GETTEXT, WPARAM(units + 1), LPARAM(text.data()));
   text.resize(size_t(got < 0 ? 0 : got));
   return text;
 }
 
-std::u16string WideItem(WNDPROC proc, HWND window, UINT lengthMessage, UINT textMessage, WPARAM index, bool* ok) {
+template <class String>
+String ItemFrom(WNDPROC proc, HWND window, UINT lengthMessage, UINT textMessage, WPARAM index, bool* ok) {
   LRESULT units = proc(window, lengthMessage, index, 0);
   *ok = units >= 0;
   if (units <= 0) return {};
-  std::u16string text(size_t(units) + 1, u'\0');
+  String text(size_t(units) + 1, 0);
   LRESULT got = proc(window, textMessage, index, LPARAM(text.data()));
   *ok = got >= 0;
   text.resize(size_t(got < 0 ? 0 : got));
   return text;
 }
+
+// ---- an ANSI sender, a Unicode procedure ----
 
 LRESULT AnsiToWide(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam, Text kind) {
   switch (kind) {
@@ -124,13 +128,13 @@ LRESULT AnsiToWide(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARA
     }
     case Text::GetText: {
       if (!lParam || wParam == 0) return 0;
-      std::u16string text = WideText(proc, window);
+      std::u16string text = TextFrom<std::u16string>(proc, window);
       return CopyAnsi(text, reinterpret_cast<LPSTR>(lParam), int(wParam));
     }
-    case Text::GetLength: return LRESULT(Narrow(WideText(proc, window)).size());
+    case Text::GetLength: return LRESULT(Narrow(TextFrom<std::u16string>(proc, window)).size());
     case Text::ItemText: {
       bool ok = false;
-      std::u16string text = WideItem(proc, window, ItemLengthMessage(message), message, wParam, &ok);
+      std::u16string text = ItemFrom<std::u16string>(proc, window, ItemLengthMessage(message), message, wParam, &ok);
       if (!ok) return LB_ERR;
       if (!lParam) return LB_ERR;
       std::string bytes = Narrow(text);
@@ -139,7 +143,7 @@ LRESULT AnsiToWide(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARA
     }
     case Text::ItemLength: {
       bool ok = false;
-      std::u16string text = WideItem(proc, window, message, ItemTextMessage(message), wParam, &ok);
+      std::u16string text = ItemFrom<std::u16string>(proc, window, message, ItemTextMessage(message), wParam, &ok);
       return ok ? LRESULT(Narrow(text).size()) : LB_ERR;
     }
     case Text::GetLine: {
@@ -183,26 +187,6 @@ LRESULT AnsiToWide(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARA
 
 // ---- a Unicode sender, an ANSI procedure ----
 
-std::string AnsiText(WNDPROC proc, HWND window) {
-  LRESULT bytes = proc(window, WM_GETTEXTLENGTH, 0, 0);
-  if (bytes <= 0) return {};
-  std::string text(size_t(bytes) + 1, '\0');
-  LRESULT got = proc(window, WM_GETTEXT, WPARAM(bytes + 1), LPARAM(text.data()));
-  text.resize(size_t(got < 0 ? 0 : got));
-  return text;
-}
-
-std::string AnsiItem(WNDPROC proc, HWND window, UINT lengthMessage, UINT textMessage, WPARAM index, bool* ok) {
-  LRESULT bytes = proc(window, lengthMessage, index, 0);
-  *ok = bytes >= 0;
-  if (bytes <= 0) return {};
-  std::string text(size_t(bytes) + 1, '\0');
-  LRESULT got = proc(window, textMessage, index, LPARAM(text.data()));
-  *ok = got >= 0;
-  text.resize(size_t(got < 0 ? 0 : got));
-  return text;
-}
-
 LRESULT WideToAnsi(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam, Text kind) {
   switch (kind) {
     case Text::In: {
@@ -224,17 +208,17 @@ LRESULT WideToAnsi(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARA
     }
     case Text::GetText: {
       if (!lParam || wParam == 0) return 0;
-      std::string ansi = AnsiText(proc, window);
+      std::string ansi = TextFrom<std::string>(proc, window);
       std::u16string wide = Widen(ansi.data(), ansi.size());
       return CopyWide(wide, reinterpret_cast<LPWSTR>(lParam), int(wParam));
     }
     case Text::GetLength: {
-      std::string text = AnsiText(proc, window);
+      std::string text = TextFrom<std::string>(proc, window);
       return LRESULT(Widen(text.data(), text.size()).size());
     }
     case Text::ItemText: {
       bool ok = false;
-      std::string text = AnsiItem(proc, window, ItemLengthMessage(message), message, wParam, &ok);
+      std::string text = ItemFrom<std::string>(proc, window, ItemLengthMessage(message), message, wParam, &ok);
       if (!ok || !lParam) return LB_ERR;
       std::u16string wide = Widen(text.data(), text.size());
       memcpy(reinterpret_cast<WCHAR*>(lParam), wide.c_str(), (wide.size() + 1) * 2);
@@ -242,7 +226,7 @@ LRESULT WideToAnsi(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARA
     }
     case Text::ItemLength: {
       bool ok = false;
-      std::string text = AnsiItem(proc, window, message, ItemTextMessage(message), wParam, &ok);
+      std::string text = ItemFrom<std::string>(proc, window, message, ItemTextMessage(message), wParam, &ok);
       return ok ? LRESULT(Widen(text.data(), text.size()).size()) : LB_ERR;
     }
     case Text::GetLine: {

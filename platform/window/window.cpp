@@ -283,37 +283,36 @@ LONG SetLong(HWND window, int index, LONG value, bool unicode) {
   return 0;
 }
 
+// The class a creation names, an atom or a name in the caller's character set, as the
+// creating instance sees it.
+template <class Char>
+std::shared_ptr<WindowClass> ClassNamed(const Char* className, HINSTANCE instance) {
+  std::shared_ptr<WindowClass> cls;
+  if (IS_INTRESOURCE(className))
+    cls = className ? FindClassAtom(ATOM(ULONG_PTR(className)), instance) : nullptr;
+  else if constexpr (sizeof(Char) == 1)
+    cls = FindClass(Widen(className), instance);
+  else
+    cls = FindClass(WideFrom(className), instance);
+  if (!cls) SetLastErrorValue(ERROR_CANNOT_FIND_WND_CLASS);
+  return cls;
+}
+
 }  // namespace
 
 extern "C" {
 
 HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  if (!className) {
-    SetLastErrorValue(ERROR_CANNOT_FIND_WND_CLASS);
-    return nullptr;
-  }
-  auto cls = IS_INTRESOURCE(className) ? FindClassAtom(ATOM(ULONG_PTR(className)), instance)
-                                       : FindClass(WideFrom(className), instance);
-  if (!cls) {
-    SetLastErrorValue(ERROR_CANNOT_FIND_WND_CLASS);
-    return nullptr;
-  }
+  auto cls = ClassNamed(className, instance);
+  if (!cls) return nullptr;
   return CreateWindowOf(exStyle, cls, windowName, style, x, y, width, height, parent, menu, instance, param, true);
 }
 
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  if (!className) {
-    SetLastErrorValue(ERROR_CANNOT_FIND_WND_CLASS);
-    return nullptr;
-  }
-  auto cls = IS_INTRESOURCE(className) ? FindClassAtom(ATOM(ULONG_PTR(className)), instance)
-                                       : FindClass(Widen(className), instance);
-  if (!cls) {
-    SetLastErrorValue(ERROR_CANNOT_FIND_WND_CLASS);
-    return nullptr;
-  }
+  auto cls = ClassNamed(className, instance);
+  if (!cls) return nullptr;
   return CreateWindowOf(exStyle, cls, windowName, style, x, y, width, height, parent, menu, instance, param, false);
 }
 

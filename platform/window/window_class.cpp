@@ -74,6 +74,7 @@ std::u16string NameArgument(LPCSTR name) {
   if (IS_INTRESOURCE(name)) return {};
   return Widen(name);
 }
+std::u16string NameArgument(LPCWSTR name) { return WideFrom(name); }
 
 ATOM Register(UINT style, WNDPROC proc, int classExtra, int windowExtra, HINSTANCE instance, HICON icon,
               HCURSOR cursor, HBRUSH background, ULONG_PTR menuName, std::u16string name, HICON iconSmall,
@@ -106,6 +107,19 @@ ATOM Register(UINT style, WNDPROC proc, int classExtra, int windowExtra, HINSTAN
   NoteProc(proc, unicode);
   r.all.push_back(c);
   return c->atom;
+}
+
+// What the four registrations share: the plain and extended records differ only in their
+// size and small icon, the A and W forms in the character set of the names.
+template <class Record>
+ATOM RegisterFields(const Record& wc, HICON iconSmall, bool wide) {
+  if (IS_INTRESOURCE(wc.lpszClassName)) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  ULONG_PTR menu = IS_INTRESOURCE(wc.lpszMenuName) ? ULONG_PTR(wc.lpszMenuName) : 0;
+  return Register(wc.style, wc.lpfnWndProc, wc.cbClsExtra, wc.cbWndExtra, wc.hInstance, wc.hIcon, wc.hCursor,
+                  wc.hbrBackground, menu, NameArgument(wc.lpszClassName), iconSmall, wide);
 }
 
 bool Unregister(const std::shared_ptr<WindowClass>& c, HINSTANCE instance) {
@@ -253,45 +267,27 @@ using namespace standin::wnd;
 extern "C" {
 
 ATOM WINAPI RegisterClassA(const WNDCLASSA* wc) {
-  if (!wc) return 0;
-  ULONG_PTR menu = IS_INTRESOURCE(wc->lpszMenuName) ? ULONG_PTR(wc->lpszMenuName) : 0;
-  if (IS_INTRESOURCE(wc->lpszClassName)) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return Register(wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor,
-                  wc->hbrBackground, menu, NameArgument(wc->lpszClassName), nullptr, false);
+  return wc ? RegisterFields(*wc, nullptr, false) : 0;
 }
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
-  if (!wc) return 0;
-  ULONG_PTR menu = IS_INTRESOURCE(wc->lpszMenuName) ? ULONG_PTR(wc->lpszMenuName) : 0;
-  if (IS_INTRESOURCE(wc->lpszClassName)) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return 0;
-  }
-  return Register(wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor,
-                  wc->hbrBackground, menu, WideFrom(wc->lpszClassName), nullptr, true);
+  return wc ? RegisterFields(*wc, nullptr, true) : 0;
 }
 
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc) {
-  if (!wc || wc->cbSize != sizeof(WNDCLASSEXA) || IS_INTRESOURCE(wc->lpszClassName)) {
+  if (!wc || wc->cbSize != sizeof(WNDCLASSEXA)) {
     SetLastErrorValue(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  ULONG_PTR menu = IS_INTRESOURCE(wc->lpszMenuName) ? ULONG_PTR(wc->lpszMenuName) : 0;
-  return Register(wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor,
-                  wc->hbrBackground, menu, NameArgument(wc->lpszClassName), wc->hIconSm, false);
+  return RegisterFields(*wc, wc->hIconSm, false);
 }
 
 ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* wc) {
-  if (!wc || wc->cbSize != sizeof(WNDCLASSEXW) || IS_INTRESOURCE(wc->lpszClassName)) {
+  if (!wc || wc->cbSize != sizeof(WNDCLASSEXW)) {
     SetLastErrorValue(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  ULONG_PTR menu = IS_INTRESOURCE(wc->lpszMenuName) ? ULONG_PTR(wc->lpszMenuName) : 0;
-  return Register(wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor,
-                  wc->hbrBackground, menu, WideFrom(wc->lpszClassName), wc->hIconSm, true);
+  return RegisterFields(*wc, wc->hIconSm, true);
 }
 
 BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {

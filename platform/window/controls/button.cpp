@@ -82,8 +82,7 @@ void Paint(Window* w, ButtonState* s) {
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindQuiet(hwnd);
   if (!w) return 0;
-  if (!w->control) w->control = std::make_unique<ButtonState>();
-  auto* s = static_cast<ButtonState*>(w->control.get());
+  auto* s = StateOf<ButtonState>(w);
   DWORD type = TypeOf(w);
   switch (message) {
     case WM_GETDLGCODE:

@@ -247,8 +247,7 @@ bool ComboWantsKey(HWND combo, WPARAM key) {
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindQuiet(hwnd);
   if (!w) return 0;
-  if (!w->control) w->control = std::make_unique<ComboState>();
-  auto* s = static_cast<ComboState*>(w->control.get());
+  auto* s = StateOf<ComboState>(w);
   if (UINT twin = ListTwin(message)) {
     LRESULT r = SendMessageW(s->list, twin, wParam, lParam);
     if (message == CB_DELETESTRING || message == CB_INSERTSTRING || message == CB_ADDSTRING)

@@ -27,6 +27,13 @@ struct ControlBase : ControlState {
   bool focused = false;
 };
 
+// A control's own state, made with the first message the control gets.
+template <class State>
+State* StateOf(Window* w) {
+  if (!w->control) w->control = std::make_unique<State>();
+  return static_cast<State*>(w->control.get());
+}
+
 // Height of a line of text in a control's font (the font's height, or that of the
 // default dialog font when the control has none).
 int LineHeight(HFONT font);

@@ -144,8 +144,7 @@ int LineLength(const std::u16string& text, int start) {
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindQuiet(hwnd);
   if (!w) return 0;
-  if (!w->control) w->control = std::make_unique<EditState>();
-  auto* s = static_cast<EditState*>(w->control.get());
+  auto* s = StateOf<EditState>(w);
   int n = int(s->text.size());
   switch (message) {
     case WM_NCCREATE: {

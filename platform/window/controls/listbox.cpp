@@ -29,7 +29,7 @@ struct ListState : ControlBase {
   int caret = 0;
   int anchor = 0;
   int top = 0;
-  int itemHeight = 0;
+  int itemHeight = LineHeight(nullptr);
   int horizontalExtent = 0;
   HWND combo = nullptr;
   bool tracking = false;
@@ -277,12 +277,7 @@ int ListItemAt(HWND list, POINT client) {
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindQuiet(hwnd);
   if (!w) return 0;
-  if (!w->control) {
-    auto s = std::make_unique<ListState>();
-    s->itemHeight = LineHeight(nullptr);
-    w->control = std::move(s);
-  }
-  auto* s = static_cast<ListState*>(w->control.get());
+  auto* s = StateOf<ListState>(w);
   switch (message) {
     case WM_CREATE:
       if (w->cls->kind == Kind::ComboList) w->style |= LBS_COMBOBOX;

@@ -144,8 +144,7 @@ POINT ScrollThumbPointFor(HWND bar, int pos) {
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindQuiet(hwnd);
   if (!w) return 0;
-  if (!w->control) w->control = std::make_unique<ScrollState>();
-  auto* s = static_cast<ScrollState*>(w->control.get());
+  auto* s = StateOf<ScrollState>(w);
   switch (message) {
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case SBM_SETPOS: return SetPos(w, s, int(wParam), lParam != 0);

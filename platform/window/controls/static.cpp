@@ -47,8 +47,7 @@ HANDLE SetImage(Window* w, StaticState* s, HANDLE image) {
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = FindQuiet(hwnd);
   if (!w) return 0;
-  if (!w->control) w->control = std::make_unique<StaticState>();
-  auto* s = static_cast<StaticState*>(w->control.get());
+  auto* s = StateOf<StaticState>(w);
   switch (message) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);

@@ -187,10 +187,24 @@ HWND Modeless(HINSTANCE instance, const DialogTemplate& t, HWND parent, DLGPROC 
   return CreateDialogFrom(instance, t, parent, proc, param, unicode, false);
 }
 
-std::u16string NameHolder(LPCSTR name) { return IS_INTRESOURCE(name) ? std::u16string() : Widen(name); }
+// A template named by an ordinal or a name of the caller's character set, from the instance.
+bool NamedTemplate(HINSTANCE instance, LPCWSTR name, DialogTemplate* t) {
+  if (LoadTemplate(instance, name, t)) return true;
+  SetLastErrorValue(ERROR_RESOURCE_NAME_NOT_FOUND);
+  return false;
+}
 
-LPCWSTR NameOf(LPCSTR name, const std::u16string& holder) {
-  return IS_INTRESOURCE(name) ? reinterpret_cast<LPCWSTR>(name) : holder.c_str();
+bool NamedTemplate(HINSTANCE instance, LPCSTR name, DialogTemplate* t) {
+  if (IS_INTRESOURCE(name)) return NamedTemplate(instance, reinterpret_cast<LPCWSTR>(name), t);
+  return NamedTemplate(instance, Widen(name).c_str(), t);
+}
+
+// A template the caller hands over in memory: its extent is not known, so it is read as
+// far as its own counts say.
+bool GivenTemplate(const void* dialogTemplate, DialogTemplate* t) {
+  if (ParseTemplate(static_cast<const BYTE*>(dialogTemplate), SIZE_MAX / 2, t)) return true;
+  SetLastErrorValue(ERROR_INVALID_PARAMETER);
+  return false;
 }
 
 }  // namespace
@@ -204,80 +218,46 @@ extern "C" {
 
 INT_PTR WINAPI DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param) {
   DialogTemplate t;
-  if (!LoadTemplate(instance, name, &t)) {
-    SetLastErrorValue(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return -1;
-  }
-  return RunModalDialog(instance, t, owner, proc, param, true);
+  return NamedTemplate(instance, name, &t) ? RunModalDialog(instance, t, owner, proc, param, true) : -1;
 }
 
 INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
-  std::u16string holder = NameHolder(name);
   DialogTemplate t;
-  if (!LoadTemplate(instance, NameOf(name, holder), &t)) {
-    SetLastErrorValue(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return -1;
-  }
-  return RunModalDialog(instance, t, owner, proc, param, false);
+  return NamedTemplate(instance, name, &t) ? RunModalDialog(instance, t, owner, proc, param, false) : -1;
 }
 
 INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND owner, DLGPROC proc,
                                        LPARAM param) {
   DialogTemplate t;
-  if (!ParseTemplate(reinterpret_cast<const BYTE*>(dialogTemplate), SIZE_MAX / 2, &t)) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
-  return RunModalDialog(instance, t, owner, proc, param, true);
+  return GivenTemplate(dialogTemplate, &t) ? RunModalDialog(instance, t, owner, proc, param, true) : -1;
 }
 
 INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc,
                                        LPARAM param) {
   DialogTemplate t;
-  if (!ParseTemplate(reinterpret_cast<const BYTE*>(dialogTemplate), SIZE_MAX / 2, &t)) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
-  return RunModalDialog(instance, t, owner, proc, param, false);
+  return GivenTemplate(dialogTemplate, &t) ? RunModalDialog(instance, t, owner, proc, param, false) : -1;
 }
 
 HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR name, HWND parent, DLGPROC proc, LPARAM param) {
   DialogTemplate t;
-  if (!LoadTemplate(instance, name, &t)) {
-    SetLastErrorValue(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-  }
-  return Modeless(instance, t, parent, proc, param, true);
+  return NamedTemplate(instance, name, &t) ? Modeless(instance, t, parent, proc, param, true) : nullptr;
 }
 
 HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND parent, DLGPROC proc, LPARAM param) {
-  std::u16string holder = NameHolder(name);
   DialogTemplate t;
-  if (!LoadTemplate(instance, NameOf(name, holder), &t)) {
-    SetLastErrorValue(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
-  }
-  return Modeless(instance, t, parent, proc, param, false);
+  return NamedTemplate(instance, name, &t) ? Modeless(instance, t, parent, proc, param, false) : nullptr;
 }
 
 HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dialogTemplate, HWND parent, DLGPROC proc,
                                        LPARAM param) {
   DialogTemplate t;
-  if (!ParseTemplate(reinterpret_cast<const BYTE*>(dialogTemplate), SIZE_MAX / 2, &t)) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return Modeless(instance, t, parent, proc, param, true);
+  return GivenTemplate(dialogTemplate, &t) ? Modeless(instance, t, parent, proc, param, true) : nullptr;
 }
 
 HWND WINAPI CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND parent, DLGPROC proc,
                                        LPARAM param) {
   DialogTemplate t;
-  if (!ParseTemplate(reinterpret_cast<const BYTE*>(dialogTemplate), SIZE_MAX / 2, &t)) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  return Modeless(instance, t, parent, proc, param, false);
+  return GivenTemplate(dialogTemplate, &t) ? Modeless(instance, t, parent, proc, param, false) : nullptr;
 }
 
 BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {

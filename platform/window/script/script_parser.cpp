@@ -95,8 +95,8 @@ std::string Lower(std::string s) {
   return s;
 }
 
-bool Key(const std::string& spec, KeyStroke* key) {
-  std::string rest = spec;
+bool Key(const std::string& name, KeyStroke* key) {
+  std::string rest = name;
   for (;;) {
     std::string lower = Lower(rest);
     if (lower.rfind("shift+", 0) == 0) {
