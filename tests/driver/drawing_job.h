@@ -10,6 +10,7 @@
 
 #include <driver/draw/realized_brush.h>
 
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -107,18 +108,27 @@ class DrawingTest : public PageJobTest {
     return out;
   }
 
-  BOOL Stroke(PATHOBJ* path, BRUSHOBJ* pen, LINEATTRS line, CLIPOBJ* clip = nullptr, XFORMOBJ* xform = nullptr,
-              MIX mix = kCopyPen) {
-    return host_.Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(Surface(), path, clip, xform, pen, nullptr, &line, mix);
+  // The line attributes go to the driver as the engine's record, which it must leave as
+  // it found it.
+  BOOL Stroke(PATHOBJ* path, BRUSHOBJ* pen, const LINEATTRS& line, CLIPOBJ* clip = nullptr,
+              XFORMOBJ* xform = nullptr, MIX mix = kCopyPen) {
+    LINEATTRS engine = line;
+    BOOL ok = host_.Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(Surface(), path, clip, xform, pen, nullptr, &engine,
+                                                               mix);
+    EXPECT_EQ(memcmp(&engine, &line, sizeof line), 0) << "the driver changed the engine's line attributes";
+    return ok;
   }
   BOOL Fill(PATHOBJ* path, BRUSHOBJ* brush, CLIPOBJ* clip = nullptr, FLONG options = FP_ALTERNATEMODE,
             MIX mix = kCopyPen) {
     return host_.Fn<PFN_DrvFillPath>(INDEX_DrvFillPath)(Surface(), path, clip, brush, nullptr, mix, options);
   }
-  BOOL StrokeAndFill(PATHOBJ* path, BRUSHOBJ* pen, LINEATTRS line, BRUSHOBJ* brush, CLIPOBJ* clip = nullptr,
+  BOOL StrokeAndFill(PATHOBJ* path, BRUSHOBJ* pen, const LINEATTRS& line, BRUSHOBJ* brush, CLIPOBJ* clip = nullptr,
                      FLONG options = FP_ALTERNATEMODE, MIX mix = kCopyPen, XFORMOBJ* xform = nullptr) {
-    return host_.Fn<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)(Surface(), path, clip, xform, pen, &line,
-                                                                          brush, nullptr, mix, options);
+    LINEATTRS engine = line;
+    BOOL ok = host_.Fn<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)(Surface(), path, clip, xform, pen,
+                                                                             &engine, brush, nullptr, mix, options);
+    EXPECT_EQ(memcmp(&engine, &line, sizeof line), 0) << "the driver changed the engine's line attributes";
+    return ok;
   }
 
   // Engine objects.

@@ -103,6 +103,9 @@ ZB_API BOOL PathMoveTo(PATHOBJ* path, POINTFIX point);
 ZB_API BOOL PathLineTo(PATHOBJ* path, const POINTFIX* points, ULONG count);
 ZB_API BOOL PathBezierTo(PATHOBJ* path, const POINTFIX* points, ULONG count);
 ZB_API BOOL PathCloseFigure(PATHOBJ* path);
+// A Bezier run of any point count, as a faulty path would carry it: its batches then
+// hold an incomplete triple (for the tests of drivers).
+ZB_API BOOL PathFaultyBezierTo(PATHOBJ* path, const POINTFIX* points, ULONG count);
 // A closed polygon; an ellipse inside a box as four Bezier arcs.
 ZB_API BOOL PathAddPolygon(PATHOBJ* path, const std::vector<POINTFIX>& points);
 ZB_API BOOL PathAddEllipse(PATHOBJ* path, const RECTFX& box);
