@@ -1,0 +1,344 @@
+// Brushes selected as pens and fills through the loaded driver: HP-GL/2 fill types and
+// their cache, pattern downloads of PCL5 (their headers and rows read back) in monochrome
+// and colour, coloured hatches, PCL XL raster patterns reassembled from their blocks
+// however large their rows, and a pool that fails at each allocation.
+#include "drawing_job.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+namespace zbtest {
+namespace {
+
+using ::testing::ElementsAre;
+using standin::engine::CreatePatternBrush;
+using standin::engine::CreateXlate;
+using standin::engine::DeleteBrush;
+using standin::engine::DeleteXlate;
+using standin::engine::FailPoolAllocationAfter;
+
+class BrushSelectionTest : public DrawingTest {
+ protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    triangle_ = Polygon({{10, 10}, {90, 10}, {50, 80}});
+  }
+  void TearDown() override {
+    EngDeletePath(triangle_);
+    DrawingTest::TearDown();
+  }
+  void ExpectCleanJob() {
+    ASSERT_TRUE(job_.errors.empty()) << job_.Describe();
+    ASSERT_TRUE(graphics_.errors.empty()) << graphics_.errors.front();
+  }
+  bool Has(size_t call, const std::string& text) const {
+    std::vector<std::string> t = TextsOf(call);
+    return std::find(t.begin(), t.end(), text) != t.end();
+  }
+  std::vector<PclPattern> PatternsOf(size_t call) const {
+    std::vector<PclPattern> out;
+    size_t n = 0;
+    for (const JobItem* item : ItemsOf(call))
+      n += item->kind == Kind::kPcl && item->pcl.family == '*' && item->pcl.group == 'c' && item->pcl.terminator == 'W';
+    // The patterns of earlier calls come first in the decoded list.
+    size_t before = 0;
+    for (size_t k = 0; k < call; ++k)
+      for (const JobItem* item : ItemsOf(k))
+        before += item->kind == Kind::kPcl && item->pcl.family == '*' && item->pcl.group == 'c' &&
+                  item->pcl.terminator == 'W';
+    for (size_t i = before; i < before + n && i < graphics_.pclPatterns.size(); ++i)
+      out.push_back(graphics_.pclPatterns[i]);
+    return out;
+  }
+  PATHOBJ* triangle_ = nullptr;
+};
+
+// A checkerboard of 2 x 2 squares of a one-bit pattern, index 1 where (x / 2 + y / 2) is odd.
+ULONG Checker(LONG x, LONG y) { return (x / 2 + y / 2) & 1; }
+
+TEST_F(BrushSelectionTest, MonochromeFillTypesAndTheirCache) {
+  Begin();
+  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
+  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
+  BRUSHOBJ* gray = Solid(0x808080);
+  BRUSHOBJ* white = Solid(0xFFFFFF);
+  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  BRUSHOBJ* hatch = Hatch(HS_DIAGCROSS);
+  size_t gray1 = Draw([&] { EXPECT_TRUE(Fill(triangle_, gray)); });
+  size_t gray2 = Draw([&] { EXPECT_TRUE(Fill(triangle_, gray)); });
+  size_t pattern1 = Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
+  size_t pattern2 = Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
+  size_t hatched = Draw([&] { EXPECT_TRUE(Fill(triangle_, hatch)); });
+  size_t whiteFill = Draw([&] { EXPECT_TRUE(Fill(triangle_, white)); });
+  End();
+  ExpectCleanJob();
+  EXPECT_TRUE(Has(gray1, "gl FT9,128"));
+  EXPECT_FALSE(Has(gray2, "gl FT9,128"));
+  // A pattern goes again at every fill: 8 x 8 at 600 dpi is recorded 32 x 32 in the cell
+  // and sent as the cell, of format 20.
+  for (size_t call : {pattern1, pattern2}) {
+    SCOPED_TRACE(call);
+    std::vector<std::string> t = TextsOf(call);
+    auto at = std::find(t.begin(), t.end(), "*c256G");
+    ASSERT_NE(at, t.end());
+    EXPECT_EQ(*(at - 1), "%0A");
+    EXPECT_EQ(*(at + 1), "*c140W");
+    EXPECT_EQ(*(at + 2), "%1B");
+    EXPECT_EQ(*(at + 3), "gl FT22,256");
+    std::vector<PclPattern> patterns = PatternsOf(call);
+    ASSERT_EQ(patterns.size(), 1u);
+    const PclPattern& p = patterns[0];
+    EXPECT_EQ(p.id, 256);
+    EXPECT_EQ(p.format, 20);
+    EXPECT_EQ(p.width, 32);
+    EXPECT_EQ(p.height, 32);
+    EXPECT_EQ(p.xResolution, 600);
+    // Black (set) where the checkerboard's index 1 (black) falls, each pixel 4 x 4.
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) ASSERT_EQ(p.Pixel(x, y), int(Checker(x / 4, y / 4))) << x << "," << y;
+  }
+  EXPECT_TRUE(Has(hatched, "gl FT21,6"));
+  EXPECT_TRUE(Has(whiteFill, "gl FT10,0"));
+  for (BRUSHOBJ* b : {gray, white, pattern, hatch}) DeleteBrush(b);
+  DeleteXlate(xlate);
+}
+
+// Below 150 dpi an 8 x 8 pattern stays 8 x 8 (every pixel a whole device pixel) and goes
+// through the scaled download.
+TEST_F(BrushSelectionTest, EightByEightPatternBelow150Dpi) {
+  Use({.resolution = 100});
+  Begin();
+  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
+  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
+  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  size_t call = Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
+  End();
+  ExpectCleanJob();
+  EXPECT_TRUE(Has(call, "*c16W"));
+  std::vector<PclPattern> patterns = PatternsOf(call);
+  ASSERT_EQ(patterns.size(), 1u);
+  EXPECT_EQ(patterns[0].format, 1);
+  EXPECT_EQ(patterns[0].width, 8);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(patterns[0].Pixel(x, y), int(Checker(x, y)));
+  DeleteBrush(pattern);
+  DeleteXlate(xlate);
+}
+
+TEST_F(BrushSelectionTest, ColouredHatchesOpaqueAndTransparent) {
+  Use({});
+  Settings().pub.dmColor = DMCOLOR_COLOR;
+  Begin();
+  BRUSHOBJ* hatch = Hatch(HS_HORIZONTAL, 0x0000FF, 0xFFFFFF);
+  size_t opaque = Draw([&] { EXPECT_TRUE(Fill(triangle_, hatch)); });
+  size_t transparent = Draw([&] { EXPECT_TRUE(Fill(triangle_, hatch, nullptr, FP_ALTERNATEMODE, kTransparentPen)); });
+  End();
+  ExpectCleanJob();
+  EXPECT_TRUE(Has(opaque, "gl FT21,1"));
+  EXPECT_TRUE(PatternsOf(opaque).empty());
+  EXPECT_TRUE(Has(transparent, "gl FT22,256"));
+  std::vector<PclPattern> patterns = PatternsOf(transparent);
+  ASSERT_EQ(patterns.size(), 1u);
+  EXPECT_EQ(patterns[0].width, 16);
+  for (int y = 0; y < 16; ++y) EXPECT_EQ(patterns[0].Pixel(3, y), y == 14 ? 1 : 0) << y;
+  // The palette of the hatch: {white, red}.
+  EXPECT_TRUE(Has(transparent, "*v255A") || Has(opaque, "*v255A"));
+  DeleteBrush(hatch);
+}
+
+// Coloured patterns of PCL5: one-bit patterns as indices of one bit (8 x 8 scaled), the
+// others as indices of 8 bits into the palette of their colours.
+TEST_F(BrushSelectionTest, ColouredPatternDownloads) {
+  Use({});
+  Settings().pub.dmColor = DMCOLOR_COLOR;
+  Begin();
+  const struct {
+    ULONG format;
+    LONG size;
+    int expectedWidth, encoding;
+  } cases[] = {{BMF_1BPP, 8, 16, 1}, {BMF_1BPP, 12, 12, 1}, {BMF_4BPP, 10, 10, 8}, {BMF_8BPP, 10, 10, 8},
+               {BMF_24BPP, 10, 10, 8}};
+  std::vector<std::unique_ptr<TestBitmap>> bitmaps;
+  std::vector<BRUSHOBJ*> brushes;
+  std::vector<XLATEOBJ*> xlates;
+  for (const auto& c : cases) {
+    ULONG values = c.format == BMF_1BPP ? 2 : c.format == BMF_4BPP ? 16 : 256;
+    bitmaps.push_back(std::make_unique<TestBitmap>(c.format, c.size, c.size, false, [&](LONG x, LONG y) {
+      return c.format == BMF_24BPP ? ULONG(x * 20) << 16 | ULONG(y * 20) : ULONG(x * 3 + y) % values;
+    }));
+    std::vector<ULONG> colors;
+    for (ULONG i = 0; i < values; ++i) colors.push_back(i * 0x000101u);
+    xlates.push_back(c.format == BMF_24BPP ? standin::engine::CreateDirectXlate(PAL_BGR) : CreateXlate(colors));
+    brushes.push_back(CreatePatternBrush(Surface(), bitmaps.back()->so(), xlates.back()));
+  }
+  std::vector<size_t> calls;
+  for (BRUSHOBJ* b : brushes) calls.push_back(Draw([&] { EXPECT_TRUE(Fill(triangle_, b)); }));
+  End();
+  ExpectCleanJob();
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(Has(calls[k], "gl FT22,256"));
+    std::vector<PclPattern> patterns = PatternsOf(calls[k]);
+    ASSERT_EQ(patterns.size(), 1u);
+    const PclPattern& p = patterns[0];
+    EXPECT_EQ(p.id, 256);
+    EXPECT_EQ(p.encoding, c.encoding);
+    EXPECT_EQ(p.width, c.expectedWidth);
+    EXPECT_EQ(p.height, c.expectedWidth);
+    ULONG values = c.format == BMF_1BPP ? 2 : c.format == BMF_4BPP ? 16 : 256;
+    LONG factor = c.expectedWidth / c.size;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        int expected = c.format == BMF_24BPP ? (y * c.size + x) % 256 : int(ULONG(x / factor * 3 + y / factor) % values);
+        ASSERT_EQ(p.Pixel(x, y), expected) << x << "," << y;
+      }
+  }
+  for (BRUSHOBJ* b : brushes) DeleteBrush(b);
+  for (XLATEOBJ* x : xlates) DeleteXlate(x);
+}
+
+// A mono PCL XL job defines a pattern pen like a fill, under pattern 257.
+TEST_F(BrushSelectionTest, PclXlPatternPen) {
+  Use({.language = kLanguagePclXl});
+  Begin();
+  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
+  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
+  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  size_t call = Draw([&] { EXPECT_TRUE(Stroke(triangle_, pattern, Cosmetic())); });
+  End();
+  ExpectCleanJob();
+  EXPECT_TRUE(Has(call, "79 08=257"));
+  ASSERT_EQ(graphics_.xlPatterns.size(), 1u);
+  const XlPattern& p = graphics_.xlPatterns[0];
+  EXPECT_EQ(p.id, 257);
+  EXPECT_EQ(p.width, 8);
+  EXPECT_EQ(p.colorDepth, 0);
+  EXPECT_EQ(p.colorMapping, 1);
+  EXPECT_EQ(p.destinationWidth, 32);  // drawn at 150 dpi on a 600 dpi page
+  EXPECT_EQ(p.persistence, 1);
+  for (int y = 0; y < 8; ++y) {
+    BYTE row = 0;
+    for (int x = 0; x < 8; ++x) row = BYTE(row | Checker(x, y) << (7 - x));
+    EXPECT_EQ(p.rows[y][0], row);
+  }
+  DeleteBrush(pattern);
+  DeleteXlate(xlate);
+}
+
+// PCL XL patterns have no size limit: their rows come back whole from blocks that each
+// fit the output buffer, also when a single row is larger than the buffer.
+TEST_F(BrushSelectionTest, PclXlPatternRowsAcrossBlocks) {
+  const struct {
+    ULONG format;
+    LONG width, height;
+    bool color;
+    size_t minBlocks;
+  } cases[] = {{BMF_8BPP, 3000, 60, false, 3}, {BMF_32BPP, 25000, 2, true, 2}, {BMF_32BPP, 9000, 9, false, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    Use({.language = kLanguagePclXl});
+    if (c.color) {
+      Settings().pub.dmColor = DMCOLOR_COLOR;
+      ModelWord(30) |= 0x0200;
+    }
+    calls_.clear();
+    Begin();
+    auto pixel = [&](LONG x, LONG y) {
+      return c.format == BMF_8BPP ? ULONG(x * 7 + y * 3) & 0xFF : ULONG(x & 0xFF) | ULONG(y * 40 & 0xFF) << 8 | 0x80u << 16;
+    };
+    TestBitmap bits(c.format, c.width, c.height, false, pixel);
+    std::vector<ULONG> grays;
+    for (ULONG i = 0; i < 256; ++i) grays.push_back(i * 0x010101u);
+    XLATEOBJ* xlate = c.format == BMF_8BPP ? CreateXlate(grays) : standin::engine::CreateDirectXlate(PAL_BGR);
+    BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+    Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
+    End();
+    ExpectCleanJob();
+    ASSERT_EQ(graphics_.xlPatterns.size(), 1u);
+    const XlPattern& p = graphics_.xlPatterns[0];
+    EXPECT_GE(p.blocks, c.minBlocks);
+    ASSERT_EQ(p.rows.size(), size_t(c.height));
+    for (LONG y = 0; y < c.height; ++y)
+      for (LONG x = 0; x < c.width; ++x) {
+        ULONG v = pixel(x, y);
+        if (c.format == BMF_8BPP) {
+          ASSERT_EQ(p.rows[y][x], v) << x << "," << y;
+        } else if (c.color) {
+          // Red, green, blue of the pixel (blue, green, red in the surface).
+          ASSERT_EQ(p.rows[y][3 * x], BYTE(v >> 16)) << x << "," << y;
+          ASSERT_EQ(p.rows[y][3 * x + 1], BYTE(v >> 8));
+          ASSERT_EQ(p.rows[y][3 * x + 2], BYTE(v));
+        } else {
+          BYTE r = BYTE(v >> 16), g = BYTE(v >> 8), b = BYTE(v);
+          ASSERT_EQ(p.rows[y][x], BYTE((5 * r + 9 * g + 2 * b) / 16)) << x << "," << y;
+        }
+      }
+    DeleteBrush(pattern);
+    DeleteXlate(xlate);
+  }
+}
+
+// A pool that fails at each allocation in turn: the call answers FALSE with 8 and writes
+// no half of a command; once the pool gives, the same call prints whole.
+TEST_F(BrushSelectionTest, PoolFailureAtEachAllocation) {
+  FLOAT_LONG styles[2];
+  styles[0].e = 6;
+  styles[1].e = 2;
+  LINEATTRS styled = Geometric(4);
+  styled.cstyle = 2;
+  styled.pstyle = styles;
+  struct Case {
+    const char* name;
+    BYTE language;
+    short dpi;
+    SHORT color;
+    bool pattern, complexClip, stroke;
+  } cases[] = {
+      {"scaled mono pattern", kLanguagePcl5, 100, DMCOLOR_MONOCHROME, true, false, false},
+      {"scaled colour pattern", kLanguagePcl5, 600, DMCOLOR_COLOR, true, false, false},
+      {"PCL XL pattern", kLanguagePclXl, 600, DMCOLOR_MONOCHROME, true, false, false},
+      {"polygon under a complex clip", kLanguagePcl5, 600, DMCOLOR_MONOCHROME, false, true, false},
+      {"styled pen in PCL5", kLanguagePcl5, 600, DMCOLOR_MONOCHROME, false, false, true},
+      {"styled pen in PCL XL", kLanguagePclXl, 600, DMCOLOR_MONOCHROME, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Use({.resolution = c.dpi, .language = c.language});
+    Settings().pub.dmColor = c.color;
+    calls_.clear();
+    Begin();
+    TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
+    XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
+    BRUSHOBJ* brush = c.pattern ? CreatePatternBrush(Surface(), bits.so(), xlate) : Solid(0);
+    ASSERT_NE(Realized(brush), nullptr);
+    CLIPOBJ* clip = c.complexClip ? standin::engine::CreateClip(std::vector<RECTL>{{0, 0, 40, 40}, {50, 50, 90, 90}})
+                                  : nullptr;
+    int failures = 0;
+    for (int64_t k = 0;; ++k) {
+      ASSERT_LT(k, 50);
+      FailPoolAllocationAfter(k);
+      EngSetLastError(0);
+      BOOL ok = c.stroke ? Stroke(triangle_, brush, styled, clip) : Fill(triangle_, brush, clip);
+      ULONG error = EngGetLastError();
+      FailPoolAllocationAfter(-1);
+      if (ok) break;
+      EXPECT_EQ(error, ULONG(ERROR_NOT_ENOUGH_MEMORY)) << k;
+      ++failures;
+    }
+    EXPECT_GE(failures, 1);
+    End();
+    ExpectCleanJob();
+    // The pattern went once: with the call that the pool let through.
+    if (c.pattern) {
+      EXPECT_EQ(c.language == kLanguagePclXl ? graphics_.xlPatterns.size() : graphics_.pclPatterns.size(), 1u);
+    }
+    DeleteBrush(brush);
+    DeleteXlate(xlate);
+    if (clip) standin::engine::DeleteClip(clip);
+  }
+}
+
+}  // namespace
+}  // namespace zbtest
