@@ -107,7 +107,7 @@ LONG LineWidthInDots(const LINEATTRS* line, XFORMOBJ* xform) {
 }
 
 void WriteHpglDecimal(DriverPdev* p, LONG integer, LONG fraction) {
-  const char* format = fraction >= 10000 ? "%l.%l"
+  const char* format = fraction >= 10000  ? "%l.%l"
                        : fraction >= 1000 ? "%l.0%l"
                        : fraction >= 100  ? "%l.00%l"
                        : fraction >= 10   ? "%l.000%l"

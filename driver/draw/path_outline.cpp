@@ -185,8 +185,8 @@ BOOL SendPathOutline(DriverPdev* p, PATHOBJ* path, BOOL* drawn, const POINTL* of
         } else {
           if (open == Open::kPolyline) close();
           for (; i < n; i += 3) {
-            out.Format(open == Open::kBezier ? ",%d,%d,%d,%d,%d,%d" : "PDBZ%d,%d,%d,%d,%d,%d", d.X(pts[i]),
-                       d.Y(pts[i]), d.X(pts[i + 1]), d.Y(pts[i + 1]), d.X(pts[i + 2]), d.Y(pts[i + 2]));
+            out.Format(open == Open::kBezier ? ",%d,%d,%d,%d,%d,%d" : "PDBZ%d,%d,%d,%d,%d,%d", d.X(pts[i]), d.Y(pts[i]),
+                       d.X(pts[i + 1]), d.Y(pts[i + 1]), d.X(pts[i + 2]), d.Y(pts[i + 2]));
             open = Open::kBezier;
           }
           px = d.X(pts[n - 1]);

@@ -42,7 +42,7 @@ class BrushRealizationTest : public DrawingTest {
   Cell Dither(ULONG rgb) {
     Cell cell{};
     ULONG answer = host_.Fn<PFN_DrvDitherColor>(INDEX_DrvDitherColor)(dc_->Pdev(), DM_DEFAULT, rgb,
-                                                                        reinterpret_cast<ULONG*>(cell.data()));
+                                                                      reinterpret_cast<ULONG*>(cell.data()));
     EXPECT_EQ(answer, ULONG(DCR_DRIVER));
     return cell;
   }
@@ -177,9 +177,7 @@ TEST_F(BrushRealizationTest, ColourPatternOf24BitsIsCutAndConverted) {
 // pattern's own order, and the record is exactly as large as its rows and table.
 TEST_F(BrushRealizationTest, BottomUpPatternsAreCutWithinTheRecord) {
   Make([](DriverDevmode& d) { d.pub.dmColor = DMCOLOR_COLOR; });
-  const struct {
-    ULONG format, bits;
-  } cases[] = {{BMF_1BPP, 1}, {BMF_4BPP, 4}, {BMF_8BPP, 8}};
+  const struct { ULONG format, bits; } cases[] = {{BMF_1BPP, 1}, {BMF_4BPP, 4}, {BMF_8BPP, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
     ULONG values = 1u << c.bits;
@@ -206,7 +204,7 @@ TEST_F(BrushRealizationTest, BottomUpPatternsAreCutWithinTheRecord) {
     for (LONG y = 0; y < 16; ++y)
       for (LONG x = 0; x < 16; ++x) {
         const BYTE* row = PatternRow(b, y);
-        ULONG v = c.bits == 1 ? row[x / 8] >> (7 - x % 8) & 1
+        ULONG v = c.bits == 1   ? row[x / 8] >> (7 - x % 8) & 1
                   : c.bits == 4 ? ((x & 1) ? row[x / 2] & 15 : row[x / 2] >> 4)
                                 : row[x];
         ASSERT_EQ(v, value(x, y)) << x << "," << y;
@@ -243,7 +241,8 @@ TEST_F(BrushRealizationTest, UnknownPatternFormatIsRefused) {
   const struct {
     BYTE language;
     SHORT color;
-  } roads[] = {{kLanguagePcl5, DMCOLOR_MONOCHROME}, {kLanguagePcl5, DMCOLOR_COLOR}, {kLanguagePclXl, DMCOLOR_MONOCHROME}};
+  } roads[] = {
+      {kLanguagePcl5, DMCOLOR_MONOCHROME}, {kLanguagePcl5, DMCOLOR_COLOR}, {kLanguagePclXl, DMCOLOR_MONOCHROME}};
   BYTE bits[64] = {};
   for (const auto& road : roads) {
     SCOPED_TRACE(int(road.language));
@@ -259,8 +258,8 @@ TEST_F(BrushRealizationTest, UnknownPatternFormatIsRefused) {
     pattern.iType = STYPE_BITMAP;
     BRUSHOBJ* brush = standin::engine::CreateSolidBrush(nullptr, 0);
     EngSetLastError(0);
-    EXPECT_FALSE(host_.Fn<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush)(brush, Surface(), &pattern, nullptr, nullptr,
-                                                                       HS_DDI_MAX));
+    EXPECT_FALSE(
+        host_.Fn<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush)(brush, Surface(), &pattern, nullptr, nullptr, HS_DDI_MAX));
     EXPECT_EQ(EngGetLastError(), ULONG(ERROR_INVALID_PARAMETER));
     DeleteBrush(brush);
   }

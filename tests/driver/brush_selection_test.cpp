@@ -11,12 +11,12 @@
 namespace zbtest {
 namespace {
 
-using ::testing::ElementsAre;
 using standin::engine::CreatePatternBrush;
 using standin::engine::CreateXlate;
 using standin::engine::DeleteBrush;
 using standin::engine::DeleteXlate;
 using standin::engine::FailPoolAllocationAfter;
+using ::testing::ElementsAre;
 
 class BrushSelectionTest : public DrawingTest {
  protected:
@@ -157,7 +157,10 @@ TEST_F(BrushSelectionTest, ColouredPatternDownloads) {
     ULONG format;
     LONG size;
     int expectedWidth, encoding;
-  } cases[] = {{BMF_1BPP, 8, 16, 1}, {BMF_1BPP, 12, 12, 1}, {BMF_4BPP, 10, 10, 8}, {BMF_8BPP, 10, 10, 8},
+  } cases[] = {{BMF_1BPP, 8, 16, 1},
+               {BMF_1BPP, 12, 12, 1},
+               {BMF_4BPP, 10, 10, 8},
+               {BMF_8BPP, 10, 10, 8},
                {BMF_24BPP, 10, 10, 8}};
   std::vector<std::unique_ptr<TestBitmap>> bitmaps;
   std::vector<BRUSHOBJ*> brushes;
@@ -191,7 +194,8 @@ TEST_F(BrushSelectionTest, ColouredPatternDownloads) {
     LONG factor = c.expectedWidth / c.size;
     for (int y = 0; y < p.height; ++y)
       for (int x = 0; x < p.width; ++x) {
-        int expected = c.format == BMF_24BPP ? (y * c.size + x) % 256 : int(ULONG(x / factor * 3 + y / factor) % values);
+        int expected =
+            c.format == BMF_24BPP ? (y * c.size + x) % 256 : int(ULONG(x / factor * 3 + y / factor) % values);
         ASSERT_EQ(p.Pixel(x, y), expected) << x << "," << y;
       }
   }
@@ -246,7 +250,8 @@ TEST_F(BrushSelectionTest, PclXlPatternRowsAcrossBlocks) {
     calls_.clear();
     Begin();
     auto pixel = [&](LONG x, LONG y) {
-      return c.format == BMF_8BPP ? ULONG(x * 7 + y * 3) & 0xFF : ULONG(x & 0xFF) | ULONG(y * 40 & 0xFF) << 8 | 0x80u << 16;
+      return c.format == BMF_8BPP ? ULONG(x * 7 + y * 3) & 0xFF
+                                  : ULONG(x & 0xFF) | ULONG(y * 40 & 0xFF) << 8 | 0x80u << 16;
     };
     TestBitmap bits(c.format, c.width, c.height, false, pixel);
     std::vector<ULONG> grays;
@@ -313,8 +318,8 @@ TEST_F(BrushSelectionTest, PoolFailureAtEachAllocation) {
     XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
     BRUSHOBJ* brush = c.pattern ? CreatePatternBrush(Surface(), bits.so(), xlate) : Solid(0);
     ASSERT_NE(Realized(brush), nullptr);
-    CLIPOBJ* clip = c.complexClip ? standin::engine::CreateClip(std::vector<RECTL>{{0, 0, 40, 40}, {50, 50, 90, 90}})
-                                  : nullptr;
+    CLIPOBJ* clip =
+        c.complexClip ? standin::engine::CreateClip(std::vector<RECTL>{{0, 0, 40, 40}, {50, 50, 90, 90}}) : nullptr;
     int failures = 0;
     for (int64_t k = 0;; ++k) {
       ASSERT_LT(k, 50);

@@ -9,7 +9,6 @@
 #include <driver/draw/vector_path.h>
 #include <driver/output/spool.h>
 #include <driver/pcl5/print_model.h>
-
 #include <gmock/gmock.h>
 
 #include <cstring>
@@ -94,8 +93,8 @@ TEST_F(BrushSelectionUnit, MonochromeGrayPattern) {
   memset(gray.cell, 0xAA, sizeof gray.cell);
   SelectPclMonoBrush(pdev_.get(), &gray, false);
   std::string cell(128, char(0x55));
-  EXPECT_EQ(Take(), "\x1B*v1O\x1B*c640G\x1B*c140W"s + std::string("\x14\x00\x01\x00\x00\x20\x00\x20\x02\x58\x02\x58", 12) +
-                        cell + "\x1B*v4T");
+  EXPECT_EQ(Take(), "\x1B*v1O\x1B*c640G\x1B*c140W"s +
+                        std::string("\x14\x00\x01\x00\x00\x20\x00\x20\x02\x58\x02\x58", 12) + cell + "\x1B*v4T");
   SelectPclMonoBrush(pdev_.get(), &gray, false);
   EXPECT_EQ(Take(), "");
   pdev_->pclPatternState.patternCache = 0;
@@ -146,7 +145,12 @@ TEST_F(BrushSelectionUnit, EncodedNumbers) {
     LONG value;
     std::vector<BYTE> bytes;
   } cases[] = {
-      {0, {191}}, {1, {193}}, {-1, {194}}, {31, {253}}, {32, {63, 192}}, {-32, {64, 192}},
+      {0, {191}},
+      {1, {193}},
+      {-1, {194}},
+      {31, {253}},
+      {32, {63, 192}},
+      {-32, {64, 192}},
       {32767, {125, 126, 206}},  // 65534
       {40000, {64, 93, 203}},    // 40000 as -25536: 51073
   };
@@ -163,7 +167,8 @@ TEST_F(BrushSelectionUnit, DecimalsAndUserLineTypes) {
   const struct {
     LONG integer, fraction;
     const char* text;
-  } decimals[] = {{0, 8467, "0.08467"}, {1, 12345, "1.12345"}, {2, 500, "2.00500"}, {3, 42, "3.00042"}, {4, 7, "4.00007"}};
+  } decimals[] = {
+      {0, 8467, "0.08467"}, {1, 12345, "1.12345"}, {2, 500, "2.00500"}, {3, 42, "3.00042"}, {4, 7, "4.00007"}};
   for (const auto& d : decimals) {
     WriteHpglDecimal(pdev_.get(), d.integer, d.fraction);
     EXPECT_EQ(Take(), d.text);

@@ -6,9 +6,8 @@
 
 #include "page_job.h"
 
-#include <support/job_graphics.h>
-
 #include <driver/draw/realized_brush.h>
+#include <support/job_graphics.h>
 
 #include <cstring>
 #include <functional>
@@ -110,11 +109,11 @@ class DrawingTest : public PageJobTest {
 
   // The line attributes go to the driver as the engine's record, which it must leave as
   // it found it.
-  BOOL Stroke(PATHOBJ* path, BRUSHOBJ* pen, const LINEATTRS& line, CLIPOBJ* clip = nullptr,
-              XFORMOBJ* xform = nullptr, MIX mix = kCopyPen) {
+  BOOL Stroke(PATHOBJ* path, BRUSHOBJ* pen, const LINEATTRS& line, CLIPOBJ* clip = nullptr, XFORMOBJ* xform = nullptr,
+              MIX mix = kCopyPen) {
     LINEATTRS engine = line;
-    BOOL ok = host_.Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(Surface(), path, clip, xform, pen, nullptr, &engine,
-                                                               mix);
+    BOOL ok =
+        host_.Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath)(Surface(), path, clip, xform, pen, nullptr, &engine, mix);
     EXPECT_EQ(memcmp(&engine, &line, sizeof line), 0) << "the driver changed the engine's line attributes";
     return ok;
   }
@@ -125,8 +124,8 @@ class DrawingTest : public PageJobTest {
   BOOL StrokeAndFill(PATHOBJ* path, BRUSHOBJ* pen, const LINEATTRS& line, BRUSHOBJ* brush, CLIPOBJ* clip = nullptr,
                      FLONG options = FP_ALTERNATEMODE, MIX mix = kCopyPen, XFORMOBJ* xform = nullptr) {
     LINEATTRS engine = line;
-    BOOL ok = host_.Fn<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)(Surface(), path, clip, xform, pen,
-                                                                             &engine, brush, nullptr, mix, options);
+    BOOL ok = host_.Fn<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath)(Surface(), path, clip, xform, pen, &engine,
+                                                                             brush, nullptr, mix, options);
     EXPECT_EQ(memcmp(&engine, &line, sizeof line), 0) << "the driver changed the engine's line attributes";
     return ok;
   }

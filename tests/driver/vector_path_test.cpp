@@ -10,7 +10,6 @@
 namespace zbtest {
 namespace {
 
-using ::testing::ElementsAre;
 using standin::engine::CreateClip;
 using standin::engine::CreatePath;
 using standin::engine::DeleteBrush;
@@ -21,6 +20,7 @@ using standin::engine::PathBezierTo;
 using standin::engine::PathCloseFigure;
 using standin::engine::PathLineTo;
 using standin::engine::PathMoveTo;
+using ::testing::ElementsAre;
 
 constexpr BYTE kSetClipReplace = 0x62, kSetClipToPage = 0x69, kPaintPath = 0x86;
 
@@ -59,8 +59,8 @@ TEST_F(VectorPathTest, ClosedRectangleInPcl5) {
   size_t call = Draw([&] { EXPECT_TRUE(Stroke(path, black, Cosmetic(), clip)); });
   End();
   ExpectCleanJob();
-  EXPECT_THAT(TextsOf(call), ElementsAre("%1B", "gl PW0.08467", "gl PE", "gl PM0", "gl PE", "gl PM2",
-                                         "gl IW50,600,500,60", "gl EP"));
+  EXPECT_THAT(TextsOf(call),
+              ElementsAre("%1B", "gl PW0.08467", "gl PE", "gl PM0", "gl PE", "gl PM2", "gl IW50,600,500,60", "gl EP"));
   std::vector<HpglPolygon> polygons = PolygonsOf(call);
   ASSERT_EQ(polygons.size(), 1u);
   EXPECT_EQ(polygons[0].figures, FiguresOfPath(path)) << Describe(polygons[0].figures);
@@ -79,8 +79,8 @@ TEST_F(VectorPathTest, OpenAndClosedFiguresOfOnePolygon) {
   size_t call = Draw([&] { EXPECT_TRUE(Stroke(path, black, Cosmetic())); });
   End();
   ExpectCleanJob();
-  EXPECT_THAT(TextsOf(call), ElementsAre("%1B", "gl PW0.08467", "gl PE", "gl PM0", "gl PE", "gl PU", "gl PM1",
-                                         "gl PE", "gl PM2", "gl EP"));
+  EXPECT_THAT(TextsOf(call), ElementsAre("%1B", "gl PW0.08467", "gl PE", "gl PM0", "gl PE", "gl PU", "gl PM1", "gl PE",
+                                         "gl PM2", "gl EP"));
   ASSERT_EQ(PolygonsOf(call).size(), 1u);
   EXPECT_EQ(PolygonsOf(call)[0].figures, FiguresOfPath(path)) << Describe(PolygonsOf(call)[0].figures);
   EngDeletePath(path);
@@ -256,8 +256,8 @@ TEST_F(VectorPathTest, PclXlSourcesOfTheThreeCalls) {
   ExpectCleanJob();
   EXPECT_THAT(TextsOf(fill), ElementsAre("7B 2C=240", "79 05=0", "63 09=128", "6E 46=1", "85", "6B 4C=10,10",
                                          "9B 4D=2 50=3 +8", "84", "86"));
-  EXPECT_THAT(TextsOf(stroke), ElementsAre("63 04=0", "79 09=0", "7A 4B=2", "85", "6B 4C=10,10", "9B 4D=2 50=3 +8",
-                                           "84", "86"));
+  EXPECT_THAT(TextsOf(stroke),
+              ElementsAre("63 04=0", "79 09=0", "7A 4B=2", "85", "6B 4C=10,10", "9B 4D=2 50=3 +8", "84", "86"));
   EXPECT_THAT(TextsOf(both), ElementsAre("63 09=128", "79 05=0", "85", "6B 4C=10,10", "9B 4D=2 50=3 +8", "84", "86"));
   EXPECT_EQ(PaintedPaths().size(), 3u);
   EngDeletePath(path);
@@ -404,9 +404,9 @@ TEST_F(VectorPathTest, PointsPastSixteenBitsWrapButTheJobReads) {
     size_t call = Draw([&] { EXPECT_TRUE(Fill(path, black)); });
     End();
     ExpectCleanJob();
-    std::vector<Figure> figures =
-        language == kLanguagePcl5 ? (PolygonsOf(call).empty() ? std::vector<Figure>{} : PolygonsOf(call)[0].figures)
-                                  : (PaintedPaths().empty() ? std::vector<Figure>{} : PaintedPaths()[0].figures);
+    std::vector<Figure> figures = language == kLanguagePcl5
+                                      ? (PolygonsOf(call).empty() ? std::vector<Figure>{} : PolygonsOf(call)[0].figures)
+                                      : (PaintedPaths().empty() ? std::vector<Figure>{} : PaintedPaths()[0].figures);
     ASSERT_EQ(figures.size(), 1u);
     EXPECT_EQ(figures[0].start, (Point{int16_t(40000), 100}));
     EngDeletePath(path);

@@ -144,8 +144,10 @@ class XlTracker {
         Points(op, op.op == 0x93);
         break;
       case 0x84:  // CloseSubPath
-        if (!inPath_ || path_.figures.empty()) errors_.push_back("CloseSubPath without a subpath");
-        else path_.figures.back().closed = true;
+        if (!inPath_ || path_.figures.empty())
+          errors_.push_back("CloseSubPath without a subpath");
+        else
+          path_.figures.back().closed = true;
         break;
       case 0xA1: {  // RectanglePath
         if (!inPath_) errors_.push_back("RectanglePath without NewPath");
@@ -379,7 +381,8 @@ JobGraphics DecodeGraphics(const DecodedJob& job) {
       case JobItem::Kind::kHpgl: pen.Command(item.hpgl, i); break;
       case JobItem::Kind::kXl: xl.Operation(item.xl); break;
       case JobItem::Kind::kPcl:
-        if (item.pcl.family == '*' && item.pcl.group == 'c' && item.pcl.terminator == 'G') patternId = item.pcl.Number();
+        if (item.pcl.family == '*' && item.pcl.group == 'c' && item.pcl.terminator == 'G')
+          patternId = item.pcl.Number();
         if (item.pcl.family == '*' && item.pcl.group == 'c' && item.pcl.terminator == 'W')
           PclPatternDownload(item.pcl, patternId, g);
         break;

@@ -68,8 +68,8 @@ struct PclPattern {
 
 // A PCL XL raster pattern with its attributes and its rows.
 struct XlPattern {
-  long id = 0, width = 0, height = 0, colorDepth = -1, colorMapping = -1, destinationWidth = 0,
-       destinationHeight = 0, persistence = -1;
+  long id = 0, width = 0, height = 0, colorDepth = -1, colorMapping = -1, destinationWidth = 0, destinationHeight = 0,
+       persistence = -1;
   int colorSpace = 0;  // of the last SetColorSpace before it
   size_t blocks = 0;
   std::vector<std::vector<BYTE>> rows;
