@@ -35,6 +35,9 @@ ZB_API int64_t PoolAllocationCount();
 // Printer writes: after `bytes` more bytes have been accepted, EngWritePrinter writes
 // nothing and fails. A negative value accepts everything.
 ZB_API void LimitPrinterWrites(int64_t bytes);
+// While on, EngWritePrinter takes every write of any handle and keeps nothing: a printer
+// of infinite speed for the benchmarks of the driver's output.
+ZB_API void UseNullPrinter(bool on);
 
 // A device handle as the engine gives it to a driver: it names the driver file.
 ZB_API HDEV CreateDeviceHandle(const std::u16string& driverWindowsPath);
