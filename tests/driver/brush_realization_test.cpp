@@ -236,6 +236,21 @@ TEST_F(BrushRealizationTest, ShortAndTablelessTranslations) {
   DeleteXlate(tableless);
 }
 
+// In the monochrome cell too: indices past the table are black.
+TEST_F(BrushRealizationTest, ShortTranslationInTheMonochromeCell) {
+  Make([](DriverDevmode&) {});
+  TestBitmap pattern(BMF_8BPP, 4, 4, true, [](LONG x, LONG) { return ULONG(x * 60); });
+  XLATEOBJ* shortTable = CreateXlate({0xFFFFFF, 0xFFFFFF});
+  BRUSHOBJ* brush = CreatePatternBrush(Surface(), pattern.so(), shortTable);
+  const RealizedBrush* b = Realized(brush);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->width, 4);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(CellWhite(b->cell, x, y), x % 4 == 0) << x << "," << y;
+  DeleteBrush(brush);
+  DeleteXlate(shortTable);
+}
+
 // A pattern format the engine does not have is refused with 87 on every road.
 TEST_F(BrushRealizationTest, UnknownPatternFormatIsRefused) {
   const struct {

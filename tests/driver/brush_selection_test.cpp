@@ -347,3 +347,137 @@ TEST_F(BrushSelectionTest, PoolFailureAtEachAllocation) {
 
 }  // namespace
 }  // namespace zbtest
+
+namespace zbtest {
+namespace {
+
+// A colour PCL XL job: a pattern pen replaces a solid one, so the solid colour after it
+// is written again.
+TEST_F(BrushSelectionTest, PclXlSolidPenAfterAPatternPen) {
+  Use({.language = kLanguagePclXl});
+  Settings().pub.dmColor = DMCOLOR_COLOR;
+  Begin();
+  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
+  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
+  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  BRUSHOBJ* red = Solid(0x0000FF);
+  size_t first = Draw([&] { EXPECT_TRUE(Stroke(triangle_, red, Cosmetic())); });
+  Draw([&] { EXPECT_TRUE(Stroke(triangle_, pattern, Cosmetic())); });
+  size_t again = Draw([&] { EXPECT_TRUE(Stroke(triangle_, red, Cosmetic())); });
+  End();
+  ExpectCleanJob();
+  for (size_t call : {first, again}) {
+    std::vector<std::string> t = TextsOf(call);
+    EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.rfind("79 0B=", 0) == 0; }), 1)
+        << testing::PrintToString(t);
+  }
+  DeleteBrush(pattern);
+  DeleteBrush(red);
+  DeleteXlate(xlate);
+}
+
+// A monochrome PCL XL job: after a pattern brought its palette in, a gray is a level
+// again, not an index into the palette.
+TEST_F(BrushSelectionTest, PclXlGrayAfterAPatternPalette) {
+  Use({.language = kLanguagePclXl});
+  Begin();
+  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
+  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
+  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  BRUSHOBJ* gray = Solid(0x808080);
+  Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
+  size_t call = Draw([&] { EXPECT_TRUE(Fill(triangle_, gray)); });
+  End();
+  ExpectCleanJob();
+  std::vector<std::string> t = TextsOf(call);
+  auto level = std::find(t.begin(), t.end(), "63 09=128");
+  ASSERT_NE(level, t.end()) << testing::PrintToString(t);
+  ASSERT_NE(level, t.begin());
+  EXPECT_EQ(*(level - 1), "6A 03=1");
+  DeleteBrush(pattern);
+  DeleteBrush(gray);
+  DeleteXlate(xlate);
+}
+
+// The destination size of a PCL XL hatch: its table at 300, 600 and 1200 dpi, and drawn at
+// 150 dpi at any other resolution.
+TEST_F(BrushSelectionTest, PclXlHatchDestinationSize) {
+  const struct {
+    short dpi;
+    long size;
+  } cases[] = {{300, 16}, {600, 32}, {1200, 32}, {400, 21}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    Use({.resolution = c.dpi, .language = kLanguagePclXl});
+    calls_.clear();
+    Begin();
+    BRUSHOBJ* hatch = Hatch(HS_CROSS);
+    Draw([&] { EXPECT_TRUE(Fill(triangle_, hatch)); });
+    End();
+    ExpectCleanJob();
+    ASSERT_EQ(graphics_.xlPatterns.size(), 1u);
+    EXPECT_EQ(graphics_.xlPatterns[0].destinationWidth, c.size);
+    EXPECT_EQ(graphics_.xlPatterns[0].destinationHeight, c.size);
+    EXPECT_EQ(graphics_.xlPatterns[0].width, 8);
+    DeleteBrush(hatch);
+  }
+}
+
+// A PCL XL pattern wider than its 16-bit width field is cut to 65,535 pixels; its rows
+// still agree with its header.
+TEST_F(BrushSelectionTest, PclXlPatternWiderThanSixteenBits) {
+  Use({.language = kLanguagePclXl});
+  Begin();
+  TestBitmap bits(BMF_1BPP, 70000, 2, true, [](LONG x, LONG) { return ULONG(x % 3 == 0); });
+  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
+  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
+  End();
+  ExpectCleanJob();
+  ASSERT_EQ(graphics_.xlPatterns.size(), 1u);
+  const XlPattern& p = graphics_.xlPatterns[0];
+  EXPECT_EQ(p.width, 65535);
+  ASSERT_EQ(p.rows.size(), 2u);
+  EXPECT_EQ(p.rows[1][65532 / 8] >> (7 - 65532 % 8) & 1, 65532 % 3 == 0 ? 1 : 0);
+  DeleteBrush(pattern);
+  DeleteXlate(xlate);
+}
+
+// A brush the engine could not realize is no brush: the polygon is written, not filled.
+TEST_F(BrushSelectionTest, BrushWithoutARealizationIsNoBrush) {
+  Begin();
+  BRUSHOBJ* hatch = Hatch(HS_CROSS);
+  FailPoolAllocationAfter(0);
+  size_t call = Draw([&] { EXPECT_TRUE(Fill(triangle_, hatch)); });
+  FailPoolAllocationAfter(-1);
+  End();
+  ExpectCleanJob();
+  std::vector<std::string> t = TextsOf(call);
+  EXPECT_EQ(std::find(t.begin(), t.end(), "gl FP"), t.end()) << testing::PrintToString(t);
+  EXPECT_EQ(PolygonsOf(call).size(), 1u);
+  DeleteBrush(hatch);
+}
+
+// Colour 8 x 8 patterns at a resolution without its own factor are scaled by a whole
+// one, so the download's header agrees with its rows.
+TEST_F(BrushSelectionTest, ScaledPatternAtAnyResolutionIsWhole) {
+  Use({.resolution = 1000});
+  Settings().pub.dmColor = DMCOLOR_COLOR;
+  Begin();
+  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
+  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
+  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
+  End();
+  ExpectCleanJob();
+  ASSERT_EQ(graphics_.pclPatterns.size(), 1u);
+  const PclPattern& p = graphics_.pclPatterns[0];
+  EXPECT_EQ(p.width, 24);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) ASSERT_EQ(p.Pixel(x, y), int(Checker(x / 3, y / 3))) << x << "," << y;
+  DeleteBrush(pattern);
+  DeleteXlate(xlate);
+}
+
+}  // namespace
+}  // namespace zbtest

@@ -78,6 +78,20 @@ TEST_F(BrushSelectionUnit, MonochromeTextWhiteThenBlack) {
   EXPECT_EQ(Take(), "");
 }
 
+// A downloaded pattern is the current pattern: black afterwards selects solid black again.
+TEST_F(BrushSelectionUnit, MonochromePatternThenBlack) {
+  RealizedBrush pattern{}, black = Solid(0);
+  pattern.kind = kBrushPattern;
+  pattern.brushCode = 256;
+  pattern.width = pattern.height = 32;
+  SelectPclMonoBrush(pdev_.get(), &pattern, false);
+  std::string out = Take();
+  EXPECT_EQ(out.substr(0, 7), "\x1B*c768G");
+  EXPECT_EQ(out.substr(out.size() - 5), "\x1B*v4T");
+  SelectPclMonoBrush(pdev_.get(), &black, false);
+  EXPECT_EQ(Take(), "\x1B*v0T");
+}
+
 TEST_F(BrushSelectionUnit, MonochromeCrossHatches) {
   RealizedBrush horizontal = HatchBrush(HS_HORIZONTAL), diagonalCross = HatchBrush(HS_DIAGCROSS);
   SelectPclMonoBrush(pdev_.get(), &horizontal, false);

@@ -416,3 +416,39 @@ TEST_F(VectorPathTest, PointsPastSixteenBitsWrapButTheJobReads) {
 
 }  // namespace
 }  // namespace zbtest
+
+namespace zbtest {
+namespace {
+
+// The application's pen sizes everything: a style array longer than PCL XL's arrays and
+// a width past the pen width's 16 bits are written within their fields.
+TEST_F(VectorPathTest, PclXlLongStyleArrayAndWideWidth) {
+  UseXl();
+  Begin();
+  PATHOBJ* path = Polyline({{10, 10}, {200, 10}});
+  BRUSHOBJ* black = Solid(0);
+  std::vector<FLOAT_LONG> styles(70000);
+  for (size_t i = 0; i < styles.size(); ++i) styles[i].l = LONG(1 + i % 5);
+  LINEATTRS dashed = Cosmetic(1);
+  dashed.fl = LA_STYLED;
+  dashed.cstyle = ULONG(styles.size());
+  dashed.pstyle = styles.data();
+  size_t styled = Draw([&] { EXPECT_TRUE(Stroke(path, black, dashed)); });
+  size_t wide = Draw([&] { EXPECT_TRUE(Stroke(path, black, Geometric(1e6f))); });
+  End();
+  ExpectCleanJob();
+  const XlOperation* dash = nullptr;
+  for (const JobItem* item : ItemsOf(styled))
+    if (item->kind == Kind::kXl && item->xl.op == 0x70) dash = &item->xl;
+  ASSERT_NE(dash, nullptr);
+  const XlAttribute* entries = dash->Find(0x4A);
+  ASSERT_NE(entries, nullptr);
+  ASSERT_EQ(entries->value.numbers.size(), 65535u);
+  EXPECT_EQ(entries->value.numbers[6], 2 * 12);  // the second entry, in 1/50 inch at 600 dpi
+  EXPECT_THAT(Starting(wide, "7A"), ElementsAre("7A 4B=65535"));
+  EngDeletePath(path);
+  DeleteBrush(black);
+}
+
+}  // namespace
+}  // namespace zbtest
