@@ -11,12 +11,13 @@
 namespace zbtest {
 namespace {
 
-using standin::engine::CreatePatternBrush;
 using standin::engine::CreateXlate;
 using standin::engine::DeleteBrush;
-using standin::engine::DeleteXlate;
 using standin::engine::FailPoolAllocationAfter;
 using ::testing::ElementsAre;
+
+// A checkerboard of 2 x 2 squares of a one-bit pattern, index 1 where (x / 2 + y / 2) is odd.
+ULONG Checker(LONG x, LONG y) { return (x / 2 + y / 2) & 1; }
 
 class BrushSelectionTest : public DrawingTest {
  protected:
@@ -51,19 +52,20 @@ class BrushSelectionTest : public DrawingTest {
       out.push_back(graphics_.pclPatterns[i]);
     return out;
   }
+  // The checkerboard of a one-bit 8 x 8 pattern: index 0 white, 1 black.
+  std::unique_ptr<TestPatternBrush> Checkerboard() {
+    return std::make_unique<TestPatternBrush>(Surface(), BMF_1BPP, 8, 8, true, Checker,
+                                              CreateXlate({0xFFFFFF, 0x000000}));
+  }
   PATHOBJ* triangle_ = nullptr;
 };
 
-// A checkerboard of 2 x 2 squares of a one-bit pattern, index 1 where (x / 2 + y / 2) is odd.
-ULONG Checker(LONG x, LONG y) { return (x / 2 + y / 2) & 1; }
-
 TEST_F(BrushSelectionTest, MonochromeFillTypesAndTheirCache) {
   Begin();
-  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
-  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
+  auto checkerboard = Checkerboard();
   BRUSHOBJ* gray = Solid(0x808080);
   BRUSHOBJ* white = Solid(0xFFFFFF);
-  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  BRUSHOBJ* pattern = checkerboard->get();
   BRUSHOBJ* hatch = Hatch(HS_DIAGCROSS);
   size_t gray1 = Draw([&] { EXPECT_TRUE(Fill(triangle_, gray)); });
   size_t gray2 = Draw([&] { EXPECT_TRUE(Fill(triangle_, gray)); });
@@ -100,8 +102,7 @@ TEST_F(BrushSelectionTest, MonochromeFillTypesAndTheirCache) {
   }
   EXPECT_TRUE(Has(hatched, "gl FT21,6"));
   EXPECT_TRUE(Has(whiteFill, "gl FT10,0"));
-  for (BRUSHOBJ* b : {gray, white, pattern, hatch}) DeleteBrush(b);
-  DeleteXlate(xlate);
+  for (BRUSHOBJ* b : {gray, white, hatch}) DeleteBrush(b);
 }
 
 // Below 150 dpi an 8 x 8 pattern stays 8 x 8 (every pixel a whole device pixel) and goes
@@ -109,9 +110,8 @@ TEST_F(BrushSelectionTest, MonochromeFillTypesAndTheirCache) {
 TEST_F(BrushSelectionTest, EightByEightPatternBelow150Dpi) {
   Use({.resolution = 100});
   Begin();
-  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
-  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
-  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  auto checkerboard = Checkerboard();
+  BRUSHOBJ* pattern = checkerboard->get();
   size_t call = Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
   End();
   ExpectCleanJob();
@@ -122,8 +122,6 @@ TEST_F(BrushSelectionTest, EightByEightPatternBelow150Dpi) {
   EXPECT_EQ(patterns[0].width, 8);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) EXPECT_EQ(patterns[0].Pixel(x, y), int(Checker(x, y)));
-  DeleteBrush(pattern);
-  DeleteXlate(xlate);
 }
 
 TEST_F(BrushSelectionTest, ColouredHatchesOpaqueAndTransparent) {
@@ -162,21 +160,20 @@ TEST_F(BrushSelectionTest, ColouredPatternDownloads) {
                {BMF_4BPP, 10, 10, 8},
                {BMF_8BPP, 10, 10, 8},
                {BMF_24BPP, 10, 10, 8}};
-  std::vector<std::unique_ptr<TestBitmap>> bitmaps;
-  std::vector<BRUSHOBJ*> brushes;
-  std::vector<XLATEOBJ*> xlates;
+  std::vector<std::unique_ptr<TestPatternBrush>> brushes;
   for (const auto& c : cases) {
     ULONG values = c.format == BMF_1BPP ? 2 : c.format == BMF_4BPP ? 16 : 256;
-    bitmaps.push_back(std::make_unique<TestBitmap>(c.format, c.size, c.size, false, [&](LONG x, LONG y) {
-      return c.format == BMF_24BPP ? ULONG(x * 20) << 16 | ULONG(y * 20) : ULONG(x * 3 + y) % values;
-    }));
     std::vector<ULONG> colors;
     for (ULONG i = 0; i < values; ++i) colors.push_back(i * 0x000101u);
-    xlates.push_back(c.format == BMF_24BPP ? standin::engine::CreateDirectXlate(PAL_BGR) : CreateXlate(colors));
-    brushes.push_back(CreatePatternBrush(Surface(), bitmaps.back()->so(), xlates.back()));
+    brushes.push_back(std::make_unique<TestPatternBrush>(
+        Surface(), c.format, c.size, c.size, false,
+        [&](LONG x, LONG y) {
+          return c.format == BMF_24BPP ? ULONG(x * 20) << 16 | ULONG(y * 20) : ULONG(x * 3 + y) % values;
+        },
+        c.format == BMF_24BPP ? standin::engine::CreateDirectXlate(PAL_BGR) : CreateXlate(colors)));
   }
   std::vector<size_t> calls;
-  for (BRUSHOBJ* b : brushes) calls.push_back(Draw([&] { EXPECT_TRUE(Fill(triangle_, b)); }));
+  for (auto& b : brushes) calls.push_back(Draw([&] { EXPECT_TRUE(Fill(triangle_, b->get())); }));
   End();
   ExpectCleanJob();
   for (size_t k = 0; k < std::size(cases); ++k) {
@@ -199,17 +196,14 @@ TEST_F(BrushSelectionTest, ColouredPatternDownloads) {
         ASSERT_EQ(p.Pixel(x, y), expected) << x << "," << y;
       }
   }
-  for (BRUSHOBJ* b : brushes) DeleteBrush(b);
-  for (XLATEOBJ* x : xlates) DeleteXlate(x);
 }
 
 // A mono PCL XL job defines a pattern pen like a fill, under pattern 257.
 TEST_F(BrushSelectionTest, PclXlPatternPen) {
   Use({.language = kLanguagePclXl});
   Begin();
-  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
-  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
-  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  auto checkerboard = Checkerboard();
+  BRUSHOBJ* pattern = checkerboard->get();
   size_t call = Draw([&] { EXPECT_TRUE(Stroke(triangle_, pattern, Cosmetic())); });
   End();
   ExpectCleanJob();
@@ -227,8 +221,6 @@ TEST_F(BrushSelectionTest, PclXlPatternPen) {
     for (int x = 0; x < 8; ++x) row = BYTE(row | Checker(x, y) << (7 - x));
     EXPECT_EQ(p.rows[y][0], row);
   }
-  DeleteBrush(pattern);
-  DeleteXlate(xlate);
 }
 
 // PCL XL patterns have no size limit: their rows come back whole from blocks that each
@@ -253,12 +245,11 @@ TEST_F(BrushSelectionTest, PclXlPatternRowsAcrossBlocks) {
       return c.format == BMF_8BPP ? ULONG(x * 7 + y * 3) & 0xFF
                                   : ULONG(x & 0xFF) | ULONG(y * 40 & 0xFF) << 8 | 0x80u << 16;
     };
-    TestBitmap bits(c.format, c.width, c.height, false, pixel);
     std::vector<ULONG> grays;
     for (ULONG i = 0; i < 256; ++i) grays.push_back(i * 0x010101u);
-    XLATEOBJ* xlate = c.format == BMF_8BPP ? CreateXlate(grays) : standin::engine::CreateDirectXlate(PAL_BGR);
-    BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
-    Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
+    TestPatternBrush pattern(Surface(), c.format, c.width, c.height, false, pixel,
+                             c.format == BMF_8BPP ? CreateXlate(grays) : standin::engine::CreateDirectXlate(PAL_BGR));
+    Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern.get())); });
     End();
     ExpectCleanJob();
     ASSERT_EQ(graphics_.xlPatterns.size(), 1u);
@@ -280,8 +271,6 @@ TEST_F(BrushSelectionTest, PclXlPatternRowsAcrossBlocks) {
           ASSERT_EQ(p.rows[y][x], BYTE((5 * r + 9 * g + 2 * b) / 16)) << x << "," << y;
         }
       }
-    DeleteBrush(pattern);
-    DeleteXlate(xlate);
   }
 }
 
@@ -314,9 +303,9 @@ TEST_F(BrushSelectionTest, PoolFailureAtEachAllocation) {
     Settings().pub.dmColor = c.color;
     calls_.clear();
     Begin();
-    TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
-    XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
-    BRUSHOBJ* brush = c.pattern ? CreatePatternBrush(Surface(), bits.so(), xlate) : Solid(0);
+    auto checkerboard = Checkerboard();
+    BRUSHOBJ* solid = Solid(0);
+    BRUSHOBJ* brush = c.pattern ? checkerboard->get() : solid;
     ASSERT_NE(Realized(brush), nullptr);
     CLIPOBJ* clip =
         c.complexClip ? standin::engine::CreateClip(std::vector<RECTL>{{0, 0, 40, 40}, {50, 50, 90, 90}}) : nullptr;
@@ -339,8 +328,7 @@ TEST_F(BrushSelectionTest, PoolFailureAtEachAllocation) {
     if (c.pattern) {
       EXPECT_EQ(c.language == kLanguagePclXl ? graphics_.xlPatterns.size() : graphics_.pclPatterns.size(), 1u);
     }
-    DeleteBrush(brush);
-    DeleteXlate(xlate);
+    DeleteBrush(solid);
     if (clip) standin::engine::DeleteClip(clip);
   }
 }
@@ -357,9 +345,8 @@ TEST_F(BrushSelectionTest, PclXlSolidPenAfterAPatternPen) {
   Use({.language = kLanguagePclXl});
   Settings().pub.dmColor = DMCOLOR_COLOR;
   Begin();
-  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
-  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
-  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  auto checkerboard = Checkerboard();
+  BRUSHOBJ* pattern = checkerboard->get();
   BRUSHOBJ* red = Solid(0x0000FF);
   size_t first = Draw([&] { EXPECT_TRUE(Stroke(triangle_, red, Cosmetic())); });
   Draw([&] { EXPECT_TRUE(Stroke(triangle_, pattern, Cosmetic())); });
@@ -371,9 +358,7 @@ TEST_F(BrushSelectionTest, PclXlSolidPenAfterAPatternPen) {
     EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.rfind("79 0B=", 0) == 0; }), 1)
         << testing::PrintToString(t);
   }
-  DeleteBrush(pattern);
   DeleteBrush(red);
-  DeleteXlate(xlate);
 }
 
 // A monochrome PCL XL job: after a pattern brought its palette in, a gray is a level
@@ -381,9 +366,8 @@ TEST_F(BrushSelectionTest, PclXlSolidPenAfterAPatternPen) {
 TEST_F(BrushSelectionTest, PclXlGrayAfterAPatternPalette) {
   Use({.language = kLanguagePclXl});
   Begin();
-  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
-  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
-  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  auto checkerboard = Checkerboard();
+  BRUSHOBJ* pattern = checkerboard->get();
   BRUSHOBJ* gray = Solid(0x808080);
   Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
   size_t call = Draw([&] { EXPECT_TRUE(Fill(triangle_, gray)); });
@@ -394,9 +378,7 @@ TEST_F(BrushSelectionTest, PclXlGrayAfterAPatternPalette) {
   ASSERT_NE(level, t.end()) << testing::PrintToString(t);
   ASSERT_NE(level, t.begin());
   EXPECT_EQ(*(level - 1), "6A 03=1");
-  DeleteBrush(pattern);
   DeleteBrush(gray);
-  DeleteXlate(xlate);
 }
 
 // The destination size of a PCL XL hatch: its table at 300, 600 and 1200 dpi, and drawn at
@@ -428,10 +410,9 @@ TEST_F(BrushSelectionTest, PclXlHatchDestinationSize) {
 TEST_F(BrushSelectionTest, PclXlPatternWiderThanSixteenBits) {
   Use({.language = kLanguagePclXl});
   Begin();
-  TestBitmap bits(BMF_1BPP, 70000, 2, true, [](LONG x, LONG) { return ULONG(x % 3 == 0); });
-  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
-  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
-  Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
+  TestPatternBrush pattern(Surface(), BMF_1BPP, 70000, 2, true, [](LONG x, LONG) { return ULONG(x % 3 == 0); },
+                           CreateXlate({0xFFFFFF, 0x000000}));
+  Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern.get())); });
   End();
   ExpectCleanJob();
   ASSERT_EQ(graphics_.xlPatterns.size(), 1u);
@@ -439,8 +420,6 @@ TEST_F(BrushSelectionTest, PclXlPatternWiderThanSixteenBits) {
   EXPECT_EQ(p.width, 65535);
   ASSERT_EQ(p.rows.size(), 2u);
   EXPECT_EQ(p.rows[1][65532 / 8] >> (7 - 65532 % 8) & 1, 65532 % 3 == 0 ? 1 : 0);
-  DeleteBrush(pattern);
-  DeleteXlate(xlate);
 }
 
 // A brush the engine could not realize is no brush: the polygon is written, not filled.
@@ -464,9 +443,8 @@ TEST_F(BrushSelectionTest, ScaledPatternAtAnyResolutionIsWhole) {
   Use({.resolution = 1000});
   Settings().pub.dmColor = DMCOLOR_COLOR;
   Begin();
-  TestBitmap bits(BMF_1BPP, 8, 8, true, Checker);
-  XLATEOBJ* xlate = CreateXlate({0xFFFFFF, 0x000000});
-  BRUSHOBJ* pattern = CreatePatternBrush(Surface(), bits.so(), xlate);
+  auto checkerboard = Checkerboard();
+  BRUSHOBJ* pattern = checkerboard->get();
   Draw([&] { EXPECT_TRUE(Fill(triangle_, pattern)); });
   End();
   ExpectCleanJob();
@@ -475,8 +453,6 @@ TEST_F(BrushSelectionTest, ScaledPatternAtAnyResolutionIsWhole) {
   EXPECT_EQ(p.width, 24);
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 24; ++x) ASSERT_EQ(p.Pixel(x, y), int(Checker(x / 3, y / 3))) << x << "," << y;
-  DeleteBrush(pattern);
-  DeleteXlate(xlate);
 }
 
 }  // namespace

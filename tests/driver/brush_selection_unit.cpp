@@ -19,11 +19,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr struct {
-  WORD count, entrySize;
-} kGroups[kPaletteSlotGroups] = {{6, 8}, {6, 256}, {1, 8}, {1, 8}, {1, 64}, {1, 1024},
-                                 {1, 0}, {1, 8},   {1, 8}, {1, 8}, {1, 0}};
-
 class BrushSelectionUnit : public BarePdevTest {
  protected:
   void SetUp() override {
@@ -31,15 +26,7 @@ class BrushSelectionUnit : public BarePdevTest {
     DriverPdev* p = pdev_.get();
     p->outputLanguage = kLanguagePcl5;
     p->hpglMode = kHpglInPcl;
-    store_.assign(kPaletteSlotStoreBlockSize, 0);
-    p->paletteSlotStore = store_.data();
-    BYTE* data = store_.data();
-    WORD slot = 0;
-    for (int i = 0; i < kPaletteSlotGroups; ++i) {
-      p->paletteSlotGroups[i] = PaletteSlotGroup{data, kGroups[i].count, kGroups[i].entrySize, slot, 0};
-      data += kGroups[i].count * kGroups[i].entrySize;
-      slot = WORD(slot + kGroups[i].count);
-    }
+    GivePaletteSlots(p, store_);
   }
   std::string Take() {
     FlushSpool(pdev_.get());

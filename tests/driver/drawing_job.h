@@ -204,4 +204,27 @@ class TestBitmap {
   SURFOBJ* so_ = nullptr;
 };
 
+// A pattern brush of a bitmap the test fills, with the colour translation it takes over;
+// the three are freed with the holder.
+class TestPatternBrush {
+ public:
+  TestPatternBrush(SURFOBJ* target, ULONG format, LONG width, LONG height, bool topDown,
+                   const std::function<ULONG(LONG, LONG)>& pixel, XLATEOBJ* xlate)
+      : bits_(format, width, height, topDown, pixel), xlate_(xlate) {
+    brush_ = standin::engine::CreatePatternBrush(target, bits_.so(), xlate_);
+  }
+  ~TestPatternBrush() {
+    standin::engine::DeleteBrush(brush_);
+    standin::engine::DeleteXlate(xlate_);
+  }
+  TestPatternBrush(const TestPatternBrush&) = delete;
+  TestPatternBrush& operator=(const TestPatternBrush&) = delete;
+  BRUSHOBJ* get() const { return brush_; }
+
+ private:
+  TestBitmap bits_;
+  XLATEOBJ* xlate_;
+  BRUSHOBJ* brush_ = nullptr;
+};
+
 }  // namespace zbtest
