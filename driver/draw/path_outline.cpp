@@ -68,6 +68,17 @@ struct Dots {
 
 enum class Open { kNone, kPolyline, kBezier };
 
+// "PE=" (pen up: "PE=<") and the encoded point.
+void WritePeAbsolute(Out& out, LONG x, LONG y, bool penUp) {
+  out.Text(penUp ? "PE=<" : "PE=");
+  out.Point(x, y);
+}
+
+// The encoded difference of the point from the previous one, without a prefix.
+void WritePeRelative(Out& out, LONG x, LONG y, LONG previousX, LONG previousY) {
+  out.Point(x - previousX, y - previousY);
+}
+
 // PCL XL LinePath or BezierPath of points, as sint16 pairs in embedded data.
 void XlPoints(DriverPdev* p, BYTE op, const POINTFIX* pts, ULONG n, const Dots& d) {
   while (n) {
@@ -97,17 +108,6 @@ int EncodePeNumber(LONG value, BYTE* out) {
   return n;
 }
 
-void WritePeAbsolute(DriverPdev* p, LONG x, LONG y, bool penUp) {
-  Out out(p);
-  out.Text(penUp ? "PE=<" : "PE=");
-  out.Point(x, y);
-}
-
-void WritePeRelative(DriverPdev* p, LONG x, LONG y, LONG px, LONG py) {
-  Out out(p);
-  out.Point(x - px, y - py);
-}
-
 BOOL SendPathOutline(DriverPdev* p, PATHOBJ* path, BOOL* drawn, const POINTL* offset) {
   if (drawn) *drawn = FALSE;
   if (!path) {
@@ -127,6 +127,14 @@ BOOL SendPathOutline(DriverPdev* p, PATHOBJ* path, BOOL* drawn, const POINTL* of
     if (open != Open::kNone) out.Text(";");
     open = Open::kNone;
   };
+  // "PE=" (pen up "PE=<") and the point, which becomes the pen's position; the encoded
+  // polyline stays open.
+  auto absolute = [&](const POINTFIX& pt, bool penUp) {
+    px = d.X(pt);
+    py = d.Y(pt);
+    WritePeAbsolute(out, px, py, penUp);
+    open = Open::kPolyline;
+  };
   while (more) {
     PATHDATA data{};
     more = PATHOBJ_bEnum(path, &data) != FALSE;
@@ -135,11 +143,8 @@ BOOL SendPathOutline(DriverPdev* p, PATHOBJ* path, BOOL* drawn, const POINTL* of
     if (!xl && prologue) {
       prologue = false;
       if (n > 0) {
-        px = d.X(pts[0]);
-        py = d.Y(pts[0]);
-        out.Text("PE=<");
-        out.Point(px, py);
-        out.Text(";");
+        absolute(pts[0], true);
+        close();
         i = 1;
       }
       out.Text("PM0");
@@ -160,12 +165,7 @@ BOOL SendPathOutline(DriverPdev* p, PATHOBJ* path, BOOL* drawn, const POINTL* of
       } else if (i < n) {
         close();
         out.Text("PM1");
-        px = d.X(pts[i]);
-        py = d.Y(pts[i]);
-        out.Text("PE=<");
-        out.Point(px, py);
-        open = Open::kPolyline;
-        ++i;
+        absolute(pts[i++], true);
       }
     }
     ULONG left = n - i;
@@ -200,16 +200,11 @@ BOOL SendPathOutline(DriverPdev* p, PATHOBJ* path, BOOL* drawn, const POINTL* of
       } else {
         if (open != Open::kPolyline) {
           close();
-          px = d.X(pts[i]);
-          py = d.Y(pts[i]);
-          out.Text("PE=");
-          out.Point(px, py);
-          open = Open::kPolyline;
-          ++i;
+          absolute(pts[i++], false);
         }
         for (; i < n; ++i) {
           LONG x = d.X(pts[i]), y = d.Y(pts[i]);
-          out.Point(x - px, y - py);
+          WritePeRelative(out, x, y, px, py);
           px = x;
           py = y;
         }

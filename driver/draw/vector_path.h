@@ -12,10 +12,6 @@
 // (HP-GL/2 then closes its polygon).
 BOOL SendPathOutline(DriverPdev* pdev, PATHOBJ* path, BOOL* drawn, const POINTL* offset);
 
-// "PE=" (pen up: "PE=<") and the encoded point.
-void WritePeAbsolute(DriverPdev* pdev, LONG x, LONG y, bool penUp);
-// The encoded difference of the point from the previous one, without a prefix.
-void WritePeRelative(DriverPdev* pdev, LONG x, LONG y, LONG previousX, LONG previousY);
 // The base-64 form of a value taken as a signed 16-bit number; returns its length (at
 // most 3 bytes).
 int EncodePeNumber(LONG value, BYTE* out);

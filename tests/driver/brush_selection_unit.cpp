@@ -160,8 +160,6 @@ TEST_F(BrushSelectionUnit, EncodedNumbers) {
     int n = EncodePeNumber(c.value, out);
     EXPECT_EQ(std::vector<BYTE>(out, out + n), c.bytes) << c.value;
   }
-  WritePeRelative(pdev_.get(), 11, 9, 10, 10);
-  EXPECT_EQ(Take(), "\xC1\xC2");
 }
 
 TEST_F(BrushSelectionUnit, DecimalsAndUserLineTypes) {
