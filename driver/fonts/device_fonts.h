@@ -43,3 +43,7 @@ void ResetDownloadedFonts(DriverPdev* pdev);
 void FreeQueuedText(DriverPdev* pdev);
 // Writes the queued text of the band just sent; 1 when nothing is left waiting.
 int ReplayQueuedText(DriverPdev* pdev);
+// Before the engine draws into the band over `rect` (band coordinates), every queued run
+// the drawing overlaps (and that lies not wholly inside `inner`, when given) is drawn into
+// the band first, so that the drawing covers it.
+void RasterizeOverlappedText(DriverPdev* pdev, const RECTL* rect, const RECTL* inner);

@@ -31,3 +31,6 @@ void FreeQueuedText(DriverPdev* pdev) {
 
 // No text is queued on these pages yet, so every band's queue is empty.
 int ReplayQueuedText(DriverPdev*) { return 1; }
+
+// Nor can any queued run lie under a drawing.
+void RasterizeOverlappedText(DriverPdev*, const RECTL*, const RECTL*) {}

@@ -182,7 +182,7 @@ void SetXlDefaultState(DriverPdev* p) {
   p->selectedFontHeight = 0;
   p->deferredFontHeight = 0;
   p->currentSymbolSet = 0;
-  ResetXlClip(p);
+  ResetXlClip(p, nullptr);
 }
 
 void ResetStateAfterOverlay(DriverPdev* p) {
@@ -190,7 +190,7 @@ void ResetStateAfterOverlay(DriverPdev* p) {
     bool rgb = !(p->modelW26[1] & 0x0010) && p->colorJob;
     WriteXlDefaults(p, true, rgb);
     ForgetTextState(p);
-    ResetXlClip(p);
+    ResetXlClip(p, nullptr);
     return;
   }
   if (p->colorJob) ClearPaletteSlots(p);

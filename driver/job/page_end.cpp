@@ -35,7 +35,7 @@ WORD BorderWidthOf(const DriverPdev* p) {
 
 void DrawXlFrameBorder(DriverPdev* p) {
   XlState& x = p->xlState;
-  ResetXlClip(p);
+  ResetXlClip(p, nullptr);
   XlOperator(p, xl::kSetPageDefaultCTM);
   if (x.xlBrushCache != kNoBrush) {
     XlAttrUByte(p, xl::kNullBrush, 0);

@@ -109,6 +109,8 @@ void WriteFormattedNumber(DriverPdev* p, const char* format, WORD value) {
   WriteSpool(p, text, ULONG(n));
 }
 
+ULONG SpoolRoom(const DriverPdev* p) { return p->spoolCount < kMaxSpoolOutput ? kMaxSpoolOutput - p->spoolCount : 0; }
+
 WORD FlushSpool(DriverPdev* p) { return WriteBuffer(p, p->spoolBuffer, p->spoolCount, kPrinterWritePiece); }
 
 void FlushDeferredSpool(DriverPdev* p) {

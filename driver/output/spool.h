@@ -27,6 +27,8 @@ void WriteSpoolFormat(DriverPdev* pdev, const char* format, ...);
 // FormatString with one unsigned 16-bit value into a 32-byte buffer, then WriteSpool.
 void WriteFormattedNumber(DriverPdev* pdev, const char* format, WORD value);
 
+// Bytes the primary buffer takes before a write must hand it to the spooler.
+ULONG SpoolRoom(const DriverPdev* pdev);
 // Writes the primary buffer; its count becomes 0. Returns the bytes handed over, 0 when a
 // printer write took nothing (and then output ends for the document).
 WORD FlushSpool(DriverPdev* pdev);

@@ -170,6 +170,10 @@ void LeaveHpgl2(DriverPdev* p, bool final) {
   }
 }
 
+BYTE Rop2ToRop3(int rop2) { return rop2 >= 1 && rop2 <= 16 ? kRop2ToRop3[rop2] : kRopCopyPen; }
+
+ROP4 MixToRop4(MIX mix) { return ROP4(Rop2ToRop3(int(mix & 0xFF))) | ROP4(Rop2ToRop3(int((mix >> 8) & 0xFF))) << 8; }
+
 void SetVectorRop(DriverPdev* p, bool isRop3, SHORT rop) {
   WORD value = WORD(rop);
   if (!isRop3) value = (rop >= 0 && rop <= 16) ? kRop2ToRop3[rop] : kRopCopyPen;

@@ -50,6 +50,13 @@ void LeaveHpgl2(DriverPdev* pdev, bool final);
 // Logical operation of vector output (PCL5 with HP-GL/2 or PCL XL); a binary raster
 // operation (isRop3 false, 0 to 16) is first turned into its ROP3.
 void SetVectorRop(DriverPdev* pdev, bool isRop3, SHORT rop);
+// The pattern-and-destination ROP3 of a binary raster operation (1 to 16; any other
+// value counts as copy-pen).
+BYTE Rop2ToRop3(int rop2);
+// The ROP4 of a mix: the ROP3 of its foreground operation (low byte) in the low byte and
+// that of its background operation in the high byte; 0xAA there marks a transparent
+// background.
+ROP4 MixToRop4(MIX mix);
 // PCL5 logical operation.
 void SetPclRop(DriverPdev* pdev, WORD rop3);
 // HP-GL/2 input window of a rectangle in device dots; null restores the default window.

@@ -210,17 +210,22 @@ void XlCachePalette(DriverPdev* p, BYTE colorSpace, ULONG n, const DWORD* entrie
 }
 
 void XlSetPalette(DriverPdev* p, XLATEOBJ* xlate, ULONG n) {
+  bool table = xlate && xlate->pulXlate;
+  XlSetPaletteEntries(p, table ? xlate->pulXlate : nullptr, table ? xlate->cEntries : 0, n);
+}
+
+void XlSetPaletteEntries(DriverPdev* p, const DWORD* given, ULONG have, ULONG n) {
   if (n == 0 || n > kMaxPaletteEntries) return;
   BYTE space = p->colorJob ? xl::kRgb : xl::kGray;
   const DWORD* entries = nullptr;
   DWORD* temporary = nullptr;
-  if (xlate && xlate->cEntries == n && xlate->pulXlate) {
-    entries = xlate->pulXlate;
+  if (given && have == n) {
+    entries = given;
   } else {
     temporary = static_cast<DWORD*>(DriverAlloc(n * sizeof(DWORD)));
     if (!temporary) return;
-    ULONG have = (xlate && xlate->pulXlate) ? xlate->cEntries : 0;
-    for (ULONG i = 0; i < n; ++i) temporary[i] = i < have ? xlate->pulXlate[i] : 0;
+    if (!given) have = 0;
+    for (ULONG i = 0; i < n; ++i) temporary[i] = i < have ? given[i] : 0;
     entries = temporary;
   }
   if (!XlPaletteMatchesCache(p, space, n, entries)) {

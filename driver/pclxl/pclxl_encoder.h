@@ -18,7 +18,9 @@ enum Attribute : BYTE {
   kPaletteDepth = 0x02,
   kColorSpace = 0x03,
   kNullBrush = 0x04,
+  kNullPen = 0x05,
   kPaletteData = 0x06,
+  kPatternSelectId = 0x08,
   kGrayLevel = 0x09,
   kRgbColor = 0x0B,
   kMediaSize = 0x25,
@@ -39,9 +41,24 @@ enum Attribute : BYTE {
   kLineCapStyle = 0x47,
   kLineJoinStyle = 0x48,
   kMiterLength = 0x49,
+  kLineDashStyle = 0x4A,
   kPenWidth = 0x4B,
+  kPoint = 0x4C,
+  kNumberOfPoints = 0x4D,
   kSolidLine = 0x4E,
+  kPointType = 0x50,
+  kClipRegion = 0x53,
   kClipMode = 0x54,
+  kColorDepth = 0x62,
+  kBlockHeight = 0x63,
+  kColorMapping = 0x64,
+  kCompressMode = 0x65,
+  kDestinationSize = 0x67,
+  kPatternPersistence = 0x68,
+  kPatternDefineId = 0x69,
+  kSourceHeight = 0x6B,
+  kSourceWidth = 0x6C,
+  kStartLine = 0x6D,
   kCharAngle = 0xA1,
   kCharShear = 0xA5,
   kCharBoldValue = 0xB1,
@@ -65,11 +82,13 @@ enum Operator : BYTE {
   kExecStream = 0x5E,
   kPopGS = 0x60,
   kPushGS = 0x61,
+  kSetClipReplace = 0x62,
   kSetBrushSource = 0x63,
   kSetCharAngle = 0x64,
   kSetCharShear = 0x66,
   kSetClipToPage = 0x69,
   kSetColorSpace = 0x6A,
+  kSetCursor = 0x6B,
   kSetFillMode = 0x6E,
   kSetLineDash = 0x70,
   kSetLineCap = 0x71,
@@ -85,7 +104,16 @@ enum Operator : BYTE {
   kSetSourceTxMode = 0x7C,
   kSetCharBoldValue = 0x7D,
   kSetClipMode = 0x7F,
+  kCloseSubPath = 0x84,
+  kNewPath = 0x85,
+  kPaintPath = 0x86,
+  kBezierPath = 0x93,
+  kLinePath = 0x9B,
   kRectangle = 0xA0,
+  kRectanglePath = 0xA1,
+  kBeginRastPattern = 0xB3,
+  kReadRastPattern = 0xB4,
+  kEndRastPattern = 0xB5,
 };
 
 // Data type tags of the binding.
@@ -149,5 +177,7 @@ void XlRawPoint(DriverPdev* pdev, SHORT x, SHORT y);
 // Makes the printer's colour space an indexed space of n entries (2, 16 or 256) of the
 // colour translation, unless the page's last SetColorSpace already set that palette.
 void XlSetPalette(DriverPdev* pdev, XLATEOBJ* xlate, ULONG n);
+// The same from `have` colours of a table; entries past them are black.
+void XlSetPaletteEntries(DriverPdev* pdev, const DWORD* entries, ULONG have, ULONG n);
 bool XlPaletteMatchesCache(const DriverPdev* pdev, BYTE colorSpace, ULONG n, const DWORD* entries);
 void XlCachePalette(DriverPdev* pdev, BYTE colorSpace, ULONG n, const DWORD* entries);

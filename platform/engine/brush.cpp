@@ -19,6 +19,8 @@ const BYTE kHatchRows[6][8] = {
 namespace {
 
 constexpr ULONG kRealizationLimit = 1u << 20;
+// Realizations are engine pool memory: they count against the pool and fail with it.
+constexpr ULONG kRealizationTag = MakeTag("Engb");
 
 HDEV TargetDevice(EngineBrush* b) {
   Surface* s = Lookup<Surface>(b->target, kSurfaceMagic);
@@ -79,7 +81,7 @@ PVOID RealizeBrush(EngineBrush* b) {
   if (ok && b->block) {
     b->bo.pvRbrush = b->block;
   } else {
-    delete[] static_cast<BYTE*>(b->block);
+    EngFreeMem(b->block);
     b->block = nullptr;
   }
   return b->bo.pvRbrush;
@@ -111,23 +113,27 @@ BRUSHOBJ* CreateHatchBrush(SURFOBJ* target, ULONG style, ULONG foreground, ULONG
 
 BRUSHOBJ* CreatePatternBrush(SURFOBJ* target, SURFOBJ* pattern, XLATEOBJ* xlate) {
   if (!pattern || !pattern->pvScan0 || !BitsPerPixel(pattern->iBitmapFormat)) return nullptr;
-  HSURF copy = EngCreateBitmap(pattern->sizlBitmap, 0, pattern->iBitmapFormat, BMF_TOPDOWN, nullptr);
+  // The copy keeps the pattern's row order: a bottom-up pattern reaches the driver as one.
+  FLONG order = pattern->lDelta < 0 ? 0 : BMF_TOPDOWN;
+  HSURF copy = EngCreateBitmap(pattern->sizlBitmap, 0, pattern->iBitmapFormat, order, nullptr);
   if (!copy) return nullptr;
   SURFOBJ* so = EngLockSurface(copy);
   size_t rowBytes = (size_t(pattern->sizlBitmap.cx) * BitsPerPixel(pattern->iBitmapFormat) + 7) / 8;
   for (LONG y = 0; y < pattern->sizlBitmap.cy; ++y)
-    memcpy(static_cast<BYTE*>(so->pvScan0) + y * so->lDelta,
+    memcpy(static_cast<BYTE*>(so->pvScan0) + int64_t(y) * so->lDelta,
            static_cast<BYTE*>(pattern->pvScan0) + int64_t(y) * pattern->lDelta, rowBytes);
   EngineBrush* b = NewBrush(target, BrushKind::Pattern);
   b->pattern = copy;
   if (xlate) {
-    std::vector<ULONG> table;
-    if (xlate->pulXlate && xlate->cEntries)
-      table.assign(xlate->pulXlate, xlate->pulXlate + xlate->cEntries);
-    else
-      for (ULONG i = 0; i < (1u << std::min<ULONG>(BitsPerPixel(pattern->iBitmapFormat), 8)); ++i)
-        table.push_back(TranslatePixel(xlate, pattern->iBitmapFormat, i));
-    b->xlate = BitsPerPixel(pattern->iBitmapFormat) <= 8 ? CreateXlate(table) : CreateDirectXlate(xlate->iSrcType);
+    // A translation with a table keeps its entries (however many); one without keeps
+    // translating by its source type.
+    if (xlate->pulXlate && xlate->cEntries) {
+      b->xlate = CreateXlate(std::vector<ULONG>(xlate->pulXlate, xlate->pulXlate + xlate->cEntries));
+    } else {
+      EngineXlate* x = FindObject<EngineXlate>(xlate, kXlateMagic);
+      b->xlate = x ? CreateDirectXlate(xlate->iSrcType, x->masks[0], x->masks[1], x->masks[2])
+                   : CreateDirectXlate(xlate->iSrcType);
+    }
   }
   return &b->bo;
 }
@@ -137,8 +143,8 @@ void DeleteBrush(BRUSHOBJ* brush) {
   if (!b) return;
   if (b->pattern) EngDeleteSurface(b->pattern);
   if (b->xlate) DeleteXlate(b->xlate);
-  if (b->block != b->bo.pvRbrush) delete[] static_cast<BYTE*>(b->block);
-  delete[] static_cast<BYTE*>(b->bo.pvRbrush);
+  if (b->block != b->bo.pvRbrush) EngFreeMem(b->block);
+  EngFreeMem(b->bo.pvRbrush);
   UnregisterObject(b);
   delete b;
 }
@@ -158,8 +164,8 @@ BrushInfo DescribeBrush(BRUSHOBJ* brush) {
 extern "C" ZB_API PVOID WINAPI BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* brush, ULONG size) {
   EngineBrush* b = FindObject<EngineBrush>(brush, kBrushMagic);
   if (!b || size == 0 || size > kRealizationLimit || b->bo.pvRbrush) return nullptr;
-  delete[] static_cast<BYTE*>(b->block);
-  b->block = new BYTE[size]();
+  EngFreeMem(b->block);
+  b->block = EngAllocMem(0, size, kRealizationTag);
   return b->block;
 }
 

@@ -76,9 +76,10 @@ BOOL PathMoveTo(PATHOBJ* path, POINTFIX point) {
 }
 
 namespace {
-BOOL AddPiece(PATHOBJ* path, const POINTFIX* points, ULONG count, bool bezier) {
+BOOL AddPiece(PATHOBJ* path, const POINTFIX* points, ULONG count, bool bezier, bool wholeTriples = true) {
   EnginePath* p = FindObject<EnginePath>(path, kPathMagic);
-  if (!p || p->subpaths.empty() || p->subpaths.back().closed || (count && !points) || (bezier && count % 3))
+  if (!p || p->subpaths.empty() || p->subpaths.back().closed || (count && !points) ||
+      (bezier && wholeTriples && count % 3))
     return FALSE;
   if (!count) return TRUE;
   auto& pieces = p->subpaths.back().pieces;
@@ -91,6 +92,9 @@ BOOL AddPiece(PATHOBJ* path, const POINTFIX* points, ULONG count, bool bezier) {
 
 BOOL PathLineTo(PATHOBJ* path, const POINTFIX* points, ULONG count) { return AddPiece(path, points, count, false); }
 BOOL PathBezierTo(PATHOBJ* path, const POINTFIX* points, ULONG count) { return AddPiece(path, points, count, true); }
+BOOL PathFaultyBezierTo(PATHOBJ* path, const POINTFIX* points, ULONG count) {
+  return AddPiece(path, points, count, true, false);
+}
 
 BOOL PathCloseFigure(PATHOBJ* path) {
   EnginePath* p = FindObject<EnginePath>(path, kPathMagic);

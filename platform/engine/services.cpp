@@ -120,6 +120,7 @@ struct Module {
 };
 
 int64_t g_writeLimit = -1;
+bool g_nullPrinter = false;
 ULONG g_surfaceUniq = 1;
 
 }  // namespace
@@ -127,6 +128,11 @@ ULONG g_surfaceUniq = 1;
 void LimitPrinterWrites(int64_t bytes) {
   std::lock_guard<std::mutex> lock(ObjectMutex());
   g_writeLimit = bytes;
+}
+
+void UseNullPrinter(bool on) {
+  std::lock_guard<std::mutex> lock(ObjectMutex());
+  g_nullPrinter = on;
 }
 
 HDEV CreateDeviceHandle(const std::u16string& driverWindowsPath) {
@@ -281,6 +287,13 @@ extern "C" ZB_API BOOL WINAPI EngGetPrinter(HANDLE printer, DWORD level, LPBYTE 
 
 extern "C" ZB_API BOOL WINAPI EngWritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD written) {
   if (written) *written = 0;
+  {
+    std::lock_guard<std::mutex> lock(ObjectMutex());
+    if (g_nullPrinter) {
+      if (written) *written = size;
+      return TRUE;
+    }
+  }
   spooler::OpenPrinter* open = spooler::FromHandle(printer);
   if (!open || !open->jobId || (size && !data)) {
     EngSetLastError(ERROR_INVALID_HANDLE);

@@ -70,14 +70,35 @@ bool Line(HDC dc, HPEN pen, int y) {
   return ok;
 }
 
-}  // namespace
-
-bool DrawTestPage(HDC dc) {
+// Hundredths of an inch from the top-left corner of the printable area; the state is
+// saved first (0 when it cannot be).
+int StartInches(HDC dc) {
   int saved = SaveDC(dc);
-  if (!saved) return false;
+  if (!saved) return 0;
   SetMapMode(dc, MM_ANISOTROPIC);
   SetWindowExtEx(dc, 100, 100, nullptr);
   SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+  return saved;
+}
+
+// Draws with a brush and a pen selected for the call; both are deleted after, unless they
+// are the stock null objects.
+template <class Draw>
+bool With(HDC dc, HGDIOBJ brush, HGDIOBJ pen, Draw draw) {
+  HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+  bool ok = draw();
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  if (brush != GetStockObject(NULL_BRUSH)) DeleteObject(brush);
+  if (pen != GetStockObject(NULL_PEN)) DeleteObject(pen);
+  return ok;
+}
+
+}  // namespace
+
+bool DrawTestPage(HDC dc) {
+  int saved = StartInches(dc);
+  if (!saved) return false;
   SetBkMode(dc, TRANSPARENT);
   bool ok = true;
 
@@ -132,6 +153,41 @@ bool DrawTestPage(HDC dc) {
                       SRCCOPY) > 0;
   SetTextColor(dc, RGB(0, 0, 0));
   ok &= Text(dc, MakeFont(u"Arial", 10, FW_NORMAL, 0, true), 50, 860, u"An 8-bit gray and a 24-bit colour image");
+
+  ok &= RestoreDC(dc, saved) != FALSE;
+  return ok;
+}
+
+bool DrawVectorPage(HDC dc) {
+  int saved = StartInches(dc);
+  if (!saved) return false;
+  bool ok = IntersectClipRect(dc, 40, 40, 700, 760) != ERROR;
+  HGDIOBJ noPen = GetStockObject(NULL_PEN), noBrush = GetStockObject(NULL_BRUSH);
+
+  // A 50 % gray rectangle and a red ellipse, the clip's right edge through the ellipse.
+  ok &= With(dc, CreateSolidBrush(RGB(128, 128, 128)), noPen, [&] { return Rectangle(dc, 60, 60, 360, 260); });
+  ok &= With(dc, CreateSolidBrush(RGB(255, 0, 0)), noPen, [&] { return Ellipse(dc, 420, 60, 780, 260); });
+
+  // A cross-hatched polygon and a fill with an 8 x 8 pattern.
+  POINT star[] = {{210, 300}, {250, 420}, {370, 420}, {270, 490}, {310, 610},
+                  {210, 530}, {110, 610}, {150, 490}, {50, 420},  {170, 420}};
+  ok &= With(dc, CreateHatchBrush(HS_CROSS, RGB(0, 0, 0)), noPen, [&] { return Polygon(dc, star, 10); });
+  // Black diamonds (clear bits take the text colour) on white.
+  BYTE diamonds[16] = {0xE7, 0, 0xC3, 0, 0x81, 0, 0x00, 0, 0x00, 0, 0x81, 0, 0xC3, 0, 0xE7, 0};
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 1, diamonds);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  ok &= With(dc, CreatePatternBrush(pattern), noPen, [&] { return Rectangle(dc, 420, 320, 680, 600); });
+  DeleteObject(pattern);
+
+  // A wide polyline with round joins, and a dashed geometric pen around a box.
+  LOGBRUSH black{BS_SOLID, RGB(0, 0, 0), 0}, blue{BS_SOLID, RGB(0, 0, 200), 0};
+  POINT zigzag[] = {{60, 700}, {160, 640}, {260, 720}, {360, 640}, {460, 720}, {560, 640}, {760, 700}};
+  ok &=
+      With(dc, noBrush, ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_ROUND | PS_ENDCAP_ROUND, 20, &black, 0, nullptr),
+           [&] { return Polyline(dc, zigzag, 7); });
+  ok &= With(dc, noBrush, ExtCreatePen(PS_GEOMETRIC | PS_DASH | PS_ENDCAP_FLAT | PS_JOIN_MITER, 6, &blue, 0, nullptr),
+             [&] { return Rectangle(dc, 40, 280, 700, 630); });
 
   ok &= RestoreDC(dc, saved) != FALSE;
   return ok;

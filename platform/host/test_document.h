@@ -1,7 +1,10 @@
-// The main job's test page, drawn through the user-mode graphics on any context: text in
-// two faces and sizes (one line turned), lines of several widths and styles, filled and
-// stroked paths with Bezier curves, a hatch and a pattern brush, and an 8-bit gray and a
-// 24-bit colour image. The tests draw the same page.
+// The main job's test document, drawn through the user-mode graphics on any context. The
+// test page: text in two faces and sizes (one line turned), lines of several widths and
+// styles, filled and stroked paths with Bezier curves, a hatch and a pattern brush, and an
+// 8-bit gray and a 24-bit colour image. The vector page: a 50 % gray rectangle, a red
+// ellipse of Bezier curves, a cross-hatched polygon, a fill with an 8 x 8 pattern, a wide
+// polyline with round joins and a dashed geometric pen, all under a rectangle clip that
+// cuts into them. The tests draw the same pages.
 #pragma once
 
 #include <win/gdi.h>
@@ -11,5 +14,7 @@ namespace standin {
 // Draws the page in hundredths of an inch from the top-left corner of the printable area
 // (the context's mapping and objects are restored after); false when a call failed.
 bool DrawTestPage(HDC dc);
+// Draws the vector page the same way.
+bool DrawVectorPage(HDC dc);
 
 }  // namespace standin

@@ -6,9 +6,10 @@
 // configuration tool does, converts the printer's settings into a DCD and forces it into a
 // second printer of the model. It makes an information context of the printer from a
 // settings record and reports what the engine received (the device faces too, and where
-// the driver's font table came from), and then prints the test page through the printer's
-// device contexts in PCL5, PCL XL, monochrome raster, halftoned tiles (a colour job) and
-// the journal, saying where each job was written. It asks a printer of a PCL XL model for
+// the driver's font table came from), and then prints the test document (the test page
+// and the vector page) through the printer's device contexts in PCL5, PCL XL, monochrome
+// raster, halftoned tiles (a colour job) and the journal, saying where each job was
+// written. It asks a printer of a PCL XL model for
 // its capabilities through the spooler, as an application does. Last it runs the
 // post-install program on the family's install script, as the interface library starts it
 // for a new printer, with the install media beside the script and the uninstall-log
@@ -78,8 +79,9 @@ std::string InstallDriverFile(const char* file) {
   return path;
 }
 
-// Prints the test page through a device context of the printer made from the settings
-// record and says where the spooler wrote the job; false when it could not be printed.
+// Prints the test document (the test page and the vector page) through a device context of
+// the printer made from the settings record and says where the spooler wrote the job;
+// false when it could not be printed.
 bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& record, const char* title) {
   std::u16string name = standin::Utf8ToWide(printer);
   HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
@@ -88,12 +90,13 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
             unsigned(standin::LastError()));
     return false;
   }
-  std::u16string document = standin::Utf8ToWide(std::string("zbprint ") + title + " test page");
+  std::u16string document = standin::Utf8ToWide(std::string("zbprint ") + title + " test document");
   DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
   bool ok = StartDocW(dc, &info) > 0;
   DWORD jobId = standin::gdi::JobOf(dc);
   bool banding = GetDeviceCaps(dc, RASTERCAPS) & RC_BANDING;
   ok = ok && StartPage(dc) > 0 && standin::DrawTestPage(dc) && EndPage(dc) > 0;
+  ok = ok && StartPage(dc) > 0 && standin::DrawVectorPage(dc) && EndPage(dc) > 0;
   ok = EndDoc(dc) > 0 && ok;
   DeleteDC(dc);
   auto job = standin::spooler::FindJob(jobId);
@@ -101,7 +104,7 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
     fprintf(stderr, "%s: the document could not be printed (last error %u)\n", title, unsigned(standin::LastError()));
     return false;
   }
-  printf("%s job %u: %zu bytes, 1 page%s, written to %s (%s)\n", title, unsigned(job->id),
+  printf("%s job %u: %zu bytes, 2 pages%s, written to %s (%s)\n", title, unsigned(job->id),
          standin::spooler::JobData(job->id).size(), banding ? " in bands" : "", job->spoolFile.c_str(),
          standin::MapPath(std::string_view(job->spoolFile)).c_str());
   return true;
@@ -572,7 +575,7 @@ int main(int argc, char** argv) {
     DeleteDC(ic);
   }
 
-  // The test page in each output language; the tiled one is a colour job, and the
+  // The test document in each output language; the tiled one is a colour job, and the
   // monochrome raster one is rendered by the driver rather than recorded as its journal.
   struct Language {
     unsigned char language;

@@ -6,8 +6,10 @@
 #include <support/machine.h>
 #include <standin/spooler_store.h>
 
+#include <driver/pcl5/print_model.h>
 #include <driver/pdev.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace zbtest {
@@ -54,6 +56,25 @@ class BarePdevTest : public MachineTest {
   std::unique_ptr<DriverPdev> pdev_;
   std::vector<BYTE> spool_, deferred_;
 };
+
+// Gives the record the palette slot store of a colour job, laid out as the enable lays it
+// out, in `store` (kept by the caller), with `guard` bytes of 0xA5 after it.
+inline void GivePaletteSlots(DriverPdev* p, std::vector<BYTE>& store, size_t guard = 0) {
+  constexpr struct {
+    WORD count, entrySize;
+  } kGroups[kPaletteSlotGroups] = {{6, 8}, {6, 256}, {1, 8}, {1, 8}, {1, 64}, {1, 1024},
+                                   {1, 0}, {1, 8},   {1, 8}, {1, 8}, {1, 0}};
+  store.assign(kPaletteSlotStoreBlockSize + guard, 0);
+  std::fill(store.end() - long(guard), store.end(), BYTE(0xA5));
+  p->paletteSlotStore = store.data();
+  BYTE* data = store.data();
+  WORD slot = 0;
+  for (int i = 0; i < kPaletteSlotGroups; ++i) {
+    p->paletteSlotGroups[i] = PaletteSlotGroup{data, kGroups[i].count, kGroups[i].entrySize, slot, 0};
+    data += kGroups[i].count * kGroups[i].entrySize;
+    slot = WORD(slot + kGroups[i].count);
+  }
+}
 
 inline std::vector<BYTE> Bytes(std::initializer_list<int> values) {
   std::vector<BYTE> out;

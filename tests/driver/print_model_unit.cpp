@@ -19,11 +19,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr struct {
-  WORD count, entrySize;
-} kGroups[kPaletteSlotGroups] = {{6, 8}, {6, 256}, {1, 8}, {1, 8}, {1, 64}, {1, 1024},
-                                 {1, 0}, {1, 8},   {1, 8}, {1, 8}, {1, 0}};
-
 const std::string kCidIndex1 = "\x1B*v6W"s + std::string("\x00\x01\x01\x08\x08\x08", 6);
 const std::string kCidIndex4 = "\x1B*v6W"s + std::string("\x00\x01\x04\x08\x08\x08", 6);
 const std::string kCidIndex8 = "\x1B*v6W"s + std::string("\x00\x01\x08\x08\x08\x08", 6);
@@ -48,16 +43,7 @@ class PrintModelTest : public BarePdevTest {
     p->hpglMode = kHpglNotSetUp;
     p->colorJob = 1;
     // The palette store as the enable lays it out, with a guard byte after it.
-    store_.assign(kPaletteSlotStoreBlockSize + 1, 0);
-    p->paletteSlotStore = store_.data();
-    BYTE* data = store_.data();
-    WORD slot = 0;
-    for (int i = 0; i < kPaletteSlotGroups; ++i) {
-      p->paletteSlotGroups[i] = PaletteSlotGroup{data, kGroups[i].count, kGroups[i].entrySize, slot, 0};
-      data += kGroups[i].count * kGroups[i].entrySize;
-      slot = WORD(slot + kGroups[i].count);
-    }
-    store_.back() = 0xA5;
+    GivePaletteSlots(p, store_, 1);
   }
 
   // Everything written since the last call, flushed.

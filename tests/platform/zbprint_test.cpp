@@ -1,6 +1,6 @@
 // The main job run as a process: the arguments it refuses (each with a message naming
 // the option and exit code 2), the automatic output language it takes, the capabilities
-// it asks of a PCL XL printer, and the test page it prints in each output language.
+// it asks of a PCL XL printer, and the test document it prints in each output language.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -119,7 +119,7 @@ TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
     EXPECT_LT(host, outcome.output.find('\n', line + 1)) << outcome.output;
   }
   EXPECT_NE(outcome.output.find("monochrome raster job 3: "), std::string::npos);
-  EXPECT_NE(outcome.output.find("1 page in bands"), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("2 pages in bands"), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find("driver pool blocks still live after the devices were disabled: 0\n"),
             std::string::npos)
       << outcome.output;

@@ -242,7 +242,10 @@ class RasterDecoder {
   }
 
   void Tile(const std::vector<BYTE>& d) {
-    const RasterGraphic& g = job_.rasters.back();
+    RasterGraphic& g = job_.rasters.back();
+    // Tiles in the printer's own colour space without a configured depth are its default
+    // gray levels of 2 bits (the tiles of a job without image enhancement).
+    if (!depths_.count(palette_) && g.rows.empty()) g.bitsPerPixel = 2;
     if (d.size() < 6 || d[0] != 0x68 || d[1] != 0x05 ||
         !std::all_of(d.end() - 4, d.end(), [](BYTE b) { return b == 0; })) {
       Error("a compressed tile without its framing");

@@ -35,6 +35,9 @@ ZB_API int64_t PoolAllocationCount();
 // Printer writes: after `bytes` more bytes have been accepted, EngWritePrinter writes
 // nothing and fails. A negative value accepts everything.
 ZB_API void LimitPrinterWrites(int64_t bytes);
+// While on, EngWritePrinter takes every write of any handle and keeps nothing: a printer
+// of infinite speed for the benchmarks of the driver's output.
+ZB_API void UseNullPrinter(bool on);
 
 // A device handle as the engine gives it to a driver: it names the driver file.
 ZB_API HDEV CreateDeviceHandle(const std::u16string& driverWindowsPath);
@@ -103,6 +106,9 @@ ZB_API BOOL PathMoveTo(PATHOBJ* path, POINTFIX point);
 ZB_API BOOL PathLineTo(PATHOBJ* path, const POINTFIX* points, ULONG count);
 ZB_API BOOL PathBezierTo(PATHOBJ* path, const POINTFIX* points, ULONG count);
 ZB_API BOOL PathCloseFigure(PATHOBJ* path);
+// A Bezier run of any point count, as a faulty path would carry it: its batches then
+// hold an incomplete triple (for the tests of drivers).
+ZB_API BOOL PathFaultyBezierTo(PATHOBJ* path, const POINTFIX* points, ULONG count);
 // A closed polygon; an ellipse inside a box as four Bezier arcs.
 ZB_API BOOL PathAddPolygon(PATHOBJ* path, const std::vector<POINTFIX>& points);
 ZB_API BOOL PathAddEllipse(PATHOBJ* path, const RECTFX& box);

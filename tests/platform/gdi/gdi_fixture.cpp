@@ -113,4 +113,21 @@ void GdiTest::FinishPrinting(HDC dc) {
   EXPECT_GT(EndDoc(dc), 0);
 }
 
+DWORD PrintOnePage(const std::string& printer, DriverDevmode* devmode, const std::function<bool(HDC)>& draw) {
+  StampDevmodeCrc(devmode);
+  std::u16string name = standin::Utf8ToWide(printer);
+  HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, &devmode->pub);
+  EXPECT_TRUE(dc);
+  if (!dc) return 0;
+  DOCINFOW info{sizeof(DOCINFOW), u"Test page", nullptr, nullptr, 0};
+  EXPECT_GT(StartDocW(dc, &info), 0);
+  DWORD job = standin::gdi::JobOf(dc);
+  EXPECT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(draw(dc));
+  EXPECT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  return job;
+}
+
 }  // namespace zbtest

@@ -10,6 +10,9 @@
 #include <standin/gdi.h>
 #include <win/gdi_text.h>
 
+#include <common/devmode.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,5 +55,10 @@ class GdiTest : public MachineTest {
 };
 
 inline POINTFIX Fix(LONG x, LONG y) { return POINTFIX{x * 16, y * 16}; }
+
+// A document of one page drawn by `draw` through a printer device context of `printer`
+// made from the settings record (its checksum stamped first); the spooler's job, whose
+// bytes the test reads. Each step is expected to succeed.
+DWORD PrintOnePage(const std::string& printer, DriverDevmode* devmode, const std::function<bool(HDC)>& draw);
 
 }  // namespace zbtest

@@ -128,18 +128,8 @@ TEST_F(RealDriverTest, TheTestPagePrintsInEachLanguageAndFreesEverything) {
     auto* dm = AsDevmode(record);
     if (l.color) dm->pub.dmColor = DMCOLOR_COLOR;
     if (l.language == 0) dm->priv.pdRenderSelect = 0;
-    StampDevmodeCrc(dm);
-    std::u16string name = standin::Utf8ToWide(printer_);
-    HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, &dm->pub);
-    ASSERT_TRUE(dc);
-    DOCINFOW info{sizeof(DOCINFOW), u"Test page", nullptr, nullptr, 0};
-    ASSERT_GT(StartDocW(dc, &info), 0);
-    DWORD job = standin::gdi::JobOf(dc);
-    ASSERT_GT(StartPage(dc), 0);
-    EXPECT_TRUE(standin::DrawTestPage(dc));
-    EXPECT_GT(EndPage(dc), 0);
-    EXPECT_GT(EndDoc(dc), 0);
-    EXPECT_TRUE(DeleteDC(dc));
+    DWORD job = PrintOnePage(printer_, dm, standin::DrawTestPage);
+    ASSERT_TRUE(job);
     DecodedJob decoded = DecodeJob(standin::spooler::JobData(job));
     EXPECT_TRUE(decoded.errors.empty()) << decoded.Describe();
     if (!l.journal) {
