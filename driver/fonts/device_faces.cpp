@@ -2,11 +2,11 @@
 #include "driver/fonts/device_faces.h"
 
 #include <common/printer_data.h>
+#include <common/symbol_sets.h>
 
 #include <cstring>
 
 #include "driver/alloc.h"
-#include "driver/fonts/symbol_sets.h"
 #include "driver/services.h"
 
 namespace {

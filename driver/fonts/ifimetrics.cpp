@@ -4,11 +4,12 @@
 // units for a scalable font, dots at the device's resolution for a bitmap font.
 #include "driver/fonts/ifimetrics.h"
 
+#include <common/symbol_sets.h>
+
 #include <cstring>
 
 #include "driver/alloc.h"
 #include "driver/fonts/glyph_maps.h"
-#include "driver/fonts/symbol_sets.h"
 #include "driver/services.h"
 
 namespace {

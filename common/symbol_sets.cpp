@@ -1,6 +1,6 @@
 // The symbol-set rows. Rows 6 to 9 name maps the driver does not carry; every search skips
 // a row whose map cannot be found.
-#include "driver/fonts/symbol_sets.h"
+#include <common/symbol_sets.h>
 
 constexpr WORD XlValue(unsigned number, char letter) { return WORD(number * 32 + unsigned(letter - 64)); }
 

@@ -1,7 +1,9 @@
 // SymbolSetTable: the PCL symbol sets a device font bound to no single symbol set
-// (character set 1) can print through, in the order every search walks them. The font
-// queries report one face per row a font's code pages and the device's font masks allow;
-// the text output codes characters through the rows' symbol-set maps.
+// (character set 1) can print through, in the order every search walks them. The
+// graphics driver's font queries report one face per row a font's code pages and the
+// device's font masks allow, and its text output codes characters through the rows'
+// symbol-set maps; the interface library's sheets OR the masks of the rows a model's
+// code-page list names.
 #pragma once
 
 #include <win/base.h>
