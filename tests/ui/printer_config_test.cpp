@@ -35,7 +35,7 @@ TEST(SetPrinterConfigOption, ChangesOneFieldAndAlwaysStoresTheValue) {
       {2, 1, 1, 3, -1, 0, 0, 0},           // unknown kind
   };
   for (const Case& c : cases) {
-    PrinterConfig config{};
+    PrinterConfigRecord config{};
     config.words[1] = 0xFFFFFFFF & ~c.mask;  // every other bit set, to see that it stays
     config.words[2] = 0x1234;
     BYTE setting = BYTE(c.setting);
@@ -75,7 +75,7 @@ TEST_F(PrinterConfigTest, SourceBitsOfAPrinterWithoutConfigAreZeroAndLeaveAnEmpt
 }
 
 TEST_F(PrinterConfigTest, SourceBitsFollowTheCodes) {
-  PrinterConfig config{};
+  PrinterConfigRecord config{};
   config.words[1] = (2u << 8) | (3u << 6) | (1u << 4) | (0u << 2) | 3u;
   standin::spooler::SetData("Office", "PrinterConfig", REG_BINARY, &config, sizeof config);
   const WORD expected[] = {2, 3, 1, 0, 3};
@@ -89,7 +89,7 @@ TEST_F(PrinterConfigTest, SourceBitsFollowTheCodes) {
 TEST_F(PrinterConfigTest, AnUnreadableValueIsReset) {
   BYTE tooLong[40] = {1};
   standin::spooler::SetData("Office", "PrinterConfig", REG_BINARY, tooLong, sizeof tooLong);
-  PrinterConfig config{};
+  PrinterConfigRecord config{};
   EXPECT_EQ(ReadPrinterConfig(printer_, &config), 1);
   EXPECT_TRUE(standin::spooler::GetData("Office", "PrinterConfig")->data.empty());
   EXPECT_EQ(ReadPrinterConfig(printer_, &config), 0);  // an empty value reads

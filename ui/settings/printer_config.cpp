@@ -26,7 +26,7 @@ void ResetValue(HANDLE printer, const char* name) { LockedSetPrinterDataA(printe
 
 }  // namespace
 
-WORD ReadPrinterConfig(HANDLE printer, PrinterConfig* config) {
+WORD ReadPrinterConfig(HANDLE printer, PrinterConfigRecord* config) {
   DWORD type = 0, needed = 0;
   DWORD rc = LockedGetPrinterDataA(printer, printer_data::kPrinterConfig, &type, reinterpret_cast<BYTE*>(config),
                                    sizeof *config, &needed);
@@ -35,7 +35,7 @@ WORD ReadPrinterConfig(HANDLE printer, PrinterConfig* config) {
   return 1;
 }
 
-WORD WritePrinterConfig(HANDLE printer, const PrinterConfig* config) {
+WORD WritePrinterConfig(HANDLE printer, const PrinterConfigRecord* config) {
   return LockedSetPrinterDataA(printer, printer_data::kPrinterConfig, REG_BINARY,
                                reinterpret_cast<const BYTE*>(config), sizeof *config) == ERROR_SUCCESS
              ? 1
@@ -43,7 +43,7 @@ WORD WritePrinterConfig(HANDLE printer, const PrinterConfig* config) {
 }
 
 WORD GetPrinterConfigSourceBits(HANDLE printer, WORD sourceCode, WORD* state) {
-  PrinterConfig config;
+  PrinterConfigRecord config;
   memset(&config, 0, sizeof config);
   ReadPrinterConfig(printer, &config);
   for (const ConfigField& field : kConfigFields) {
@@ -56,7 +56,7 @@ WORD GetPrinterConfigSourceBits(HANDLE printer, WORD sourceCode, WORD* state) {
 }
 
 WORD SetPrinterConfigOption(HANDLE, DWORD value, DWORD installed, WORD kind, WORD item, WORD optionValue,
-                            const BYTE* setting, PrinterConfig* record) {
+                            const BYTE* setting, PrinterConfigRecord* record) {
   if (!record) return 0;
   WORD result = 0;
   if (kind == kConfigKindOption) {

@@ -79,3 +79,6 @@ static_assert(sizeof(SETRESULT_INFO) == 12);
 extern "C" {
 ZB_API LONG WINAPI CommonPropertySheetUIW(HWND owner, PFNPROPSHEETUI callback, LPARAM lParam, LPDWORD result);
 }
+
+// The library's entry as its callers find it by name in the module they load.
+typedef LONG(WINAPI* PFN_CommonPropertySheetUIW)(HWND owner, PFNPROPSHEETUI callback, LPARAM lParam, LPDWORD result);

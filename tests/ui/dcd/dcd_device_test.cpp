@@ -26,8 +26,8 @@ class DeviceTest : public DcdTest {
     if (result) *result = r;
     return dm;
   }
-  PrinterConfig Config() {
-    PrinterConfig c{};
+  PrinterConfigRecord Config() {
+    PrinterConfigRecord c{};
     Bytes value = PrinterData(printer_, printer_data::kPrinterConfig);
     if (value.size() == sizeof c) memcpy(&c, value.data(), sizeof c);
     return c;
@@ -56,7 +56,7 @@ TEST_F(DeviceTest, TraysCarryTheirStateCapacityAndMedia) {
   DriverDevmode dm = ImportItems({DcdElement(0x100, DcdElements({Tray(0x80000002, 15, 2000), Tray(0x102, 16),
                                                                  Tray(0x7777, 15), Tray(0x100, 16)}))});
   EXPECT_EQ(dm.priv.pdSourceMask, (defaults_.priv.pdSourceMask | 0x8) & ~0x1);
-  PrinterConfig c = Config();
+  PrinterConfigRecord c = Config();
   EXPECT_EQ(c.words[0], 1u);
   EXPECT_EQ((c.words[1] >> 6) & 3, 1u);  // item 2: the deck's value in its capacity list
   // The automatic source is no tray: its code names none, and its mask bit stays.
@@ -96,7 +96,7 @@ TEST_F(DeviceTest, TheDuplexUnitFollowsTheModelsCapability) {
 
 TEST(OutputSlotsTest, DecodingAndEncoding) {
   auto word1 = [](std::initializer_list<std::pair<int, DWORD>> slots) {
-    PrinterConfig c{};
+    PrinterConfigRecord c{};
     for (auto [slot, value] : slots) SetOutputOptionSlot(&c, slot, value);
     return c.words[1];
   };
@@ -129,7 +129,7 @@ TEST(OutputSlotsTest, DecodingAndEncoding) {
       r.kind[i + 1] = c.options[i].first;
       r.installed[i + 1] = c.options[i].second;
     }
-    PrinterConfig config{};
+    PrinterConfigRecord config{};
     config.words[1] = 0xFFFFFFFF;  // bits 0 to 13 belong to the trays and stay
     config.words[2] = 0xFFFFFFFF;
     EncodeOutputOptions(&config, r, c.model);

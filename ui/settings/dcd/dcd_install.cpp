@@ -206,7 +206,7 @@ void RecordInstalledConfiguration(DriverDevmode* dm, HANDLE printer) {
   dm->priv.pdProfileType = kProfileMarkerType;
   memset(dm->priv.pdProfileId, 0, sizeof dm->priv.pdProfileId);
   dm->priv.pdProfileId[0] = kProfileMarkerId;
-  PrinterConfig config{};
+  PrinterConfigRecord config{};
   if (ReadPrinterConfig(printer, &config) == 0)
     LockedSetPrinterDataA(printer, printer_data::kCurrentDefaultConfig, REG_BINARY,
                           reinterpret_cast<const BYTE*>(&config), sizeof config);

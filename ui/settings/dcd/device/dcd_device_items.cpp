@@ -77,7 +77,7 @@ const CodePageRow* RowOfTag(DWORD tag) {
 int ReadDcdDuplexUnit(TagStream** stream, DcdContext* context, DWORD, const void* parameter) {
   const auto& field = *static_cast<const DriverConfigField*>(parameter);
   DriverDevmode* dm = context->devmode;
-  PrinterConfig config{};
+  PrinterConfigRecord config{};
   if (context->applyConfiguration) ReadPrinterConfig(context->printer, &config);
   int result = 0;
   DWORD value = 0;

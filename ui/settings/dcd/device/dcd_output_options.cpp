@@ -55,7 +55,7 @@ int WriteOption(TagStream** stream, DcdContext* context, const OutputOptionEntry
 }  // namespace
 
 int WriteDcdOutputOptions(TagStream** stream, DcdContext* context, DWORD tag, const void*) {
-  PrinterConfig config{};
+  PrinterConfigRecord config{};
   ReadPrinterConfig(context->printer, &config);
   DcdOutputOptions options;
   if (!options.LoadModel(context->devmode, kOptionList274Type, kMwOutputBins)) return 0;
@@ -108,7 +108,7 @@ int ReadDcdOutputOptions(TagStream** stream, DcdContext* context, DWORD, const v
     }
   });
   if (!context->applyConfiguration) return lastState;
-  PrinterConfig config{};
+  PrinterConfigRecord config{};
   ReadPrinterConfig(context->printer, &config);
   EncodeOutputOptions(&config, recorded, dm->priv.pdModel.w[kMwFamily]);
   config.words[0] = (config.words[0] & 0xFFFF0000) | 1;

@@ -19,10 +19,10 @@ bool InGroup(const WORD (&group)[N], WORD model) {
 }
 
 // Word and bit position of a slot.
-DWORD& SlotWord(PrinterConfig* c, int slot) { return c->words[slot <= 6 ? 1 : 2]; }
+DWORD& SlotWord(PrinterConfigRecord* c, int slot) { return c->words[slot <= 6 ? 1 : 2]; }
 int SlotShift(int slot) { return slot <= 6 ? 14 + 3 * (slot - 1) : 3 * (slot - 7); }
 
-void SetSlots(PrinterConfig* c, int first, int last, DWORD value) {
+void SetSlots(PrinterConfigRecord* c, int first, int last, DWORD value) {
   for (int s = first; s <= last; ++s) SetOutputOptionSlot(c, s, value);
 }
 
@@ -32,12 +32,12 @@ bool IsOneOf(WORD v, std::initializer_list<WORD> values) {
 
 }  // namespace
 
-DWORD GetOutputOptionSlot(const PrinterConfig& config, int slot) {
+DWORD GetOutputOptionSlot(const PrinterConfigRecord& config, int slot) {
   DWORD word = config.words[slot <= 6 ? 1 : 2];
   return (word >> SlotShift(slot)) & kSlotMask;
 }
 
-void SetOutputOptionSlot(PrinterConfig* config, int slot, DWORD value) {
+void SetOutputOptionSlot(PrinterConfigRecord* config, int slot, DWORD value) {
   DWORD& word = SlotWord(config, slot);
   int shift = SlotShift(slot);
   word = (word & ~(kSlotMask << shift)) | ((value & kSlotMask) << shift);
@@ -45,7 +45,7 @@ void SetOutputOptionSlot(PrinterConfig* config, int slot, DWORD value) {
 
 void DecodeOutputOptions(DWORD word1, WORD, WORD out[kOutputOptionSlots], WORD model) {
   for (WORD i = 0; i < kOutputOptionSlots; ++i) out[i] = 0;
-  PrinterConfig c{};
+  PrinterConfigRecord c{};
   c.words[1] = word1;
   DWORD s1 = GetOutputOptionSlot(c, 1), s2 = GetOutputOptionSlot(c, 2), s3 = GetOutputOptionSlot(c, 3);
   DWORD s6 = GetOutputOptionSlot(c, 6);
@@ -62,7 +62,7 @@ void DecodeOutputOptions(DWORD word1, WORD, WORD out[kOutputOptionSlots], WORD m
   }
 }
 
-void SetOutputOptionSlots(PrinterConfig* c, int type, int position) {
+void SetOutputOptionSlots(PrinterConfigRecord* c, int type, int position) {
   DWORD s1 = GetOutputOptionSlot(*c, 1), s2 = GetOutputOptionSlot(*c, 2), s3 = GetOutputOptionSlot(*c, 3);
   switch (type) {
     case 1:
@@ -115,7 +115,7 @@ void SetOutputOptionSlots(PrinterConfig* c, int type, int position) {
   }
 }
 
-void EncodeOutputOptions(PrinterConfig* c, const RecordedOutputOptions& r, WORD model) {
+void EncodeOutputOptions(PrinterConfigRecord* c, const RecordedOutputOptions& r, WORD model) {
   c->words[1] &= 0x3FFF;
   c->words[2] &= 0xC0000000;
   c->words[3] &= ~DWORD(0xFFF);

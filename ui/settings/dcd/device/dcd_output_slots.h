@@ -9,8 +9,8 @@
 inline constexpr WORD kOutputOptionSlots = 21;  // entries of the option arrays, index 0 unused
 
 // Slot `slot` (1 to 10) of words 1 and 2.
-DWORD GetOutputOptionSlot(const PrinterConfig& config, int slot);
-void SetOutputOptionSlot(PrinterConfig* config, int slot, DWORD value);
+DWORD GetOutputOptionSlot(const PrinterConfigRecord& config, int slot);
+void SetOutputOptionSlot(PrinterConfigRecord* config, int slot, DWORD value);
 
 // The values the slots of word 1 give the first `count` options (out has 21 entries).
 void DecodeOutputOptions(DWORD word1, WORD count, WORD out[kOutputOptionSlots], WORD model);
@@ -23,6 +23,6 @@ struct RecordedOutputOptions {
   LONG value[kOutputOptionSlots];
 };
 // Clears the slots (and the low 12 bits of word 3) and sets them from `recorded`.
-void EncodeOutputOptions(PrinterConfig* config, const RecordedOutputOptions& recorded, WORD model);
+void EncodeOutputOptions(PrinterConfigRecord* config, const RecordedOutputOptions& recorded, WORD model);
 // One rule of the encoding: slot values of `type` for an option at `position`.
-void SetOutputOptionSlots(PrinterConfig* config, int type, int position);
+void SetOutputOptionSlots(PrinterConfigRecord* config, int type, int position);

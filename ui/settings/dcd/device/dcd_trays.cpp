@@ -171,7 +171,7 @@ int WriteDcdTrays(TagStream** stream, DcdContext* context, DWORD tag, const void
 
 int ReadDcdTrays(TagStream** stream, DcdContext* context, DWORD, const void*) {
   DriverDevmode* dm = context->devmode;
-  PrinterConfig config{};
+  PrinterConfigRecord config{};
   if (context->applyConfiguration) ReadPrinterConfig(context->printer, &config);
   DcdPaperSources sources;
   DcdTrayMaps maps;
