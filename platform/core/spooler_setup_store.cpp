@@ -1,16 +1,18 @@
-// Print processors, port monitors, driver removal and the document-properties record
-// in the machine database (standin/spooler_setup.h).
+// Print processors, port monitors, driver removal, the users' rights on printers and the
+// document-properties journal in the machine database (standin/spooler_setup.h).
 #include <standin/database.h>
 #include <standin/machine_settings.h>
 #include <standin/spooler_setup.h>
 
 #include <strings.h>
 
+#include <cctype>
+
 namespace standin::spooler {
 namespace {
 
 constexpr const char* kMonitorsSeeded = "spooler.monitors_seeded";
-constexpr const char* kDocumentPropertiesAnswer = "spooler.document_properties_answer";
+constexpr const char* kPlainUserPrefix = "spooler.plain_user.";
 constexpr const char* kBuiltInProcessor = "WinPrint";
 
 // The port monitors every machine of the platform has.
@@ -25,6 +27,13 @@ void SeedMonitors() {
   for (const Monitor& m : kPlatformMonitors)
     Statement(Database(), "INSERT OR IGNORE INTO monitors(name, file) VALUES (?, ?)").Bind(1, m.name).Bind(2, m.file).Run();
   SetMachineSetting(kMonitorsSeeded, 1);
+}
+
+// Printer names match without regard to case, so the setting is kept under the folded name.
+std::string PlainUserSetting(const std::string& printer) {
+  std::string key = kPlainUserPrefix;
+  for (char c : printer) key.push_back(char(tolower(static_cast<unsigned char>(c))));
+  return key;
 }
 
 }  // namespace
@@ -86,15 +95,16 @@ std::vector<DocumentPropertiesCall> ListDocumentPropertiesCalls() {
   return out;
 }
 
-void SetDocumentPropertiesAnswer(LONG answer) { SetMachineSetting(kDocumentPropertiesAnswer, answer); }
-
-LONG RecordDocumentPropertiesCall(const DocumentPropertiesCall& call) {
+void RecordDocumentPropertiesCall(const DocumentPropertiesCall& call) {
   Statement(Database(), "INSERT INTO document_properties_calls(printer, device, mode) VALUES (?, ?, ?)")
       .Bind(1, call.printer)
       .Bind(2, call.device)
       .Bind(3, int64_t(call.mode))
       .Run();
-  return LONG(MachineSetting(kDocumentPropertiesAnswer, 1));  // IDOK
 }
+
+void SetPlainUser(const std::string& printer, bool plain) { SetMachineSetting(PlainUserSetting(printer), plain ? 1 : 0); }
+
+bool IsPlainUser(const std::string& printer) { return MachineSetting(PlainUserSetting(printer)) != 0; }
 
 }  // namespace standin::spooler

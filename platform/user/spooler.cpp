@@ -4,7 +4,9 @@
 // are laid out in the caller's buffer with their strings packed behind them, and the
 // size protocol is the platform's: GetPrinter and GetPrinterDriver fail with
 // ERROR_INSUFFICIENT_BUFFER and report the size, the printer-data read answers
-// ERROR_MORE_DATA. Tests may hook the printer-data calls (standin/spooler_hooks.h).
+// ERROR_MORE_DATA. Tests may hook the printer-data calls (standin/spooler_hooks.h). A
+// plain user of a printer (standin/spooler_setup.h) opens it for use only: a request to
+// administer it and every printer-data write are refused with ERROR_ACCESS_DENIED.
 #include <standin/spooler_hooks.h>
 #include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
@@ -129,6 +131,12 @@ BOOL Open(const std::string& name, PHANDLE printer, DWORD access) {
   if (!handle && !name.empty()) handle = spooler::Open(LocalName(name), access);
   if (!handle) {
     SetLastErrorValue(ERROR_INVALID_PRINTER_NAME);
+    return FALSE;
+  }
+  // A plain user of the printer may use it but not administer it.
+  if ((access & PRINTER_ACCESS_ADMINISTER) && spooler::IsPlainUser(spooler::FromHandle(handle)->printer)) {
+    spooler::Close(handle);
+    SetLastErrorValue(ERROR_ACCESS_DENIED);
     return FALSE;
   }
   *printer = handle;
@@ -319,6 +327,7 @@ DWORD SetData(HANDLE handle, const std::string& name, DWORD type, LPBYTE data, D
   if (DWORD hooked = RunHook(g_writeHook, name)) return hooked;
   spooler::OpenPrinter* open = spooler::FromHandle(handle);
   if (!open) return ERROR_INVALID_HANDLE;
+  if (spooler::IsPlainUser(open->printer)) return ERROR_ACCESS_DENIED;
   if (name.empty() || (size && !data)) return ERROR_INVALID_PARAMETER;
   std::string bytes(data ? reinterpret_cast<const char*>(data) : "", size);
   if (ansi && IsText(type)) {

@@ -1,5 +1,5 @@
-// Installing and removing drivers, print processors and printers, the port monitors, and
-// the document-properties call (win/spooler_install.h), over the spooler store.
+// Installing and removing drivers, print processors and printers, and the port monitors
+// (win/spooler_install.h), over the spooler store.
 #include <standin/code_pages.h>
 #include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
@@ -214,15 +214,6 @@ BOOL WINAPI EnumMonitorsA(LPSTR server, DWORD level, LPBYTE buffer, DWORD size, 
   }
   *returned = DWORD(monitors.size());
   return TRUE;
-}
-
-LONG WINAPI DocumentPropertiesA(HWND, HANDLE printer, LPSTR deviceName, void*, void*, DWORD mode) {
-  spooler::OpenPrinter* open = spooler::FromHandle(printer);
-  if (!open) {
-    SetLastErrorValue(ERROR_INVALID_HANDLE);
-    return -1;
-  }
-  return spooler::RecordDocumentPropertiesCall({open->printer, Utf8(deviceName), mode});
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 
 #include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
+#include <win/document_properties.h>
 #include <win/kernel.h>
 #include <win/spooler_install.h>
 
@@ -193,12 +194,14 @@ TEST_F(SpoolerInstallTest, PrinterDataTypeOnAShortBufferAndDocumentProperties) {
   EXPECT_EQ(type, DWORD(REG_SZ));
   EXPECT_EQ(needed, 14u);
 
-  EXPECT_EQ(DocumentPropertiesA(nullptr, h, const_cast<LPSTR>("Desk"), nullptr, nullptr, DM_IN_PROMPT), 1);
-  standin::spooler::SetDocumentPropertiesAnswer(2);
-  EXPECT_EQ(DocumentPropertiesA(nullptr, h, const_cast<LPSTR>("Desk"), nullptr, nullptr, DM_IN_PROMPT), 2);
+  // Without a driver there is no library to ask; the call is journaled all the same, a
+  // call on a handle that is no printer's is not.
+  EXPECT_EQ(DocumentPropertiesA(nullptr, h, const_cast<LPSTR>("Desk"), nullptr, nullptr, DM_IN_PROMPT), -1);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_UNKNOWN_PRINTER_DRIVER));
   EXPECT_EQ(DocumentPropertiesA(nullptr, nullptr, nullptr, nullptr, nullptr, DM_IN_PROMPT), -1);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
   auto calls = standin::spooler::ListDocumentPropertiesCalls();
-  ASSERT_EQ(calls.size(), 2u);
+  ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].printer, "Desk");
   EXPECT_EQ(calls[0].device, "Desk");
   EXPECT_EQ(calls[0].mode, DWORD(DM_IN_PROMPT));

@@ -1,6 +1,7 @@
 // The file and program commands (see file_commands.h).
 #include "install/engine/commands/file_commands.h"
 
+#include <win/document_properties.h>
 #include <win/files.h>
 #include <win/kernel.h>
 #include <win/lz.h>

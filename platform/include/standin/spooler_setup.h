@@ -1,6 +1,7 @@
 // The spooler's installed print processors and port monitors in the machine database,
-// the removal of drivers, and the record of document-properties calls with their
-// scripted answer. Tests use it to add monitors and to read what was asked.
+// the removal of drivers, the users' rights on printers, and the journal of
+// document-properties calls. Tests use it to add monitors, to make the user a plain user
+// of a printer and to read what was asked.
 #pragma once
 
 #include <win/base.h>
@@ -32,14 +33,18 @@ ZB_API bool AddMonitor(const Monitor& monitor);
 ZB_API bool DeleteDriver(const std::string& name, const std::string& environment);
 ZB_API bool DriverInUse(const std::string& name);
 
+// Makes the machine's user a plain user of `printer` (or gives the full rights back):
+// the printer then opens only for use, and its printer data cannot be written (error 5).
+ZB_API void SetPlainUser(const std::string& printer, bool plain);
+ZB_API bool IsPlainUser(const std::string& printer);
+
+// The journal of DocumentPropertiesA/W calls, oldest first.
 struct DocumentPropertiesCall {
   std::string printer;  // the printer of the handle
   std::string device;   // the device name given
   DWORD mode = 0;
 };
 ZB_API std::vector<DocumentPropertiesCall> ListDocumentPropertiesCalls();
-ZB_API void SetDocumentPropertiesAnswer(LONG answer);
-// Records the call and answers the scripted value.
-ZB_API LONG RecordDocumentPropertiesCall(const DocumentPropertiesCall& call);
+ZB_API void RecordDocumentPropertiesCall(const DocumentPropertiesCall& call);
 
 }  // namespace standin::spooler

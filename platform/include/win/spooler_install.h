@@ -1,5 +1,5 @@
 // Spooler functions that install and remove printer drivers, print processors and
-// printers, enumerate the port monitors, and open a printer's document properties.
+// printers, and enumerate the port monitors.
 #pragma once
 
 #include <win/base.h>
@@ -11,8 +11,6 @@ struct MONITOR_INFO_1A {
 };
 static_assert(sizeof(MONITOR_INFO_1A) == 4);
 #pragma pack(pop)
-
-#define DM_IN_PROMPT 4
 
 #define ERROR_UNKNOWN_PRINTPROCESSOR 1798
 #define ERROR_PRINTER_DRIVER_IN_USE 3001
@@ -44,10 +42,4 @@ ZB_API BOOL WINAPI AddPrintProcessorA(LPSTR server, LPSTR environment, LPSTR pat
 // enumerations (ERROR_INSUFFICIENT_BUFFER, the size needed and a count of 0).
 ZB_API BOOL WINAPI EnumMonitorsA(LPSTR server, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed,
                                  LPDWORD returned);
-
-// No window system shows the driver's sheet here: the call is recorded for tests
-// (standin/spooler_setup.h) and answers what a test has scripted, IDOK by default; -1
-// for a handle that is not an open printer.
-ZB_API LONG WINAPI DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, void* devModeOutput,
-                                       void* devModeInput, DWORD mode);
 }
