@@ -23,6 +23,7 @@ enum ModelResourceType : WORD {
   kPaperSourceMaskTableType = 277,
   kOptionList278Type = 278,
   kPaperLimitsType = 279,
+  kDialogPageListType = 281,
   kDcdSupportListType = 283,
   kDensityTableAltType = 284,
   kOptionList285Type = 285,
