@@ -269,6 +269,11 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
     if (PFN_ModuleEntry entry = ModuleEntry(module)) entry(module, DLL_PROCESS_DETACH, nullptr);
     // The module counts as gone from here, whether or not the host's loader keeps its pages.
     Tell(module, false);
+    {
+      // An unloaded module is no longer found by name.
+      std::lock_guard<std::mutex> lock(g_moduleMutex);
+      g_modulePaths.erase(module);
+    }
     auto hold = g_imageHolds.find(module);
     if (hold != g_imageHolds.end()) {
       if (hold->second >= 0) close(hold->second);

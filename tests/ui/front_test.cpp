@@ -104,8 +104,6 @@ TEST_F(FrontTest, InstalledFilesAreLoggedUnderThePrintersSection) {
 
 TEST_F(FrontTest, PrinterTests) {
   AddUiPrinter("Office", "Zembrik XL 4500");
-  EXPECT_EQ(CanOpenPrinter("Office"), 1);
-  EXPECT_EQ(CanOpenPrinter("Nobody"), 0);
   HANDLE printer = OpenTestPrinter("Office");
   EXPECT_EQ(IsOemPrinter(printer, u"OVIX Laser 12"), 1);
   EXPECT_EQ(IsOemPrinter(printer, u"ovix"), 1);

@@ -12,14 +12,18 @@ namespace {
 constexpr const char* kDialogLibraryNames[2] = {"ZBQRN4DU.DLL", "ZBQRN4DU.DLL"};
 }
 
+bool GetDialogDllPath(char* path, DWORD size, BYTE selector) {
+  DWORD folder = ModuleFolderA(LibraryModule(), path, size, MAX_PATH);
+  if (folder == 0) return false;
+  const char* name = kDialogLibraryNames[selector ? 1 : 0];
+  if (folder + strlen(name) + 1 > size) return false;
+  strcpy(path + folder, name);
+  return true;
+}
+
 HMODULE LoadDialogLibrary(BYTE selector) {
   char path[MAX_PATH];
-  DWORD folder = ModuleFolderA(LibraryModule(), path, sizeof path, MAX_PATH);
-  if (folder == 0) return nullptr;
-  const char* name = kDialogLibraryNames[selector ? 1 : 0];
-  if (folder + strlen(name) + 1 > sizeof path) return nullptr;
-  strcpy(path + folder, name);
-  return LoadLibraryA(path);
+  return GetDialogDllPath(path, sizeof path, selector) ? LoadLibraryA(path) : nullptr;
 }
 
 int CallLoadXlatedString(HMODULE dialogs, DWORD flag, WORD id, char* buffer, WORD size) {

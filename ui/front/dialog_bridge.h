@@ -4,9 +4,13 @@
 
 #include <win/base.h>
 
-// Loads the dialog library; the selector (low byte of model word w38) chooses between two
-// file names that are equal. Null when the path cannot be formed or the load fails. The
-// caller frees the handle.
+// The path of the dialog library: the interface library's folder and "ZBQRN4DU.DLL"; the
+// selector (low byte of model word w38) chooses between two file names that are equal.
+// False when the path does not fit `size` bytes.
+bool GetDialogDllPath(char* path, DWORD size, BYTE selector);
+
+// Loads the dialog library from that path. Null when the path cannot be formed or the
+// load fails. The caller frees the handle.
 HMODULE LoadDialogLibrary(BYTE selector);
 
 // The dialog library's LoadXlatedString for `id` (a string id of the language library

@@ -1,23 +1,14 @@
-// CanOpenPrinter and IsOemPrinter.
+// IsOemPrinter.
 #include <ui/front/printer_checks.h>
 
 #include <common/printer_data.h>
 #include <ui/settings/spooler_lock.h>
-#include <win/spooler.h>
 
 namespace {
 constexpr char16_t kOemName[] = u"Ovix";
 
 char16_t FoldCase(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - u'a' + u'A') : c; }
 }  // namespace
-
-int CanOpenPrinter(const char* printerName) {
-  PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
-  HANDLE printer = nullptr;
-  if (!printerName || !OpenPrinterA(const_cast<LPSTR>(printerName), &printer, &defaults)) return 0;
-  ClosePrinter(printer);
-  return 1;
-}
 
 int IsOemPrinter(HANDLE printer, LPCWSTR name) {
   BYTE swEnable[4] = {};

@@ -40,6 +40,7 @@ inline constexpr WORD kModelRecordSize = 82;
 enum ModelWord : int {
   kMwMemory = 0,
   kMwMaxMemory = 1,
+  kMwWord5 = 5,
   kMwDeviceFontList = 6,
   kMwPaperSet = 7,
   kMwPaperSources = 8,
@@ -66,6 +67,7 @@ enum ModelWord : int {
   kMwOption32 = 32,
   kMwFamily = 34,
   kMwDialogPages = 35,
+  kMwWord36 = 36,
   kMwDcdSupport = 37,
   kMwColorDevice = 38,
 };
@@ -159,6 +161,24 @@ struct DcdSupportEntry {
   WORD flags;  // low byte: the record's flags
 };
 static_assert(sizeof(DcdSupportEntry) == 10);
+
+// Installable paper sources (type 277): an OptionListHeader whose word 1 is the installed
+// source mask, then these.
+struct InstallableSourceEntry {
+  WORD maskBit;
+  WORD binCode;
+  WORD trayName;  // the tray-name index of the source (the dialog library's GetTrayID)
+  WORD trayCode;
+};
+// Installable output options (type 278): an OptionListHeader whose word 1 is the
+// installed option mask, then these.
+struct InstallableOutputEntry {
+  WORD maskBit;
+  WORD optionCode;  // 0 to 9: the kind of the option's name
+  WORD code;
+  WORD reserved;
+};
+static_assert(sizeof(InstallableSourceEntry) == 8 && sizeof(InstallableOutputEntry) == 8);
 
 struct PaperLimits {
   WORD maxWidth;  // 1/1200 inch

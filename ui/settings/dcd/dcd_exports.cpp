@@ -6,6 +6,7 @@
 #include <common/printer_data.h>
 #include <ui/front/library_module.h>
 #include <ui/front/printer_checks.h>
+#include <ui/front/sheet_state.h>
 #include <ui/settings/dcd/dcd_value.h>
 #include <ui/settings/devmode/devmode_merge.h>
 #include <ui/settings/model_resources.h>

@@ -214,26 +214,6 @@ void FillDefaults(DriverDevmode* w, HANDLE printer) {
   FillDefaultDevmode(LibraryModule(), w, printer, w->pub.dmDeviceName);
 }
 
-// The fields that follow the installed configuration rather than the job.
-void CopyInstalledConfiguration(DriverDevmode& to, const DriverDevmode& from) {
-  PrivateDevmode& t = to.priv;
-  const PrivateDevmode& f = from.priv;
-  t.pdMemoryMB = f.pdMemoryMB;
-  t.pdPageProtect = f.pdPageProtect;
-  t.pdCollateEnabled = f.pdCollateEnabled;
-  t.pdSourceMask = f.pdSourceMask;
-  t.pdWord464 = f.pdWord464;
-  t.pdDuplexCaps = f.pdDuplexCaps;
-  t.pdByte460 = f.pdByte460;
-  t.pdByte461 = f.pdByte461;
-  t.pdByte1080 = f.pdByte1080;
-  t.pdByte1090 = f.pdByte1090;
-  t.pdByte1229 = f.pdByte1229;
-  t.pdDbcsFonts = f.pdDbcsFonts;
-  t.pdByte1236 = f.pdByte1236;
-  if (t.pdModel.w[kMwFeatures27] & 0x4) t.pdAccounting = f.pdAccounting;
-}
-
 // The printer's own record, when it lies whole inside the information block.
 const DEVMODEW* PrinterRecord(const PRINTER_INFO_2W* info, DWORD infoSize) {
   const DEVMODEW* p = info->pDevMode;
@@ -310,6 +290,25 @@ WORD Rebuild(HANDLE printer, DriverDevmode* out, const char* printerName) {
 }
 
 }  // namespace
+
+void CopyInstalledConfiguration(DriverDevmode& to, const DriverDevmode& from) {
+  PrivateDevmode& t = to.priv;
+  const PrivateDevmode& f = from.priv;
+  t.pdMemoryMB = f.pdMemoryMB;
+  t.pdPageProtect = f.pdPageProtect;
+  t.pdCollateEnabled = f.pdCollateEnabled;
+  t.pdSourceMask = f.pdSourceMask;
+  t.pdWord464 = f.pdWord464;
+  t.pdDuplexCaps = f.pdDuplexCaps;
+  t.pdByte460 = f.pdByte460;
+  t.pdByte461 = f.pdByte461;
+  t.pdByte1080 = f.pdByte1080;
+  t.pdByte1090 = f.pdByte1090;
+  t.pdByte1229 = f.pdByte1229;
+  t.pdDbcsFonts = f.pdDbcsFonts;
+  t.pdByte1236 = f.pdByte1236;
+  if (t.pdModel.w[kMwFeatures27] & 0x4) t.pdAccounting = f.pdAccounting;
+}
 
 void SetDevmodeNames(DriverDevmode* w, LPCWSTR driverName, const char* printerName) {
   memset(w, 0, sizeof *w);

@@ -19,6 +19,12 @@ using PrintQuery = BOOL(WINAPI*)(PDEVQUERYPRINT_INFO query);
 // ("\\server\name" gives "name"), each cut to 31 characters.
 void SetDevmodeNames(DriverDevmode* devmode, LPCWSTR driverName, const char* printerName);
 
+// Copies into `to` the fields that follow the printer's installed configuration rather
+// than the job (memory, page protection, collation, installed sources and options, the
+// duplex unit and the double-byte fonts, and the accounting switch when the model keeps
+// it with the configuration, w27 bit 0x4).
+void CopyInstalledConfiguration(DriverDevmode& to, const DriverDevmode& from);
+
 // out := `base` merged with `in`. `in` may be any device mode (its dmSize and
 // dmDriverExtra tell how much of it there is; only a full driver record gives its
 // private part); a field that fails its test keeps the base value. `in` and `out` may be
