@@ -148,10 +148,16 @@ TEST_F(FamilyInstallTest, InstallThenUninstall) {
   EXPECT_FALSE(standin::spooler::FindPrinter(kPrinter));
   EXPECT_FALSE(standin::registry::KeyExists("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik\\Uninstall"));
   {
+    // The install's document properties loaded the interface library, which made the
+    // driver INI file and recorded it under a component of its own: the uninstaller of
+    // the install's identifier leaves that one.
     UninstallLog log(0);
-    CStdStringList children(CStdStringList::kUnique);
+    CStdStringList children(CStdStringList::kUnique), files(CStdStringList::kUnique);
     log.ListChildren(UninstallLog::kRoot, children);
-    EXPECT_TRUE(children.empty());
+    EXPECT_EQ(std::vector<std::string>(children.begin(), children.end()), std::vector<std::string>{"Drivers"});
+    log.ListItems(kItemFile, "Drivers", files);
+    EXPECT_EQ(std::vector<std::string>(files.begin(), files.end()),
+              std::vector<std::string>{"C:\\WINDOWS\\ZBQRN4DD.INI"});
   }
   // What the log does not record stays: the shortcuts, the INI entry and the print
   // processor's registration. The printer data went with the printer.

@@ -66,6 +66,11 @@ void InterfaceLibraryTest::InstallDialogLibraries(bool withLanguageLibrary) {
   if (withLanguageLibrary) InstallDriverFile("ZBQRN4DL.DLL");
 }
 
+void InterfaceLibraryTest::InstallPictureLibraries() {
+  InstallDriverFile("ZBQRN4BT.DLL");
+  InstallDriverFile("ZBQRN4B1.DLL");
+}
+
 void InterfaceLibraryTest::InstallDouble(const std::string& builtName, const std::string& windowsFolder,
                                          const std::string& fileName) {
   std::string target = standin::MapPath(std::string_view(windowsFolder + "\\" + fileName));

@@ -32,6 +32,10 @@ class InterfaceLibraryTest : public MachineTest {
   // library ZBQRN4DL unless `withLanguageLibrary` is false.
   void InstallDialogLibraries(bool withLanguageLibrary = true);
 
+  // Installs the outside printer-picture and resource libraries ZBQRN4BT and ZBQRN4B1
+  // beside the interface library.
+  void InstallPictureLibraries();
+
   // Installs a test double (built under tests/) into a Windows folder under `fileName`.
   void InstallDouble(const std::string& builtName, const std::string& windowsFolder, const std::string& fileName);
 

@@ -356,8 +356,7 @@ TEST_F(SheetStateTest, TheDefaultConfigurationFollowsTrayKindsAndOptions) {
   EXPECT_EQ(c.words[0], expected);
   EXPECT_EQ(ConfigPaperSource(c), 6);  // the manual feed
   EXPECT_EQ(ConfigOutputBin(c), 0);
-  for (int i = 1; i < kPrinterConfigWords; ++i)
-    if (i != kConfigSourceWord) EXPECT_EQ(c.words[i], 0u) << i;
+  for (int i = 1; i < kPrinterConfigWords; ++i) EXPECT_EQ(c.words[i], i == kConfigSourceWord ? 6u : 0u) << i;
   EXPECT_STREQ(bare_.driverNameA, "Fixture Driver");
   for (WORD manualFirst : {35, 62}) {
     bare_.deviceClass = manualFirst;

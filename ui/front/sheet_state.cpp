@@ -7,6 +7,7 @@
 #include <common/dialog_exports.h>
 #include <common/printer_data.h>
 #include <common/symbol_sets.h>
+#include <ui/front/callback_access.h>
 #include <ui/front/dialog_bridge.h>
 #include <ui/front/library_module.h>
 #include <ui/front/ui_engine.h>
@@ -263,6 +264,7 @@ SheetState* CreateSheetState(HANDLE printer, const DEVMODEW* input) {
 void DestroySheetState(SheetState* sheet) {
   if (!sheet) return;
   UnloadUiEngine(sheet);
+  CloseSheetTables(sheet);
   for (HMODULE module : {sheet->resourceLibrary, sheet->pictureLibrary, sheet->dialogLibrary})
     if (module) FreeLibrary(module);
   FreeSettingsBlocks(sheet);
