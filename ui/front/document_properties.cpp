@@ -7,6 +7,7 @@
 #include <ui/front/property_sheets.h>
 #include <ui/front/sheet_state.h>
 #include <ui/settings/devmode/devmode_convert.h>
+#include <ui/settings/user_presence.h>
 #include <win/kernel.h>
 #include <win/spooler.h>
 
@@ -35,13 +36,16 @@ LONG RunCommonPropertySheetUI(HWND window, PFNPROPSHEETUI callback, LPARAM param
 }
 
 LONG MergeDocumentProperties(DOCUMENTPROPERTYHEADER* header) {
+  NoUserScope noUser;  // no sheet is shown: nobody sees a box
   header->cbOut = kDevmodeSize;
   if (header->fMode == 0 || !header->pdmOut) return kDevmodeSize;
   SheetState* sheet = CreateSheetState(header->hPrinter, header->pdmIn);
   if (!sheet) return -1;
-  if (header->fMode & (DM_UPDATE | DM_COPY)) CopyDevmodeToOutput(&sheet->devmode->pub, header->pdmIn, header->pdmOut);
+  // A caller's record too short to give the output its shape leaves no output.
+  bool copied = !(header->fMode & (DM_UPDATE | DM_COPY)) ||
+                CopyDevmodeToOutput(&sheet->devmode->pub, header->pdmIn, header->pdmOut);
   DestroySheetState(sheet);
-  return 1;
+  return copied ? 1 : -1;
 }
 
 LONG RunDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output, DEVMODEW* input,
