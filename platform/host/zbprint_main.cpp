@@ -1,21 +1,22 @@
 // zbprint: the system's main job. It sets up a machine with the family's files installed
 // (the graphics driver, the interface library, the dialog library with its language
-// library) and a printer that uses them, and asks the interface library, as the spooler
-// does, for the printer's default settings record and to convert a record of the older,
-// shorter size. It shows the printer's stored driver-configuration data and, as an outside
-// configuration tool does, converts the printer's settings into a DCD and forces it into a
-// second printer of the model. It makes an information context of the printer from a
-// settings record and reports what the engine received (the device faces too, and where
-// the driver's font table came from), and then prints the test document (the test page
-// and the vector page) through the printer's device contexts in PCL5, PCL XL, monochrome
-// raster, halftoned tiles (a colour job) and the journal, saying where each job was
-// written. It asks a printer of a PCL XL model for
-// its capabilities through the spooler, as an application does. Last it runs the
-// post-install program on the family's install script, as the interface library starts it
-// for a new printer, with the install media beside the script and the uninstall-log
-// library in the system folder; shows its exit code, its debug log and the machine it
-// left; then runs the uninstaller the install set up and shows the machine again after a
-// restart.
+// library, the printer-picture and resource libraries) and a printer that uses them, and
+// asks the interface library, as the spooler does, for the printer's default settings
+// record and to convert a record of the older, shorter size. It shows the printer's
+// stored driver-configuration data and, as an outside configuration tool does, converts
+// the printer's settings into a DCD and forces it into a second printer of the model. It
+// makes an information context of the printer from a settings record and reports what
+// the engine received (the device faces too, and where the driver's font table came
+// from), and then prints the test document (the test page and the vector page) through
+// the printer's device contexts in PCL5, PCL XL, monochrome raster, halftoned tiles (a
+// colour job) and the journal, saying where each job was written. As an application
+// does, it has the printer's document properties merge its record into the printer's and
+// prints with the result, and asks a printer of a PCL XL model for its capabilities
+// through the spooler. Last it runs the post-install program on the family's install
+// script, as the interface library starts it for a new printer, with the install media
+// beside the script and the uninstall-log library in the system folder; shows its exit
+// code, its debug log and the machine it left; then runs the uninstaller the install set
+// up and shows the machine again after a restart.
 //
 //   zbprint [--root <folder>] [--language <0|1|2|4|5|6>] [--resolution <50..4800>]
 //
@@ -37,6 +38,7 @@
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/device_caps.h>
+#include <win/document_properties.h>
 #include <win/gdi.h>
 #include <win/handles.h>
 #include <win/kernel.h>
@@ -108,6 +110,69 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
          standin::spooler::JobData(job->id).size(), banding ? " in bands" : "", job->spoolFile.c_str(),
          standin::MapPath(std::string_view(job->spoolFile)).c_str());
   return true;
+}
+
+// The page geometry of a record, which the driver sets its pages up from: until the
+// interface library's document events prepare the record of a device context, the main
+// job asks the library's exported GetPaperFormat for it, at the record's resolution, as
+// those events will (the record's paper and orientation, and the other orientation).
+bool FillPageFormats(const std::string& printerName, DriverDevmode* dm) {
+  using GetPaperFormatFn = WORD(WINAPI*)(LPCSTR, HANDLE, PaperFormat*, const DriverDevmode*, SHORT, SHORT, SHORT,
+                                         WORD, WORD);
+  standin::spooler::DriverInterface library(printerName);
+  auto get = reinterpret_cast<GetPaperFormatFn>(reinterpret_cast<void*>(library.Find("GetPaperFormat")));
+  HANDLE printer = nullptr;
+  if (!get || !OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, nullptr)) return false;
+  PrivateDevmode& pd = dm->priv;
+  SHORT orientation = dm->pub.dmOrientation, other = orientation == DMORIENT_LANDSCAPE ? 1 : 2;
+  WORD dpi = WORD(dm->pub.dmPrintQuality);
+  bool ok = get(pd.pdPrinterName, printer, &pd.pdPageFormat, dm, dm->pub.dmPaperSize, orientation,
+                pd.pdAlternateFormat, dpi, 0) &&
+            get(pd.pdPrinterName, printer, &pd.pdPageFormatRotated, dm, dm->pub.dmPaperSize, other,
+                pd.pdAlternateFormat, dpi, 0);
+  pd.pdPageFormat3 = pd.pdPageFormat;
+  pd.pdOutputPageFormat = pd.pdPageFormat;
+  ClosePrinter(printer);
+  StampDevmodeCrc(dm);
+  if (!ok) fprintf(stderr, "the page formats of the merged settings could not be had\n");
+  return ok;
+}
+
+// As an application does: asks the spooler for the size of the printer's settings
+// record, has the printer's document properties merge the application's choices (3
+// copies, landscape, A4) into the printer's record without a sheet, and prints the test
+// page with the merged record; false when a step fails.
+bool PrintApplicationSettings(const std::string& printerName) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, nullptr)) return false;
+  std::u16string device = standin::Utf8ToWide(printerName);
+  LONG size = DocumentPropertiesW(nullptr, printer, device.data(), nullptr, nullptr, 0);
+  printf("DocumentPropertiesW(mode 0): the printer's settings record takes %ld bytes\n", long(size));
+  bool ok = size >= LONG(sizeof(DriverDevmode));
+  std::vector<BYTE> application(size_t(ok ? size : 0)), merged(application.size());
+  auto* app = reinterpret_cast<DEVMODEW*>(application.data());
+  ok = ok && DocumentPropertiesW(nullptr, printer, device.data(), app, nullptr, DM_COPY) == IDOK;
+  LONG answer = -1;
+  if (ok) {
+    app->dmCopies = 3;
+    app->dmOrientation = DMORIENT_LANDSCAPE;
+    app->dmPaperSize = DMPAPER_A4;
+    app->dmFields |= DM_COPIES | DM_ORIENTATION | DM_PAPERSIZE;
+    answer = DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(merged.data()), app,
+                                 DM_COPY | DM_MODIFY);
+  }
+  ClosePrinter(printer);
+  if (answer != IDOK) {
+    fprintf(stderr, "DocumentPropertiesW could not merge the application's settings (answer %ld, last error %u)\n",
+            long(answer), unsigned(standin::LastError()));
+    return false;
+  }
+  auto* dm = reinterpret_cast<DriverDevmode*>(merged.data());
+  printf("DocumentPropertiesW(DM_COPY | DM_MODIFY) of an application's record (3 copies, landscape, A4): IDOK, "
+         "%d copies, orientation %d, paper %d, %s\n",
+         int(dm->pub.dmCopies), int(dm->pub.dmOrientation), int(dm->pub.dmPaperSize),
+         IsFullDriverDevmode(dm) ? "a full driver record" : "NOT a full driver record");
+  return FillPageFormats(printerName, dm) && PrintTestDocument(printerName, merged, "merged settings");
 }
 
 // Registers `driver` under `driverName` and a printer of it on LPT1:.
@@ -517,6 +582,8 @@ int main(int argc, char** argv) {
   InstallDriverFile("ZBQRN4D$.INI");
   InstallDriverFile("ZBQRN4DU.DLL");
   InstallDriverFile("ZBQRN4DL.DLL");  // the language library, an outside component beside it
+  InstallDriverFile("ZBQRN4BT.DLL");  // the printer-picture and resource libraries of the sheets
+  InstallDriverFile("ZBQRN4B1.DLL");
   InstallDriverFile(kDbcsMetricsFileName);
   // Registered as the family's install registers it: the interface library as its
   // configuration and data file, the help file, the other files as dependent files.
@@ -594,6 +661,8 @@ int main(int argc, char** argv) {
     StampDevmodeCrc(dm);
     if (!PrintTestDocument(printer.name, record, l.title)) status = 1;
   }
+  // An application's settings, merged by the printer's document properties.
+  if (!PrintApplicationSettings(printer.name)) status = 1;
   standin::gdi::ReleaseModules();
 
   // A PCL XL model, asked what it can do.

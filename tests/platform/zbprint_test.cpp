@@ -125,5 +125,14 @@ TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
       << outcome.output;
 }
 
+TEST_F(ZbprintTest, AnApplicationsSettingsAreMergedByTheDocumentPropertiesAndPrinted) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* line : {"DocumentPropertiesW(mode 0): the printer's settings record takes 1256 bytes\n",
+                           "(3 copies, landscape, A4): IDOK, 3 copies, orientation 2, paper 9, a full driver record\n",
+                           "merged settings job "})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
+}
+
 }  // namespace
 }  // namespace zbtest
