@@ -75,7 +75,10 @@ void InterfaceLibraryTest::InstallDouble(const std::string& builtName, const std
                                          const std::string& fileName) {
   std::string target = standin::MapPath(std::string_view(windowsFolder + "\\" + fileName));
   fs::create_directories(fs::path(target).parent_path());
-  fs::copy_file(BinDir() + "/doubles/" + builtName, target, fs::copy_options::overwrite_existing);
+  // The machine's own modules are links to the built files: the double replaces the link,
+  // never what it points to.
+  fs::remove(target);
+  fs::copy_file(BinDir() + "/doubles/" + builtName, target);
 }
 
 }  // namespace zbtest

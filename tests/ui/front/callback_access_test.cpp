@@ -275,6 +275,16 @@ TEST_F(CallBackAccessTest, TheSheetOperationsAndTheUnknownOnes) {
     EXPECT_EQ(CallDword(op, nullptr, &out), kCbaNoProfileLibrary) << op;
     EXPECT_EQ(out, 0) << op;
   }
+  // Every operation takes a request it cannot read, and a missing result.
+  for (WORD op = 0; op <= kCbaLastOperation; ++op) {
+    if (op == kCbaCommitSettings || op == kCbaSyncConfigPaperSource) continue;
+    // 13, 34 and 35 hand out a table handle, a paper list and a paper description.
+    bool wordResult = op != kCbaOpenWatermarkTable && op != kCbaListPaperSizes && op != kCbaGetPaperDescription;
+    if (wordResult) {
+      EXPECT_EQ(Call(op, nullptr), op == kCbaGetSheetDevmode ? sizeof(DriverDevmode) : 0u) << op;
+    }
+    callBackAccess_(sheet_, op, nullptr, nullptr);
+  }
   writes_.clear();
   for (WORD op : {WORD(37), WORD(100), WORD(0xFFFF)}) EXPECT_EQ(Call(op, &on), 0) << op;
   SheetState copyOfState = *sheet_;
@@ -450,6 +460,12 @@ TEST_F(CallBackAccessTest, ThePaperListCountsAsItFillsWithinItsCapacity) {
   EXPECT_TRUE(high);  // the XL 4500's set has papers of both ranges
   EXPECT_EQ(all.ids[0], DMPAPER_LETTER);
   EXPECT_FALSE(all.names[0].empty());
+  // A capacity of 0 with an output writes nothing there.
+  PaperEnumRequest none{8, 0, 0, 0};
+  WORD untouched = 0xABCD;
+  CallDword(kCbaListPaperSizes, &none, &untouched);
+  EXPECT_EQ(none.count, counted.count);
+  EXPECT_EQ(untouched, 0xABCD);
   // A small capacity: the count is all of them, only the first are written.
   Papers few = List(8, 0, 0, 3);
   EXPECT_EQ(few.count, counted.count);

@@ -8,6 +8,7 @@
 
 #include <ui/settings/model_tables.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -266,6 +267,39 @@ TEST_F(PropertySheetsTest, TheDialogLibrarysPagesAreAddedOrTheSheetFails) {
   std::remove(standin::MapPath(std::string(standin::kDriverFolder) + "\\ZBQRN4DU.DLL").c_str());
   host = DocumentHost(&document);
   EXPECT_EQ(host->Open(), -1);
+}
+
+TEST_F(PropertySheetsTest, LibrariesAreTakenFromTheirFoldersOnly) {
+  // The picture and resource libraries only from the interface library's folder: not
+  // from wherever a search by name would find them first.
+  for (const char* file : {"ZBQRN4BT.DLL", "ZBQRN4B1.DLL"}) {
+    std::string driverFolder = std::string(standin::kDriverFolder) + "\\" + file;
+    std::rename(standin::MapPath(driverFolder).c_str(),
+                standin::MapPath(std::string(standin::kSystemFolder) + "\\" + file).c_str());
+  }
+  DOCUMENTPROPERTYHEADER document = DocumentHeader(DM_PROMPT);
+  auto host = DocumentHost(&document);
+  ASSERT_EQ(host->Open(), 1);
+  EXPECT_EQ(host->State()->pictureLibrary, nullptr);
+  EXPECT_EQ(host->State()->resourceLibrary, nullptr);
+  EXPECT_EQ(host->State()->pfnPaintPrt, nullptr);
+  host->Destroy();
+
+  // The common property-sheet library only from the system folder.
+  InstallDouble("COMPSTUI.DLL", standin::kDriverFolder, "COMPSTUI.DLL");
+  auto properties = Export<LONG(WINAPI*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD)>("DrvDocumentProperties");
+  DriverDevmode out;
+  EXPECT_NE(properties(nullptr, printer_, name_.data(), &out.pub, nullptr, DM_PROMPT | DM_COPY), IDOK);
+  EXPECT_FALSE(MachineFileExists("C:\\WINDOWS\\TEMP\\compstui.txt"));
+  InstallDouble("COMPSTUI.DLL", standin::kSystemFolder, "COMPSTUI.DLL");
+  EXPECT_EQ(properties(nullptr, printer_, name_.data(), &out.pub, nullptr, DM_PROMPT | DM_COPY), IDOK);
+  EXPECT_TRUE(MachineFileExists("C:\\WINDOWS\\TEMP\\compstui.txt"));
+}
+
+TEST_F(PropertySheetsTest, TheEntryAnswersOnlyAttachAndDetach) {
+  auto entry = Export<PFN_ModuleEntry>("DllInitialize");
+  ASSERT_NE(entry, nullptr);
+  for (DWORD reason : {2u, 3u, 7u}) EXPECT_EQ(entry(library_, reason, nullptr), FALSE) << reason;
 }
 
 TEST_F(PropertySheetsTest, BadHeadersStatesAndReasonsAreRefused) {
