@@ -218,13 +218,20 @@ LONG OpenSheet(SheetState* sheet, PPROPSHEETUI_INFO info, LPARAM lParam, const D
   return -1;
 }
 
-LONG InitDocumentSheet(SheetState* sheet, PPROPSHEETUI_INFO info, LPARAM lParam, DOCUMENTPROPERTYHEADER* header) {
-  sheet->mayChange = (header->fMode & DM_NOPERMISSION) ? 0 : 1;
+// The first steps of either sheet's INIT: whether the user may change the settings, the
+// common-UI callback, the defaults and the page flags.
+void BeginInit(SheetState* sheet, PPROPSHEETUI_INFO info, bool mayChange, const WORD (&pageFlags)[kPageFlagSlots],
+               DriverDevmode* defaults) {
+  sheet->mayChange = mayChange ? 1 : 0;
   sheet->pfnComPropSheet = info->pfnComPropSheet;
   sheet->comPropSheet = info->hComPropSheet;
+  BuildDefaultDevmode(sheet, defaults);
+  memcpy(sheet->pageFlags, pageFlags, sizeof sheet->pageFlags);
+}
+
+LONG InitDocumentSheet(SheetState* sheet, PPROPSHEETUI_INFO info, LPARAM lParam, DOCUMENTPROPERTYHEADER* header) {
   DriverDevmode defaults;
-  BuildDefaultDevmode(sheet, &defaults);
-  memcpy(sheet->pageFlags, kDocumentPageFlags, sizeof sheet->pageFlags);
+  BeginInit(sheet, info, !(header->fMode & DM_NOPERMISSION), kDocumentPageFlags, &defaults);
   if (sheet->deviceClass != kNoPrinterConfigClass) LoadConfigurationParts(sheet, false);
   sheet->isDocumentSheet = 1;
   TakeSoftwareSwitch(sheet, strncasecmp(sheet->driverNameA, kOemDriverPrefix, strlen(kOemDriverPrefix)) == 0);
@@ -232,12 +239,8 @@ LONG InitDocumentSheet(SheetState* sheet, PPROPSHEETUI_INFO info, LPARAM lParam,
 }
 
 LONG InitPrinterSheet(SheetState* sheet, PPROPSHEETUI_INFO info, LPARAM lParam, DEVICEPROPERTYHEADER* header) {
-  sheet->mayChange = (header->Flags & DPS_NOPERMISSION) ? 0 : 1;
-  sheet->pfnComPropSheet = info->pfnComPropSheet;
-  sheet->comPropSheet = info->hComPropSheet;
   DriverDevmode defaults;
-  BuildDefaultDevmode(sheet, &defaults);
-  memcpy(sheet->pageFlags, kPrinterPageFlags, sizeof sheet->pageFlags);
+  BeginInit(sheet, info, !(header->Flags & DPS_NOPERMISSION), kPrinterPageFlags, &defaults);
   if (sheet->deviceClass != kNoPrinterConfigClass) LoadConfigurationParts(sheet, true);
   TakeSoftwareSwitch(sheet, false);
   return OpenSheet(sheet, info, lParam, defaults, kPrinterSheetKind, header);
