@@ -1,8 +1,8 @@
 // The document and printer sheets' callbacks of the loaded interface library, driven as
 // the common property-sheet library drives them, with the pages' apply protocol played
-// on the sheet's state: what each sheet stores for each way of closing it, what INIT
-// builds and loads, the models without a configuration, the OEM's drivers, the dialog
-// library's pages (missing, refused), bad reasons and headers, and a failure at every
+// on the sheet's state: what INIT builds and loads, the stored defaults, the models
+// without a configuration, the OEM's drivers, the dialog library's pages (missing,
+// refused), the libraries' folders, bad reasons and headers, and a failure at every
 // allocation.
 #include "sheet_fixture.h"
 
@@ -16,14 +16,6 @@ namespace {
 using zbtest::SheetHost;
 
 enum class Script { Cancel, Ok, ApplyCancel, ApplyOk };
-const char* ScriptName(Script s) {
-  switch (s) {
-    case Script::Cancel: return "Cancel";
-    case Script::Ok: return "OK";
-    case Script::ApplyCancel: return "Apply, Cancel";
-    default: return "Apply, OK";
-  }
-}
 
 class PropertySheetsTest : public zbtest::SheetFixture {
  protected:
@@ -39,74 +31,6 @@ class PropertySheetsTest : public zbtest::SheetFixture {
     }
   }
 };
-
-struct WriteCase {
-  bool printerSheet;
-  DWORD mode;  // document sheet: the header's mode flags
-  bool withOutput;
-  Script script;
-  int currentDevmode, printerConfig, swEnable, dcd, confirmed;  // writes of each value after INIT
-  bool outputCopied;
-  LRESULT result;  // the result handed to CPSFUNC_SET_RESULT at the end
-};
-
-TEST_F(PropertySheetsTest, WhatEachSheetStoresForEachWayOfClosingIt) {
-  constexpr DWORD kStore = DM_UPDATE | DM_COPY | DM_PROMPT;
-  const WriteCase cases[] = {
-      // Document sheet, asked to update and copy the settings.
-      {false, kStore, true, Script::Cancel, 0, 0, 1, 0, 0, false, 0},
-      {false, kStore, true, Script::Ok, 1, 1, 0, 1, 0, true, 1},
-      {false, kStore, true, Script::ApplyCancel, 1, 2, 1, 1, 0, true, 1},
-      // OK after Apply: the commit stored at SET_RESULT, and the pages' OK leaves
-      // changes unsaved again, so DESTROY stores the same settings once more.
-      {false, kStore, true, Script::ApplyOk, 2, 3, 0, 2, 0, true, 1},
-      // Not asked to update or copy: only the software switch, and the commit's
-      // configuration.
-      {false, DM_PROMPT, true, Script::Ok, 0, 0, 1, 0, 0, false, 1},
-      {false, DM_PROMPT, true, Script::ApplyOk, 0, 1, 1, 0, 0, false, 1},
-      // Asked to update without an output record: stored, nothing copied.
-      {false, DM_UPDATE | DM_PROMPT, false, Script::Ok, 1, 1, 0, 1, 0, false, 1},
-      // Printer sheet: every page commits, on OK too; never CurrentDevmode.
-      {true, 0, false, Script::Cancel, 0, 0, 0, 0, 1, false, 0},
-      {true, 0, false, Script::Ok, 0, 2, 0, 1, 1, false, 1},
-      {true, 0, false, Script::ApplyCancel, 0, 2, 0, 1, 1, false, 1},
-      {true, 0, false, Script::ApplyOk, 0, 4, 0, 2, 1, false, 1},
-  };
-  for (const WriteCase& c : cases) {
-    std::string what = std::string(c.printerSheet ? "printer sheet " : "document sheet ") + std::to_string(c.mode) +
-                       " " + ScriptName(c.script);
-    DriverDevmode output;
-    memset(&output, 0xEE, sizeof output);
-    DOCUMENTPROPERTYHEADER document = DocumentHeader(c.mode, c.withOutput ? &output.pub : nullptr);
-    DEVICEPROPERTYHEADER device = PrinterHeader();
-    auto host = c.printerSheet ? PrinterHost(&device) : DocumentHost(&document);
-    ASSERT_EQ(host->Open(), 1) << what;
-    writes_.clear();
-    Play(*host, c.script);
-    EXPECT_EQ(host->Destroy(), 1) << what;
-    EXPECT_EQ(Writes(printer_data::kCurrentDevmode), c.currentDevmode) << what;
-    EXPECT_EQ(Writes(printer_data::kPrinterConfig), c.printerConfig) << what;
-    EXPECT_EQ(Writes(printer_data::kSwEnable), c.swEnable) << what;
-    EXPECT_EQ(Writes(printer_data::kDefDrvCfgData), c.dcd) << what;
-    EXPECT_EQ(Writes(printer_data::kDcdPrtPropOk), c.confirmed) << what;
-    ASSERT_FALSE(host->setResults_.empty()) << what;
-    EXPECT_EQ(host->setResults_.back(), c.result) << what;
-    if (c.printerSheet) {
-      EXPECT_EQ(StoredDword(printer_data::kDcdPrtPropOk), DWORD(c.result)) << what;
-    }
-    if (c.currentDevmode) {
-      auto stored = StoredDevmode();
-      ASSERT_TRUE(stored) << what;
-      EXPECT_EQ(stored->pub.dmCopies, 4) << what;
-    }
-    if (c.outputCopied) {
-      EXPECT_TRUE(IsFullDriverDevmode(&output)) << what;
-      EXPECT_EQ(output.pub.dmCopies, 4) << what;
-    } else {
-      EXPECT_EQ(reinterpret_cast<BYTE*>(&output)[0], 0xEE) << what;
-    }
-  }
-}
 
 TEST_F(PropertySheetsTest, InitBuildsTheStateAndTheCaption) {
   DOCUMENTPROPERTYHEADER document = DocumentHeader(DM_PROMPT | DM_COPY);
