@@ -24,6 +24,7 @@
 // code 2 and a message that names the option.
 #include <common/dcd_records.h>
 #include <common/devmode.h>
+#include <common/printer_config_record.h>
 #include <common/printer_data.h>
 #include <common/fonts/device_font_table.h>
 #include <common/fonts/font_files.h>
@@ -31,21 +32,25 @@
 #include <standin/driver_interface.h>
 #include <standin/engine_host.h>
 #include <standin/gdi.h>
+#include <standin/input_script.h>
 #include <standin/machine_layout.h>
 #include <standin/registry_store.h>
 #include <standin/restart.h>
 #include <standin/settings_record.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
+#include <standin/window.h>
 #include <win/device_caps.h>
 #include <win/document_properties.h>
 #include <win/gdi.h>
 #include <win/handles.h>
 #include <win/kernel.h>
 #include <win/memory.h>
+#include <win/messages.h>
 #include <win/printer_interface.h>
 #include <win/spooler.h>
 #include <win/process.h>
+#include <win/window.h>
 
 #include <algorithm>
 #include <charconv>
@@ -173,6 +178,71 @@ bool PrintApplicationSettings(const std::string& printerName) {
          int(dm->pub.dmCopies), int(dm->pub.dmOrientation), int(dm->pub.dmPaperSize),
          IsFullDriverDevmode(dm) ? "a full driver record" : "NOT a full driver record");
   return FillPageFormats(printerName, dm) && PrintTestDocument(printerName, merged, "merged settings");
+}
+
+// Where the frame of the sheet being opened is saved, while its timer runs.
+std::string g_framePicture;
+bool g_frameSaved = false;
+
+// A timer of the thread the sheet runs on: the sheet's frame is the active window then.
+void CALLBACK SaveSheetFrame(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  g_frameSaved = standin::SaveWindowPng(GetActiveWindow(), g_framePicture);
+}
+
+// Opens the printer's document sheet and then its printer sheet through the spooler, as a
+// user does, under an input script that lets 100 ms pass and presses OK; saves each
+// frame as a PNG file in `folder` while it is open, and prints what each call answered
+// and what the printer then stores. False when a sheet could not be opened or saved.
+bool OpenSheets(const std::string& printerName, const std::string& folder) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  std::u16string device = standin::Utf8ToWide(printerName);
+  bool ok = true;
+  for (bool documentSheet : {true, false}) {
+    g_framePicture = folder + (documentSheet ? "/document-sheet.png" : "/printer-sheet.png");
+    g_frameSaved = false;
+    standin::LoadInputScript("wait 100\npress ok\n");
+    SetTimer(nullptr, 0, 50, SaveSheetFrame);
+    LONG answer = documentSheet ? DocumentPropertiesW(nullptr, printer, device.data(), nullptr, nullptr,
+                                                      DM_PROMPT | DM_UPDATE)
+                                : LONG(PrinterProperties(nullptr, printer));
+    bool clean = standin::InputScriptErrors().empty();
+    standin::ClearInputScript();
+    const char* meaning = documentSheet ? (answer == IDOK ? "IDOK" : answer == IDCANCEL ? "IDCANCEL" : "failed")
+                                        : (answer ? "TRUE" : "FALSE");
+    printf("%s of \"%s\" under a script pressing OK: %ld (%s%s); its frame %s %s\n",
+           documentSheet ? "DocumentPropertiesW(DM_PROMPT | DM_UPDATE)" : "PrinterProperties", printerName.c_str(),
+           long(answer), meaning, answer == IDOK || answer == TRUE ? "" : ": no page of the sheet applied",
+           g_frameSaved ? "saved as" : "NOT saved as", g_framePicture.c_str());
+    ok = ok && answer >= 0 && g_frameSaved && clean;
+  }
+  ClosePrinter(printer);
+  // What the sheets stored: the settings record, the software switch, the configuration
+  // and whether the printer sheet was confirmed.
+  auto stored = [&](const char* name) { return standin::spooler::GetData(printerName, name); };
+  auto devmode = stored(printer_data::kCurrentDevmode);
+  auto swEnable = stored(printer_data::kSwEnable);
+  auto config = stored(printer_data::kPrinterConfig);
+  auto confirmed = stored(printer_data::kDcdPrtPropOk);
+  if (devmode && devmode->data.size() == sizeof(DriverDevmode)) {
+    const auto* dm = reinterpret_cast<const DriverDevmode*>(devmode->data.data());
+    printf("    CurrentDevmode: %d copies, orientation %d, paper %d, %d dpi\n", int(dm->pub.dmCopies),
+           int(dm->pub.dmOrientation), int(dm->pub.dmPaperSize), int(dm->pub.dmPrintQuality));
+  }
+  if (swEnable && !swEnable->data.empty()) printf("    SWEnable: %u\n", unsigned(swEnable->data[0]));
+  if (config && config->data.size() == sizeof(PrinterConfigRecord)) {
+    const auto* record = reinterpret_cast<const PrinterConfigRecord*>(config->data.data());
+    printf("    PrinterConfig: version %u, installed options 0x%08X, paper source %u, output bin %u\n",
+           unsigned(PrinterConfigVersion(*record)), unsigned(record->words[1]), unsigned(record->words[6] & 0xFFFF),
+           unsigned(record->words[6] >> 16));
+  }
+  if (confirmed && confirmed->data.size() == sizeof(DWORD))
+    printf("    DCDPrtPropOK: %u\n", unsigned(*reinterpret_cast<const DWORD*>(confirmed->data.data())));
+  return ok;
 }
 
 // Registers `driver` under `driverName` and a printer of it on LPT1:.
@@ -668,6 +738,8 @@ int main(int argc, char** argv) {
   // A PCL XL model, asked what it can do.
   standin::spooler::Printer xlPrinter = AddFamilyPrinter(driver, "Zembrik XL 4500", "Zembrik XL 4500");
   if (!PrintCapabilities(xlPrinter.name)) status = 1;
+  // Its sheets, as a user opens them.
+  if (!OpenSheets(xlPrinter.name, standin::SystemRootHost() + "/sheets")) status = 1;
 
   if (!RunPostInstall(printer)) status = 1;
   ReportMachine("after the install", InstallPlaces(printer));

@@ -9,6 +9,7 @@
 #include <standin/machine_settings.h>
 #include <standin/window.h>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -41,6 +42,31 @@ class PromptedSheetsTest : public zbtest::SheetFixture {
   DrvAdvancedFn drvAdvanced_ = nullptr;
   PrinterPropertiesFn libraryPrinterProperties_ = nullptr;
 };
+
+// The sheet's frame while it is open, taken by a timer of the sheet's thread.
+standin::WindowImage g_frame;
+std::u16string g_caption;
+std::string g_framePicture;
+void CALLBACK TakeFrame(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND frame = GetActiveWindow();
+  WCHAR caption[64] = {};
+  GetWindowTextW(frame, caption, 64);
+  g_caption = caption;
+  standin::CaptureWindow(frame, &g_frame);
+  standin::SaveWindowPng(frame, g_framePicture);
+}
+
+TEST_F(PromptedSheetsTest, TheFrameShowsTheDialogLibrarysPagesUnderThePrintersName) {
+  g_framePicture = root_ + "/document-sheet.png";
+  Script("wait 100\npress ok\n");
+  SetTimer(nullptr, 0, 50, TakeFrame);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, printer_, name_.data(), nullptr, nullptr, DM_PROMPT), IDOK);
+  EXPECT_EQ(g_caption, u"Office Properties");
+  EXPECT_GT(g_frame.width, 0);
+  EXPECT_TRUE(std::filesystem::exists(g_framePicture));
+  EXPECT_EQ(Errors(), std::vector<standin::ScriptEvent>());
+}
 
 enum class Outcome { Ok, Cancel, Failed };
 
