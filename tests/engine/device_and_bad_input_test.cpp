@@ -1,6 +1,9 @@
 // Drawing on a device surface through the driver's copy hook, device faces read within
-// their sizes, and the engine's answers to bad input, as one table.
+// their sizes, the size bounds of a drawing's temporaries, and the engine's answers to
+// bad input, as one table.
 #include "engine_fixture.h"
+
+#include <sys/mman.h>
 
 #include <cmath>
 #include <functional>
@@ -10,6 +13,8 @@ using namespace standin::engine;
 
 namespace zbtest {
 namespace {
+
+constexpr MIX kCopyPen = R2_COPYPEN | R2_COPYPEN << 8;
 
 class DeviceSurfaceTest : public EngineTest {};
 
@@ -43,6 +48,68 @@ TEST_F(DeviceSurfaceTest, AMaskedBlitMovesOnlyTheAffectedRectangleThroughCopyBit
   Calls().copies.clear();
   EXPECT_TRUE(EngBitBlt(device, source, mask, nullptr, nullptr, &outside, &zero, &zero, nullptr, nullptr, 0xAACC));
   EXPECT_TRUE(Calls().copies.empty());
+}
+
+// A device surface's affected rectangle past 256 MiB (24 bits) gets no temporary: the
+// call fails with 8 before the driver is asked for any pixels. The first size is under
+// the bitmap's own bound, so only the temporary's bound refuses it; the second one's byte
+// count is 2^32, which 32-bit arithmetic would read as 0.
+TEST_F(DeviceSurfaceTest, ATemporaryPastItsBoundIsRefused) {
+  UseMonoDevice(false);
+  const SIZEL sizes[] = {{12000, 10000}, {21845, 65536}};
+  for (const SIZEL& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy);
+    SURFOBJ* device = DeviceSurface(size.cx, size.cy);
+    BRUSHOBJ* black = CreateSolidBrush(device, 0);
+    RECTL all{0, 0, size.cx, size.cy};
+    Calls().copies.clear();
+    EngSetLastError(0);
+    EXPECT_FALSE(EngBitBlt(device, nullptr, nullptr, nullptr, nullptr, &all, nullptr, nullptr, black, nullptr, 0xF0F0));
+    EXPECT_EQ(EngGetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(Calls().copies.empty());
+    DeleteBrush(black);
+  }
+}
+
+// A fill or stroke whose one-bit coverage would pass 256 MiB is refused with 8 and draws
+// nothing. The bitmap's pixels are reserved address space only, so they cost nothing
+// until written.
+TEST_F(DeviceSurfaceTest, ACoveragePastItsBoundIsRefused) {
+  const LONG width = 32768, height = 65600;  // 4,096 bytes a row, just past 256 MiB
+  const size_t bytes = size_t(width / 8) * height;
+  void* bits = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  ASSERT_NE(bits, MAP_FAILED);
+  HSURF handle = EngCreateBitmap(SIZEL{width, height}, 0, BMF_1BPP, BMF_TOPDOWN, bits);
+  ASSERT_NE(handle, nullptr);
+  EngAssociateSurface(handle, device_, 0);
+  SURFOBJ* page = EngLockSurface(handle);
+  BRUSHOBJ* white = CreateSolidBrush(page, 0xFFFFFF);
+  PATHOBJ* path = CreatePath();
+  PathMoveTo(path, Fx(0, 0));
+  POINTFIX corners[] = {Fx(width - 1, 0), Fx(width - 1, height - 1), Fx(0, height - 1)};
+  PathLineTo(path, corners, 3);
+  PathCloseFigure(path);
+  LINEATTRS cosmetic{};
+  cosmetic.elWidth.l = 1;
+  const struct {
+    const char* what;
+    std::function<BOOL()> call;
+  } cases[] = {
+      {"fill", [&] { return EngFillPath(page, path, nullptr, white, nullptr, kCopyPen, FP_ALTERNATEMODE); }},
+      {"cosmetic stroke", [&] { return EngStrokePath(page, path, nullptr, nullptr, white, nullptr, &cosmetic, kCopyPen); }},
+  };
+  for (const auto& c : cases) {
+    EngSetLastError(0);
+    EXPECT_FALSE(c.call()) << c.what;
+    EXPECT_EQ(EngGetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY)) << c.what;
+  }
+  for (auto [x, y] : {std::pair{0, 0}, {width / 2, 0}, {width - 1, height / 2}, {0, height - 1}})
+    EXPECT_EQ(Pixel(page, x, y), 0u) << x << "," << y;  // on the outline, still black
+  EngDeletePath(path);
+  DeleteBrush(white);
+  EngUnlockSurface(page);
+  EngDeleteSurface(handle);
+  munmap(bits, bytes);
 }
 
 // A driver's device face: its metrics and glyph set, sound or broken on purpose.
