@@ -4,6 +4,7 @@
 #include "drawing_objects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace standin::engine::internal {
@@ -97,6 +98,7 @@ EngineClip* NewClip(const std::vector<RECTL>& region) {
 // Enumeration state of clips the engine did not make (a driver's copy of a clip record).
 std::mutex g_foreignMutex;
 std::map<CLIPOBJ*, std::pair<std::vector<RECTL>, size_t>> g_foreign;
+std::atomic<bool> g_overstateCounts{false};
 
 }  // namespace
 
@@ -167,6 +169,8 @@ std::vector<RECTL> ClipRectangles(CLIPOBJ* clip) {
   return rects;
 }
 
+void OverstateClipCounts(bool on) { g_overstateCounts = on; }
+
 }  // namespace standin::engine
 
 extern "C" ZB_API ULONG WINAPI CLIPOBJ_cEnumStart(CLIPOBJ* clip, BOOL, ULONG type, ULONG direction, ULONG limit) {
@@ -226,7 +230,7 @@ extern "C" ZB_API BOOL WINAPI CLIPOBJ_bEnum(CLIPOBJ* clip, ULONG cj, ULONG* buff
   size_t room = (cj - sizeof(ULONG)) / sizeof(RECTL);
   size_t n = std::min(room, pending->size() - *next);
   for (size_t i = 0; i < n; ++i) out->arcl[i] = (*pending)[*next + i];
-  out->c = ULONG(n);
+  out->c = ULONG(g_overstateCounts ? pending->size() - *next : n);
   *next += n;
   bool more = *next < pending->size();
   if (!c && !more) g_foreign.erase(clip);

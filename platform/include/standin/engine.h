@@ -97,6 +97,9 @@ ZB_API void SetClipRegion(CLIPOBJ* clip, const std::vector<RECTL>& region);
 ZB_API void DeleteClip(CLIPOBJ* clip);
 // The clip's region as disjoint rectangles, in the order of CD_RIGHTDOWN.
 ZB_API std::vector<RECTL> ClipRectangles(CLIPOBJ* clip);
+// While on, CLIPOBJ_bEnum counts in each batch every rectangle still to come, more than
+// the buffer held when it was full, as a faulty engine would (for the tests of drivers).
+ZB_API void OverstateClipCounts(bool on);
 
 // ---------------------------------------------------------------------------------------
 // Paths, in 28.4 device coordinates, freed with EngDeletePath. A figure starts with

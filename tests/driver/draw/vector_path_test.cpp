@@ -69,6 +69,38 @@ TEST_F(VectorPathTest, ClosedRectangleInPcl5) {
   DeleteClip(clip);
 }
 
+// A clip of more rectangles than the driver's batch holds: each one gets its window and
+// its edge, in the clip's order, also from an engine whose batch counts say more than
+// the buffer holds.
+TEST_F(VectorPathTest, EveryRectangleOfALargeClipGetsItsWindow) {
+  std::vector<RECTL> region;
+  for (LONG j = 0; j < 10; ++j)
+    for (LONG i = 0; i < 12; ++i) region.push_back(RECTL{20 * i, 20 * j, 20 * i + 10, 20 * j + 10});
+  CLIPOBJ* clip = CreateClip(region);
+  std::vector<std::string> windows;
+  for (const RECTL& r : standin::engine::ClipRectangles(clip))
+    windows.push_back("gl IW" + std::to_string(r.left) + "," + std::to_string(r.bottom) + "," +
+                      std::to_string(r.right) + "," + std::to_string(r.top));
+  ASSERT_EQ(windows.size(), 120u);
+  Begin();
+  PATHOBJ* path = Polygon({{0, 0}, {240, 0}, {240, 200}, {0, 200}});
+  BRUSHOBJ* black = Solid(0);
+  size_t honest = Draw([&] { EXPECT_TRUE(Stroke(path, black, Cosmetic(), clip)); });
+  standin::engine::OverstateClipCounts(true);
+  size_t overstated = Draw([&] { EXPECT_TRUE(Stroke(path, black, Cosmetic(), clip)); });
+  standin::engine::OverstateClipCounts(false);
+  End();
+  ExpectCleanJob();
+  for (size_t call : {honest, overstated}) {
+    SCOPED_TRACE(call);
+    EXPECT_EQ(Starting(call, "gl IW"), windows);
+    EXPECT_EQ(Starting(call, "gl EP").size(), 120u);
+  }
+  EngDeletePath(path);
+  DeleteBrush(black);
+  DeleteClip(clip);
+}
+
 // An open figure ends with "PU"; a second figure closes the first sub-polygon and moves
 // with the pen up.
 TEST_F(VectorPathTest, OpenAndClosedFiguresOfOnePolygon) {
