@@ -198,7 +198,8 @@ TEST_F(ConvertTest, RandomShapesCopyExactlyWhatTheModelSays) {
     std::vector<BYTE> in = shape(0x11), out = shape(0x22);
     // Mostly the room the out record claims; now and then less, at times too little for
     // its size fields.
-    DWORD room = pick(0, 9) ? DWORD(out.size()) : DWORD(pick(0, int(pick(0, 1) ? out.size() : std::min<size_t>(80, out.size()))));
+    const int most = int(pick(0, 1) ? out.size() : std::min<size_t>(80, out.size()));
+    DWORD room = pick(0, 9) ? DWORD(out.size()) : DWORD(pick(0, most));
     ConvertModel expected = ModelConvert(in, out, room);
     const std::vector<BYTE> inBefore = in;
     // The out record in a buffer exactly as large as the room the caller names, so that

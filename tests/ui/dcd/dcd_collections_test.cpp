@@ -193,10 +193,9 @@ TEST_F(CollectionsTest, ThePaperListsAreFilledToTheirCapacityAndPast) {
     }
     // Imports that read both lists: names already there add nothing (the custom form is
     // named as a paper the printer has).
+    Bytes spoolerForms = DcdElements({spoolerForm("Form 1"), spoolerForm("Form " + std::to_string(forms))});
     EXPECT_EQ(ImportItems({UserPapers({UserPaper("Extra", 6000, 9000)}),
-                           DcdElement(0x9, DcdElement(0x20000, DcdElements({spoolerForm("Form 1"),
-                                                                            spoolerForm("Form " + std::to_string(forms))}))),
-                           customForm("Extra", "Extra")}),
+                           DcdElement(0x9, DcdElement(0x20000, spoolerForms)), customForm("Extra", "Extra")}),
               1);
     EXPECT_EQ(UserPaperNames(), std::vector<std::string>{"Extra"});
     allPapers(&ids, &names);
