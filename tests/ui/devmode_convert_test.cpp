@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <vector>
@@ -195,17 +196,26 @@ TEST_F(ConvertTest, RandomShapesCopyExactlyWhatTheModelSays) {
   };
   for (int round = 0; round < 3000; ++round) {
     std::vector<BYTE> in = shape(0x11), out = shape(0x22);
-    // Mostly the room the out record claims; now and then less.
-    DWORD room = pick(0, 9) ? DWORD(out.size()) : DWORD(pick(0, int(out.size())));
+    // Mostly the room the out record claims; now and then less, at times too little for
+    // its size fields.
+    const int most = int(pick(0, 1) ? out.size() : std::min<size_t>(80, out.size()));
+    DWORD room = pick(0, 9) ? DWORD(out.size()) : DWORD(pick(0, most));
     ConvertModel expected = ModelConvert(in, out, room);
     const std::vector<BYTE> inBefore = in;
+    // The out record in a buffer exactly as large as the room the caller names, so that
+    // a read of its size fields when the room cannot hold them is seen.
+    std::unique_ptr<BYTE[]> given(new BYTE[room]);
+    std::copy(out.begin(), out.begin() + room, given.get());
     DWORD size = room;
     SetLastError(kUntouched);
-    BOOL result = spooler_->ConvertDevMode("Office", AsPublic(in), AsPublic(out), &size, CDM_CONVERT);
+    BOOL result = spooler_->ConvertDevMode("Office", AsPublic(in), reinterpret_cast<DEVMODEW*>(given.get()), &size,
+                                           CDM_CONVERT);
     ASSERT_EQ(result, expected.result) << "round " << round;
     ASSERT_EQ(GetLastError(), result ? kUntouched : DWORD(ERROR_INVALID_PARAMETER)) << "round " << round;
     ASSERT_EQ(size, expected.size) << "round " << round;
-    ASSERT_EQ(out, expected.out) << "round " << round;
+    ASSERT_EQ(std::vector<BYTE>(given.get(), given.get() + room),
+              std::vector<BYTE>(expected.out.begin(), expected.out.begin() + room))
+        << "round " << round;
     ASSERT_EQ(in, inBefore) << "round " << round;
   }
 }

@@ -189,6 +189,31 @@ TEST_F(SheetStateTest, TheCallersRecordIsMergedAndTheInstalledConfigurationLaidO
   DestroySheetState(s);
 }
 
+TEST_F(SheetStateTest, AMergeThatFailsKeepsThePrintersOwnRecord) {
+  SheetState* plain = Create("Office", "Zembrik XL 4500");
+  ASSERT_NE(plain, nullptr);
+  const DriverDevmode own = *plain->devmode;
+  DestroySheetState(plain);
+  DriverDevmode input = own;
+  input.pub.dmCopies = 3;
+  input.pub.dmOrientation = DMORIENT_LANDSCAPE;
+  // The printer's settings are read once for its own record and once for the merge: the
+  // merge's read is followed by a failed allocation, so the merge fails and nothing else.
+  int reads = 0;
+  standin::spooler::SetDataReadHook([&](const std::string& name) -> DWORD {
+    if (name == printer_data::kCurrentDevmode && ++reads == 2) standin::memory::FailAllocationAfter(0);
+    return 0;
+  });
+  SheetState* s = Create("Office", "Zembrik XL 4500", &input.pub);
+  standin::spooler::SetDataReadHook(nullptr);
+  EXPECT_EQ(reads, 2);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->devmode->pub.dmCopies, own.pub.dmCopies);
+  EXPECT_EQ(s->devmode->pub.dmOrientation, own.pub.dmOrientation);
+  EXPECT_EQ(memcmp(s->devmode, &own, sizeof own), 0);
+  DestroySheetState(s);
+}
+
 TEST_F(SheetStateTest, AConnectionsRecordNamesTheQueueAlone) {
   AddUiPrinter("Queue", "Zembrik XL 4500");
   auto printer = standin::spooler::FindPrinter("Queue");

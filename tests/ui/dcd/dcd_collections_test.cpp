@@ -7,7 +7,9 @@
 
 #include <common/fonts/font_files.h>
 #include <standin/system.h>
+#include <ui/settings/dcd/engine/dcd_completion.h>
 #include <ui/settings/fonts/font_files.h>
+#include <ui/settings/papers/paper_lists.h>
 #include <ui/settings/tables/typed_tables.h>
 #include <win/spooler.h>
 
@@ -140,6 +142,66 @@ TEST_F(CollectionsTest, SpoolerFormsAreAddedWithinTheLimitsUnderNewNames) {
   EXPECT_EQ(exported->Child(1)->Text(), "Ticket");
   EXPECT_EQ(exported->Child(3)->Number(), 6000u);
   EXPECT_EQ(exported->Child(7)->Number(), 60u);
+}
+
+// The complete paper list is read into 66 entries and the spooler's forms into 98: each
+// filled exactly and by one more, the imports that read them still run (and the sanitizer
+// build sees any write past them), and a name past the complete list resolves to nothing.
+TEST_F(CollectionsTest, ThePaperListsAreFilledToTheirCapacityAndPast) {
+  auto spoolerForm = [](const std::string& name) {
+    return DcdElement(0x20000, DcdElements({DcdString(1, name), DcdNumber(2, 0), DcdNumber(3, 6000),
+                                            DcdNumber(4, 9000), DcdNumber(5, 120), DcdNumber(6, 8880),
+                                            DcdNumber(7, 60), DcdNumber(8, 5940)}));
+  };
+  auto customForm = [](const std::string& name, const std::string& paper) {
+    return DcdElement(0x18, DcdElement(0x10000, DcdElements({DcdString(1, name), DcdString(5, paper)})));
+  };
+  auto allPapers = [&](std::vector<WORD>* ids, std::vector<std::string>* names) {
+    std::vector<WORD> i(300);
+    std::vector<PaperNameSlot> n(300);
+    WORD total = ListAllPapers("Office", printer_, i.data(), n.data(), &defaults_, 300);
+    ids->assign(i.begin(), i.begin() + total);
+    names->clear();
+    for (WORD k = 0; k < total; ++k) names->push_back(n[k]);
+  };
+  ASSERT_EQ(ImportItems({UserPapers({UserPaper("Extra", 6000, 9000)})}), 1);
+  std::vector<WORD> ids;
+  std::vector<std::string> names;
+  allPapers(&ids, &names);
+  const size_t before = ids.size();
+  ASSERT_LT(before, 60u);
+  bool sawFull = false, sawPast = false;
+  for (int forms = 1; forms <= 99; ++forms) {
+    SCOPED_TRACE(forms);
+    std::u16string name = u"Form " + standin::Utf8ToWide(std::to_string(forms));
+    FORM_INFO_1W form{};
+    form.pName = name.data();
+    form.Size = {100000, 200000};
+    form.ImageableArea = {0, 0, 100000, 200000};
+    ASSERT_TRUE(AddFormW(printer_, 1, reinterpret_cast<BYTE*>(&form)));
+    allPapers(&ids, &names);
+    ASSERT_EQ(ids.size(), before + forms);
+    if (ids.size() != 66 && ids.size() != 67 && forms != 98 && forms != 99) continue;
+    sawFull |= ids.size() == 66;
+    sawPast |= ids.size() == 67;
+    // The last paper the complete list holds resolves; one past it does not.
+    EXPECT_EQ(ResolveDcdPaper(0, names[std::min<size_t>(ids.size(), 66) - 1].c_str(), "Office", printer_,
+                              &defaults_),
+              ids[std::min<size_t>(ids.size(), 66) - 1]);
+    if (ids.size() > 66) {
+      EXPECT_EQ(ResolveDcdPaper(0, names[66].c_str(), "Office", printer_, &defaults_), 0);
+    }
+    // Imports that read both lists: names already there add nothing (the custom form is
+    // named as a paper the printer has).
+    Bytes spoolerForms = DcdElements({spoolerForm("Form 1"), spoolerForm("Form " + std::to_string(forms))});
+    EXPECT_EQ(ImportItems({UserPapers({UserPaper("Extra", 6000, 9000)}),
+                           DcdElement(0x9, DcdElement(0x20000, spoolerForms)), customForm("Extra", "Extra")}),
+              1);
+    EXPECT_EQ(UserPaperNames(), std::vector<std::string>{"Extra"});
+    allPapers(&ids, &names);
+    EXPECT_EQ(ids.size(), before + forms);
+  }
+  EXPECT_TRUE(sawFull && sawPast);
 }
 
 TEST_F(CollectionsTest, CustomFormsNamePapersWatermarksAndOverlaysThePrinterHas) {

@@ -4,6 +4,8 @@
 #include "dcd_fixture.h"
 
 #include <common/printer_data.h>
+#include <standin/system.h>
+#include <ui/settings/dcd/device/dcd_resources.h>
 #include <ui/settings/dcd/engine/dcd_completion.h>
 #include <ui/settings/tables/typed_tables.h>
 #include <ui/settings/tagstream/tag_stream.h>
@@ -193,6 +195,35 @@ TEST_F(EngineTest, ImportEdges) {
     Import("Office", DcdElement(1, items), kDcdAll, &dm, printer_);
     c.expect(dm, defaults_);
   }
+}
+
+// The fixture module SETTFIX.DLL holds tables whose count word names more entries than
+// their bytes hold.
+TEST_F(EngineTest, AModelTableCountsOnlyTheEntriesItsBytesHold) {
+  InstallDouble("SETTFIX.DLL", standin::kDriverFolder, "SETTFIX.DLL");
+  HMODULE fixture = LoadLibraryA((std::string(standin::kDriverFolder) + "\\SETTFIX.DLL").c_str());
+  ASSERT_NE(fixture, nullptr);
+  SetLibraryModule(fixture);
+
+  // Twelve code pages and a count of 20, in a buffer of ten.
+  DcdCodePages pages;
+  ASSERT_TRUE(pages.Load(kCodePageTableType, 1));
+  EXPECT_EQ(pages.count, 10);
+  EXPECT_EQ(pages.entries[9].codePage, 1252);
+
+  // A RetTable of one entry (toner saving 2) that counts 200, past its buffer of six:
+  // toner saving 4 is not listed, so it becomes 2, the value of the same meaning that is,
+  // and no entry past the buffer is read (the sanitizer build sees one).
+  DriverDevmode dm = defaults_;
+  dm.priv.pdModel.w[kMwRet] = 0;  // 264 id 1
+  dm.priv.pdEconoMode = 4;
+  DcdPendingPapers pending{};
+  DcdContext context{kDcdAll, 0, "Office", printer_, 1, 0, &dm, &defaults_, &pending};
+  EXPECT_EQ(CompleteDcdApply(&context), 1);
+  EXPECT_EQ(dm.priv.pdEconoMode, 2);
+
+  SetLibraryModule(library_);
+  FreeLibrary(fixture);
 }
 
 TEST_F(EngineTest, CollectionsComeBeforeCustomFormsAndTheSelection) {

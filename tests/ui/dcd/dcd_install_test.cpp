@@ -220,15 +220,17 @@ TEST_F(InstallTest, APrinterDataConfigurationOutsideItsFoldersIsRefused) {
   SetPrinterText(printer_data::kPwConfigName, "Site");
   WriteConfig("C:\\evil.dcd", 6);
   WriteConfig("C:\\WINDOWS\\system32\\inner\\ok.dcd", 3);
+  // Texts longer than a path: 261 characters, and more than the value is read with.
+  const std::string tooLong = "inner\\" + std::string(255, 'a'), farTooLong(400, 'a');
   const struct {
-    const char* text;
+    std::string text;
     WORD copies;
   } cases[] = {
-      {"..\\..\\evil.dcd", 1}, {"C:\\evil.dcd", 1}, {"\\evil.dcd", 1}, {"inner\\..\\..\\..\\evil.dcd", 1},
-      {"inner\\ok.dcd", 3},
+      {"..\\..\\evil.dcd", 1}, {"C:\\evil.dcd", 1},  {"\\evil.dcd", 1}, {"inner\\..\\..\\..\\evil.dcd", 1},
+      {tooLong, 1},            {farTooLong, 1}, {"inner\\ok.dcd", 3},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.text.substr(0, 40));
     standin::ClearMessageBoxes();
     SetPrinterText(printer_data::kPwConfigFile, c.text);
     EXPECT_EQ(Rebuilt().pub.dmCopies, c.copies);
