@@ -2,14 +2,16 @@
 // in a spool file in the spool folder, as the real spooler keeps it; the job row names
 // the file and says whether the job is complete.
 #include <standin/database.h>
+#include <standin/devmode_forms.h>
 #include <standin/machine_settings.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
+#include <win/gdi_types.h>
 #include <win/spooler_types.h>
 
-#include <cstring>
-
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -325,8 +327,8 @@ std::string Ansi(const std::string& utf8) {
   return out;
 }
 
-template <class Info, class Char, class Convert>
-void Fill(const Printer& p, Packer<Char>& packer, Info& info, Convert convert) {
+template <class Info, class Char, class Convert, class Settings>
+void Fill(const Printer& p, Packer<Char>& packer, Info& info, Convert convert, Settings settings) {
   info = Info{};
   info.pServerName = p.server.empty() ? nullptr : packer.Text(convert(p.server));
   info.pPrinterName = packer.Text(convert(p.name));
@@ -335,9 +337,10 @@ void Fill(const Printer& p, Packer<Char>& packer, Info& info, Convert convert) {
   info.pDriverName = packer.Text(convert(p.driver));
   info.pComment = packer.Text(convert(p.comment));
   info.pLocation = packer.Text(convert(p.location));
-  if (!p.devmode.empty()) {
-    void* dm = packer.Take(DWORD(p.devmode.size()));
-    if (dm) memcpy(dm, p.devmode.data(), p.devmode.size());
+  std::vector<BYTE> record = settings(p.devmode);
+  if (!record.empty()) {
+    void* dm = packer.Take(DWORD(record.size()));
+    if (dm) memcpy(dm, record.data(), record.size());
     info.pDevMode = static_cast<decltype(info.pDevMode)>(dm);
   }
   info.pSepFile = packer.Text(convert(std::string()));
@@ -348,33 +351,47 @@ void Fill(const Printer& p, Packer<Char>& packer, Info& info, Convert convert) {
 }
 
 // The records side by side at the start of the buffer, their strings behind them.
-template <class Info, class Char, class Convert>
-bool Pack(const Printer* printers, size_t count, BYTE* buffer, DWORD size, DWORD* needed, Convert convert) {
+template <class Info, class Char, class Convert, class Settings>
+bool Pack(const Printer* printers, size_t count, BYTE* buffer, DWORD size, DWORD* needed, Convert convert,
+          Settings settings) {
   DWORD records = DWORD(count * sizeof(Info));
   Packer<Char> packer{buffer, size, records};
   if (size < records) packer.fits = false;
   std::vector<Info> infos(count);
-  for (size_t i = 0; i < count; ++i) Fill(printers[i], packer, infos[i], convert);
+  for (size_t i = 0; i < count; ++i) Fill(printers[i], packer, infos[i], convert, settings);
   if (needed) *needed = packer.used;
   if (!packer.fits || (!buffer && count)) return false;
   if (count) memcpy(buffer, infos.data(), records);
   return true;
 }
 
+// The stored record as the wide functions hand it out: as it stands.
+std::vector<BYTE> WideSettings(const std::vector<BYTE>& stored) { return stored; }
+
+// The stored (wide) record as an ANSI caller reads it; none when the stored record is
+// too short for its own sizes.
+std::vector<BYTE> AnsiSettings(const std::vector<BYTE>& stored) {
+  if (stored.size() < offsetof(DEVMODEW, dmFields)) return {};
+  const auto* record = reinterpret_cast<const DEVMODEW*>(stored.data());
+  if (size_t(record->dmSize) + record->dmDriverExtra > stored.size()) return {};
+  return AnsiDevmode(record);
+}
+
+std::string AnsiText(const std::string& s) { return Ansi(s); }
+
 }  // namespace
 
 bool PackPrinterInfo2W(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed) {
-  return Pack<PRINTER_INFO_2W, char16_t>(&printer, 1, buffer, size, needed,
-                                        [](const std::string& s) { return Utf8ToWide(s); });
+  return Pack<PRINTER_INFO_2W, char16_t>(
+      &printer, 1, buffer, size, needed, [](const std::string& s) { return Utf8ToWide(s); }, WideSettings);
 }
 
 bool PackPrinterInfo2A(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed) {
-  return Pack<PRINTER_INFO_2A, char>(&printer, 1, buffer, size, needed, [](const std::string& s) { return Ansi(s); });
+  return Pack<PRINTER_INFO_2A, char>(&printer, 1, buffer, size, needed, AnsiText, AnsiSettings);
 }
 
 bool PackPrinterInfo2A(const std::vector<Printer>& printers, BYTE* buffer, DWORD size, DWORD* needed) {
-  return Pack<PRINTER_INFO_2A, char>(printers.data(), printers.size(), buffer, size, needed,
-                                     [](const std::string& s) { return Ansi(s); });
+  return Pack<PRINTER_INFO_2A, char>(printers.data(), printers.size(), buffer, size, needed, AnsiText, AnsiSettings);
 }
 
 }  // namespace standin::spooler

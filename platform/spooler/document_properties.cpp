@@ -2,8 +2,9 @@
 // printer's interface library is loaded as its driver record names it, and its sheet
 // exports are called with the headers of the platform, directly or through the common
 // property-sheet library of the system folder, which shows the sheet. The ANSI form
-// converts the device name and the records' public parts in the active code page.
+// converts the device name and the records (standin/devmode_forms.h) in the active code page.
 // Every DocumentProperties call is journaled for tests (standin/spooler_setup.h).
+#include <standin/devmode_forms.h>
 #include <standin/driver_interface.h>
 #include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
@@ -12,6 +13,7 @@
 #include <win/kernel.h>
 #include <win/spooler.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,73 +83,8 @@ LONG RunDocumentProperties(HWND window, const spooler::OpenPrinter& open, HANDLE
   return IDOK;
 }
 
-// The ANSI public part is the wide one with both names in single bytes: 32 bytes shorter
-// before dmFormName and 32 more when the record reaches past it.
-constexpr WORD kNameBytesA = 32, kNameBytesW = 64;
-constexpr WORD kFormNameA = offsetof(DEVMODEA, dmFormName), kFormNameW = offsetof(DEVMODEW, dmFormName);
-constexpr WORD kAfterFormNameA = kFormNameA + kNameBytesA, kAfterFormNameW = kFormNameW + kNameBytesW;
-
-WORD WidePublicSize(WORD ansiSize) {
-  return WORD(ansiSize + kNameBytesA + (ansiSize > kFormNameA ? kNameBytesA : 0));
-}
-WORD AnsiPublicSize(WORD wideSize) {
-  return WORD(wideSize - kNameBytesA - (wideSize > kFormNameW ? kNameBytesA : 0));
-}
-
-void NameToWide(const CHAR* in, WCHAR* out) {
-  char name[33] = {};
-  memcpy(name, in, 32);
-  WCHAR wide[33] = {};
-  MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 33);
-  memcpy(out, wide, kNameBytesW);
-}
-void NameToAnsi(const WCHAR* in, CHAR* out) {
-  WCHAR name[33] = {};
-  memcpy(name, in, kNameBytesW);
-  char ansi[65] = {};
-  WideCharToMultiByte(CP_ACP, 0, name, -1, ansi, 64, nullptr, nullptr);
-  memcpy(out, ansi, 32);
-}
-
-// An ANSI record as a wide one (public part converted, private part copied); empty for
-// a record too short to carry its sizes.
-std::vector<BYTE> WideRecord(const DEVMODEA* in) {
-  if (!in || in->dmSize < offsetof(DEVMODEA, dmFields)) return {};
-  const auto* a = reinterpret_cast<const BYTE*>(in);
-  WORD ansiSize = in->dmSize, wideSize = WidePublicSize(ansiSize);
-  std::vector<BYTE> out(size_t(wideSize) + in->dmDriverExtra);
-  BYTE* w = out.data();
-  NameToWide(in->dmDeviceName, reinterpret_cast<DEVMODEW*>(w)->dmDeviceName);
-  WORD middle = ansiSize < kFormNameA ? ansiSize : kFormNameA;
-  memcpy(w + kNameBytesW, a + kNameBytesA, middle - kNameBytesA);
-  if (ansiSize > kFormNameA) {
-    CHAR form[32] = {};
-    memcpy(form, a + kFormNameA, (ansiSize < kAfterFormNameA ? ansiSize : kAfterFormNameA) - kFormNameA);
-    NameToWide(form, reinterpret_cast<DEVMODEW*>(w)->dmFormName);
-    if (ansiSize > kAfterFormNameA) memcpy(w + kAfterFormNameW, a + kAfterFormNameA, ansiSize - kAfterFormNameA);
-  }
-  memcpy(w + wideSize, a + ansiSize, in->dmDriverExtra);
-  reinterpret_cast<DEVMODEW*>(w)->dmSize = wideSize;
-  return out;
-}
-
-// A wide record written as an ANSI one into `out` (room the caller sized by the
-// platform's protocol).
-void AnsiRecord(const DEVMODEW* in, DEVMODEA* out) {
-  const auto* w = reinterpret_cast<const BYTE*>(in);
-  auto* a = reinterpret_cast<BYTE*>(out);
-  WORD wideSize = in->dmSize, ansiSize = AnsiPublicSize(wideSize);
-  WORD extra = in->dmDriverExtra;
-  NameToAnsi(in->dmDeviceName, out->dmDeviceName);
-  WORD middle = wideSize < kFormNameW ? wideSize : kFormNameW;
-  memcpy(a + kNameBytesA, w + kNameBytesW, middle - kNameBytesW);
-  if (wideSize > kFormNameW) {
-    NameToAnsi(in->dmFormName, out->dmFormName);
-    if (wideSize > kAfterFormNameW) memcpy(a + kAfterFormNameA, w + kAfterFormNameW, wideSize - kAfterFormNameW);
-  }
-  memmove(a + ansiSize, w + wideSize, extra);
-  out->dmSize = ansiSize;
-}
+// The ANSI record is 64 bytes shorter than the wide one the driver reports.
+constexpr LONG kAnsiShorter = 64;
 
 }  // namespace
 
@@ -178,11 +115,11 @@ LONG WINAPI DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, D
   // public part is the full one, so the ANSI record is 64 bytes shorter).
   LONG size = RunDocumentProperties(window, *open, printer, wideName, nullptr, nullptr, 0);
   if (size <= 0) return size < 0 ? size : -1;
-  if (mode == 0 || (!output && !(mode & DM_PROMPT))) return size - 2 * (kNameBytesW - kNameBytesA);
+  if (mode == 0 || (!output && !(mode & DM_PROMPT))) return size - kAnsiShorter;
 
   std::vector<BYTE> in;
   if (input) {
-    in = WideRecord(input);
+    in = WideDevmode(input);
     if (in.empty()) {
       SetLastErrorValue(ERROR_INVALID_PARAMETER);
       return -1;
@@ -192,10 +129,14 @@ LONG WINAPI DocumentPropertiesA(HWND window, HANDLE printer, LPSTR deviceName, D
   LONG result = RunDocumentProperties(window, *open, printer, wideName,
                                       output ? reinterpret_cast<DEVMODEW*>(out.data()) : nullptr,
                                       in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()), mode);
+  // The caller's room is the ANSI size of the driver's record.
   auto* written = reinterpret_cast<const DEVMODEW*>(out.data());
-  if (result == IDOK && output && (mode & DM_COPY) && written->dmSize >= kFormNameW &&
-      size_t(written->dmSize) + written->dmDriverExtra <= out.size())
-    AnsiRecord(written, output);
+  if (result == IDOK && output && (mode & DM_COPY) && out.size() >= offsetof(DEVMODEW, dmFields) &&
+      size_t(written->dmSize) + written->dmDriverExtra <= out.size()) {
+    std::vector<BYTE> ansi = AnsiDevmode(written);
+    if (!ansi.empty() && size > kAnsiShorter && ansi.size() <= size_t(size - kAnsiShorter))
+      memcpy(output, ansi.data(), ansi.size());
+  }
   return result;
 }
 

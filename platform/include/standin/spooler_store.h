@@ -100,7 +100,8 @@ ZB_API bool Close(HANDLE handle);
 // Lays a printer's level-2 information out in a caller's buffer, the strings packed
 // behind the record, as GetPrinter does. False with `needed` set when it does not fit.
 ZB_API bool PackPrinterInfo2W(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed);
-// The same in the ANSI form, in the active code page.
+// The same in the ANSI form, in the active code page; the stored settings record is
+// handed out as an ANSI record (standin/devmode_forms.h), none when it is malformed.
 ZB_API bool PackPrinterInfo2A(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed);
 // Several printers as EnumPrinters lays them out: the records side by side at the start of
 // the buffer, every string behind the last one.

@@ -4,9 +4,12 @@
 // are laid out in the caller's buffer with their strings packed behind them, and the
 // size protocol is the platform's: GetPrinter and GetPrinterDriver fail with
 // ERROR_INSUFFICIENT_BUFFER and report the size, the printer-data read answers
-// ERROR_MORE_DATA. Tests may hook the printer-data calls (standin/spooler_hooks.h). A
-// plain user of a printer (standin/spooler_setup.h) opens it for use only: a request to
-// administer it and every printer-data write are refused with ERROR_ACCESS_DENIED.
+// ERROR_MORE_DATA. The printer keeps its settings record in the wide form: the ANSI
+// functions hand out and take ANSI records (standin/devmode_forms.h). Tests may hook the
+// printer-data calls (standin/spooler_hooks.h). A plain user of a printer
+// (standin/spooler_setup.h) opens it for use only: a request to administer it and every
+// printer-data write are refused with ERROR_ACCESS_DENIED.
+#include <standin/devmode_forms.h>
 #include <standin/spooler_hooks.h>
 #include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
@@ -16,6 +19,7 @@
 
 #include <strings.h>
 
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -33,6 +37,13 @@ struct Wide {
   using Char = char16_t;
   static std::u16string From(const std::string& utf8) { return Utf8ToWide(utf8); }
   static std::string ToUtf8(const char16_t* text) { return WideToUtf8(WideFrom(text)); }
+  // A caller's settings record as stored, dmSize + dmDriverExtra bytes; empty when too
+  // short to carry its fields mask.
+  static std::vector<BYTE> Settings(const DEVMODEW* in) {
+    if (in->dmSize < offsetof(DEVMODEW, dmFields)) return {};
+    const auto* bytes = reinterpret_cast<const BYTE*>(in);
+    return std::vector<BYTE>(bytes, bytes + in->dmSize + in->dmDriverExtra);
+  }
 };
 struct Ansi {
   using Char = char;
@@ -46,6 +57,7 @@ struct Ansi {
     if (!DecodeCodePage(ActiveCodePage(), text, wide)) return text;
     return WideToUtf8(wide);
   }
+  static std::vector<BYTE> Settings(const void* in) { return WideDevmode(static_cast<const DEVMODEA*>(in)); }
 };
 
 // Places a record and its strings in a caller's buffer; measures when it does not fit.
@@ -209,14 +221,14 @@ BOOL SetPrinterAt(HANDLE handle, DWORD level, LPBYTE data) {
   printer->printProcessor = text(info->pPrintProcessor, printer->printProcessor);
   printer->datatype = text(info->pDatatype, printer->datatype);
   printer->attributes = info->Attributes;
+  // The printer keeps its record in the wide form; an ANSI one is converted.
   if (info->pDevMode) {
-    const auto* dm = reinterpret_cast<const BYTE*>(info->pDevMode);
-    WORD publicSize, extra;
-    // dmSize and dmDriverExtra sit after the device name (64 bytes wide, 32 ANSI).
-    size_t at = std::is_same_v<Side, Wide> ? 68 : 36;
-    memcpy(&publicSize, dm + at, 2);
-    memcpy(&extra, dm + at + 2, 2);
-    printer->devmode.assign(dm, dm + publicSize + extra);
+    std::vector<BYTE> record = Side::Settings(info->pDevMode);
+    if (record.empty()) {
+      SetLastErrorValue(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    printer->devmode = std::move(record);
   }
   if (!spooler::UpdatePrinter(*printer)) {
     SetLastErrorValue(ERROR_INVALID_PRINTER_NAME);
