@@ -377,8 +377,6 @@ std::vector<BYTE> AnsiSettings(const std::vector<BYTE>& stored) {
   return AnsiDevmode(record);
 }
 
-std::string AnsiText(const std::string& s) { return Ansi(s); }
-
 }  // namespace
 
 bool PackPrinterInfo2W(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed) {
@@ -387,11 +385,11 @@ bool PackPrinterInfo2W(const Printer& printer, BYTE* buffer, DWORD size, DWORD* 
 }
 
 bool PackPrinterInfo2A(const Printer& printer, BYTE* buffer, DWORD size, DWORD* needed) {
-  return Pack<PRINTER_INFO_2A, char>(&printer, 1, buffer, size, needed, AnsiText, AnsiSettings);
+  return Pack<PRINTER_INFO_2A, char>(&printer, 1, buffer, size, needed, Ansi, AnsiSettings);
 }
 
 bool PackPrinterInfo2A(const std::vector<Printer>& printers, BYTE* buffer, DWORD size, DWORD* needed) {
-  return Pack<PRINTER_INFO_2A, char>(printers.data(), printers.size(), buffer, size, needed, AnsiText, AnsiSettings);
+  return Pack<PRINTER_INFO_2A, char>(printers.data(), printers.size(), buffer, size, needed, Ansi, AnsiSettings);
 }
 
 }  // namespace standin::spooler
