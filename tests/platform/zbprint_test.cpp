@@ -139,7 +139,7 @@ TEST_F(ZbprintTest, OpensBothSheetsOfAPrinterUnderAScriptAndSavesTheirFrames) {
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
   for (const char* line : {"DocumentPropertiesW(DM_PROMPT | DM_UPDATE) of \"Zembrik XL 4500\" under a script pressing OK: ",
                            "PrinterProperties of \"Zembrik XL 4500\" under a script pressing OK: ",
-                           "    PrinterConfig: version 1, ", "    DCDPrtPropOK: 0\n"})
+                           "    PrinterConfig: version 1, ", "    DCDPrtPropOK: 1\n"})
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
   for (const char* picture : {"/job/sheets/document-sheet.png", "/job/sheets/printer-sheet.png"}) {
     EXPECT_NE(outcome.output.find(std::string("saved as ") + root_ + picture), std::string::npos) << picture;

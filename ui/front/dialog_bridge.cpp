@@ -45,3 +45,36 @@ WORD CallGetTrayID(HMODULE dialogs, WORD sourceCode) {
   auto get = reinterpret_cast<PFN_GetTrayID>(reinterpret_cast<void*>(GetProcAddress(dialogs, "GetTrayID")));
   return get ? get(sourceCode) : 0;
 }
+
+namespace {
+
+template <class F>
+F DialogExport(HMODULE dialogs, const char* name) {
+  return dialogs ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dialogs, name))) : nullptr;
+}
+
+XlatedResourceRequest ResourceRequest(DWORD flag, WORD id, DWORD type) {
+  XlatedResourceRequest request;
+  memset(&request, 0, sizeof request);
+  request.recordSize = sizeof request;
+  request.flag = flag;
+  request.id = id;
+  request.type = type;
+  return request;
+}
+
+}  // namespace
+
+HGLOBAL CallLoadXlatedResource(HMODULE dialogs, DWORD flag, WORD id, DWORD type) {
+  auto load = DialogExport<PFN_LoadXlatedResource>(dialogs, "LoadXlatedResource");
+  if (!load) return nullptr;
+  XlatedResourceRequest request = ResourceRequest(flag, id, type);
+  return load(&request);
+}
+
+DWORD CallGetSizeofXlatedResource(HMODULE dialogs, DWORD flag, WORD id, DWORD type) {
+  auto size = DialogExport<PFN_GetSizeofXlatedResource>(dialogs, "GetSizeofXlatedResource");
+  if (!size) return 0;
+  XlatedResourceRequest request = ResourceRequest(flag, id, type);
+  return size(&request);
+}

@@ -201,6 +201,10 @@ ZB_API BOOL WINAPI StretchBlt(HDC handle, int x, int y, int width, int height, H
   POINTL a = dc->state.mapping.DevicePoint(x, y), b = dc->state.mapping.DevicePoint(x + width, y + height);
   RECTL target{a.x, a.y, b.x, b.y};
   if (!UsesSource(rop3)) return PatternBlit(*dc, Normalized(target), rop3, dc->state.brush->paint);
+  // A negative extent mirrors and covers its origin pixel: from (w - 1) with -w the
+  // columns w - 1 down to 0.
+  if (target.right < target.left) ++target.left, ++target.right;
+  if (target.bottom < target.top) ++target.top, ++target.bottom;
   SourceDc source;
   if (!SourceOf(sourceHandle, source)) return FALSE;
   RECTL from = SourceRect(*source.dc, sourceX, sourceY, sourceWidth, sourceHeight);
