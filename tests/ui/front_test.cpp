@@ -64,6 +64,30 @@ TEST_F(FrontTest, TheDialogLibraryIsLoadedFromTheLibrarysFolder) {
   EXPECT_EQ(LoadModuleFolderLibrary(library_, "MISSING.DLL"), nullptr);
 }
 
+TEST_F(FrontTest, TranslatedResourcesComeFromTheDialogLibrary) {
+  InstallDialogLibraries();
+  HMODULE dialogs = LoadDialogLibrary(0);
+  ASSERT_NE(dialogs, nullptr);
+  HMODULE language = GetModuleHandleA("ZBQRN4DL.DLL");
+  HRSRC own = FindResourceW(language, MAKEINTRESOURCEW(6602), MAKEINTRESOURCEW(2));
+  ASSERT_NE(own, nullptr);
+  DWORD bytes = SizeofResource(language, own);
+  EXPECT_EQ(CallGetSizeofXlatedResource(dialogs, 0, 10001, 2), bytes);
+  HGLOBAL picture = CallLoadXlatedResource(dialogs, 0, 10001, 2);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(memcmp(LockResource(picture), LockResource(LoadResource(language, own)), bytes), 0);
+  EXPECT_EQ(CallLoadXlatedResource(dialogs, 0, 10001, 5), nullptr);  // a wrong type
+  EXPECT_EQ(CallGetSizeofXlatedResource(dialogs, 0, 10001, 5), 0u);
+  char text[128] = {};
+  EXPECT_GT(CallLoadXlatedString(dialogs, 0, 21, text, sizeof text), 0);
+  // No library, or a library without the exports.
+  EXPECT_EQ(CallLoadXlatedResource(nullptr, 0, 10001, 2), nullptr);
+  EXPECT_EQ(CallGetSizeofXlatedResource(nullptr, 0, 10001, 2), 0u);
+  EXPECT_EQ(CallLoadXlatedResource(library_, 0, 10001, 2), nullptr);
+  EXPECT_EQ(CallGetSizeofXlatedResource(library_, 0, 10001, 2), 0u);
+  FreeLibrary(dialogs);
+}
+
 TEST_F(FrontTest, TheLoadedLibraryFindsItsOwnModule) {
   HMODULE found = nullptr;
   auto inside = reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(GetProcAddress(library_, "isUSA")));
