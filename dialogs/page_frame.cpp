@@ -175,9 +175,11 @@ DWORD CallSheetRefresh(SheetState* sheet) {
   char name[sizeof sheet->refreshProcName + 1];
   memcpy(name, sheet->refreshProcName, sizeof sheet->refreshProcName);
   name[sizeof sheet->refreshProcName] = 0;
-  using RefreshFn = DWORD(WINAPI*)(SettingsBlockHeader*);
-  auto refresh = reinterpret_cast<RefreshFn>(reinterpret_cast<void*>(GetProcAddress(sheet->interfaceModule, name)));
-  return refresh ? refresh(sheet->settings) : 0;
+  auto refresh =
+      reinterpret_cast<PFN_RefreshProc>(reinterpret_cast<void*>(GetProcAddress(sheet->interfaceModule, name)));
+  if (!refresh) return 0;
+  refresh(sheet->settings, 0);
+  return 1;  // the export answers nothing
 }
 
 void UpdateLayoutPreview(HWND dialog, SheetState* sheet) {

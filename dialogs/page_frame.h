@@ -43,8 +43,8 @@ void CommitPrinterSheet(SheetState* sheet);
 // True when the value changed.
 bool ApplyComboSelection(HWND dialog, int comboId, void* value, int width);
 
-// Calls the interface library's refresh export (RefreshProc) on the working settings; 0
-// when it is missing.
+// Calls the interface library's refresh export (RefreshProc) on the working settings: 1
+// when it was called (it answers nothing), 0 when it is missing.
 DWORD CallSheetRefresh(SheetState* sheet);
 
 // Sends the current layout (pages per sheet, order, orientation, watermarks, paper) to

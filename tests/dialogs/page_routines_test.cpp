@@ -167,6 +167,14 @@ TEST_F(PageRoutinesTest, ThePreviewOnASheetAsksForWatermarksAndThePaper) {
     EXPECT_EQ(g_messages[n - 2], (Message{WM_USER + 10, 0, height})) << turn;
     EXPECT_EQ(g_messages[n - 1], (Message{WM_SIZE, 0, 0}));
   }
+  // The refresh export by the name the state carries; nothing when it is missing.
+  EXPECT_STREQ(s->refreshProcName, "RefreshProc");
+  EXPECT_EQ(CallSheetRefresh(s), 1u);
+  char kept[sizeof s->refreshProcName];
+  memcpy(kept, s->refreshProcName, sizeof kept);
+  strcpy(s->refreshProcName, "NoSuchRefresh");
+  EXPECT_EQ(CallSheetRefresh(s), 0u);
+  memcpy(s->refreshProcName, kept, sizeof kept);
   s->settingIndex[62] = kept62;
   s->settingIndex[2] = kept2;
   s->settingIndex[1] = kept1;
