@@ -239,6 +239,10 @@ struct AccountSetting {
 
 #pragma pack(pop)
 
+// The interface library's RefreshProc, which the dialog library looks up by the name the
+// SheetState carries: the working block, and a second argument that carries nothing.
+typedef void(WINAPI* PFN_RefreshProc)(SettingsBlockHeader* block, LPARAM unused);
+
 // Record size of each kind; kinds 0 and 13 (and any above 17) make no record.
 inline constexpr WORD kSettingKindSizes[18] = {
     0,    14, 22, 100, 14, 136, 44, 124, 162,  // kinds 0 to 8

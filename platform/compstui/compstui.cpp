@@ -4,9 +4,11 @@
 // called and no result written. GET_INFO_HEADER gives the caption; then the frame runs;
 // DESTROY last. CPSFUNC_SET_RESULT while the sheet runs calls the callback with
 // SET_RESULT; from DESTROY it is only recorded. The result is the last one recorded,
-// else the info record's Result after DESTROY.
+// else the info record's Result after DESTROY. A test may have a sheet refuse its n-th add
+// (the machine setting "compstui.refuse_add").
 #include "sheet_private.h"
 
+#include <standin/machine_settings.h>
 #include <standin/system.h>
 #include <standin/window.h>
 #include <win/kernel.h>
@@ -62,6 +64,9 @@ std::vector<BYTE> ChildTemplate(const BYTE* data, size_t size) {
 }
 
 LONG_PTR AddPage(Sheet& sheet, const PROPSHEETPAGEW* given) {
+  // A test can have the sheet refuse its n-th add (from 1), as a sheet out of memory would.
+  ++sheet.adds;
+  if (sheet.adds == standin::MachineSetting(kRefuseAddSetting, 0)) return 0;
   if (!given || !KnownSize(given->dwSize) || !given->pfnDlgProc) return 0;
   auto page = std::make_unique<Page>();
   memcpy(&page->record, given, given->dwSize);

@@ -8,6 +8,7 @@
 #include <win/dialog.h>
 #include <win/window.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,7 +38,11 @@ struct Sheet {
   bool destroying = false;
   bool hasResult = false;
   LONG result = 0;
+  int64_t adds = 0;  // CPSFUNC_ADD_PROPSHEETPAGEW calls so far
 };
+
+// The machine setting that makes a sheet refuse its n-th page add (from 1; 0 none).
+inline constexpr const char* kRefuseAddSetting = "compstui.refuse_add";
 
 // The module's instance (its resources and classes).
 HINSTANCE Instance();

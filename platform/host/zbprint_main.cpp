@@ -37,6 +37,7 @@
 #include <standin/registry_store.h>
 #include <standin/restart.h>
 #include <standin/settings_record.h>
+#include <standin/spooler_hooks.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <standin/window.h>
@@ -47,7 +48,9 @@
 #include <win/kernel.h>
 #include <win/memory.h>
 #include <win/messages.h>
+#include <win/compstui.h>
 #include <win/printer_interface.h>
+#include <win/propsheet.h>
 #include <win/spooler.h>
 #include <win/process.h>
 #include <win/window.h>
@@ -58,6 +61,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -180,20 +184,93 @@ bool PrintApplicationSettings(const std::string& printerName) {
   return FillPageFormats(printerName, dm) && PrintTestDocument(printerName, merged, "merged settings");
 }
 
-// Where the frame of the sheet being opened is saved, while its timer runs.
-std::string g_framePicture;
-bool g_frameSaved = false;
+// The pages a sheet offers, as the common property-sheet library is handed them.
+struct ListedPage {
+  WORD templateId;
+  bool help;
+};
+std::vector<ListedPage> g_listedPages;
 
-// A timer of the thread the sheet runs on: the sheet's frame is the active window then.
-void CALLBACK SaveSheetFrame(HWND, UINT, UINT_PTR timer, DWORD) {
+LONG_PTR CALLBACK ListPage(HANDLE, UINT function, LPARAM lParam1, LPARAM) {
+  if (function != CPSFUNC_ADD_PROPSHEETPAGEW || !lParam1) return 0;
+  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lParam1);
+  g_listedPages.push_back({WORD(ULONG_PTR(page->pszTemplate)), (page->dwFlags & PSP_HASHELP) != 0});
+  return LONG_PTR(g_listedPages.size());
+}
+
+// Has the printer's interface library build one sheet with a host that only takes its
+// pages (INIT, then DESTROY), and prints each page's template, caption and Help.
+std::vector<ListedPage> ListSheetPages(HANDLE printer, std::u16string& device, bool documentSheet) {
+  g_listedPages.clear();
+  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
+  HMODULE language = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DL.DLL").c_str());
+  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(reinterpret_cast<void*>(GetProcAddress(
+                              library, documentSheet ? "DrvDocumentPropertySheets" : "DrvDevicePropertySheets")))
+                        : nullptr;
+  DOCUMENTPROPERTYHEADER document{};
+  document.cbSize = sizeof document;
+  document.hPrinter = printer;
+  document.pszPrinterName = device.data();
+  document.fMode = DM_PROMPT;
+  DEVICEPROPERTYHEADER device_{};
+  device_.cbSize = sizeof device_;
+  device_.hPrinter = printer;
+  device_.pszPrinterName = device.data();
+  PROPSHEETUI_INFO info{};
+  info.cbSize = sizeof info;
+  info.Reason = PROPSHEETUI_REASON_INIT;
+  info.hComPropSheet = reinterpret_cast<HANDLE>(1);
+  info.pfnComPropSheet = ListPage;
+  info.lParamInit = documentSheet ? LPARAM(&document) : LPARAM(&device_);
+  if (sheets && sheets(&info, 0) > 0) {
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    sheets(&info, 0);
+  }
+  printf("  %s sheet pages:\n", documentSheet ? "document" : "printer");
+  for (const ListedPage& page : g_listedPages) {
+    size_t size = 0;
+    standin::TemplateSummary summary;
+    const BYTE* data = standin::FindDialogTemplate(language, MAKEINTRESOURCEW(page.templateId), &size);
+    std::string caption = data && standin::SummarizeDialogTemplate(data, size, &summary)
+                              ? standin::WideToUtf8(summary.caption)
+                              : "(no template)";
+    printf("    template %u \"%s\"%s\n", unsigned(page.templateId), caption.c_str(), page.help ? ", Help" : "");
+  }
+  if (language) FreeLibrary(language);
+  if (library) FreeLibrary(library);
+  return g_listedPages;
+}
+
+// The sheet being visited: where its pages are saved, page by page, while its timer runs.
+std::string g_pageFolder;
+std::string g_pagePrefix;
+int g_pageShown = 0, g_pagesToShow = 0;
+int g_pagesSaved = 0;
+
+BOOL CALLBACK MarkPageChanged(HWND child, LPARAM frame) {
+  SendMessageW(HWND(frame), PSM_CHANGED, WPARAM(child), 0);
+  return TRUE;
+}
+
+// A timer of the thread the sheet runs on, once after each page is selected: the sheet's
+// frame is the active window then. After the last page every page is marked changed, as
+// a change on it would, so that Apply can be pressed.
+void CALLBACK SaveSheetPage(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND frame = GetActiveWindow();
+  ++g_pageShown;
+  std::string path = g_pageFolder + "/" + g_pagePrefix + "-page-" + std::to_string(g_pageShown) + ".png";
+  if (standin::SaveWindowPng(frame, path)) ++g_pagesSaved;
+  if (g_pageShown < g_pagesToShow) return;
   KillTimer(nullptr, timer);
-  g_frameSaved = standin::SaveWindowPng(GetActiveWindow(), g_framePicture);
+  EnumChildWindows(frame, MarkPageChanged, LPARAM(frame));
 }
 
 // Opens the printer's document sheet and then its printer sheet through the spooler, as a
-// user does, under an input script that lets 100 ms pass and presses OK; saves each
-// frame as a PNG file in `folder` while it is open, and prints what each call answered
-// and what the printer then stores. False when a sheet could not be opened or saved.
+// user does: lists the pages each sheet offers, then, under an input script, shows each
+// page in turn (saving the frame as a PNG file in `folder` for each), presses Apply and
+// then OK, and prints what each call answered, how often each printer-data value was
+// written and what the printer then stores. False when a sheet could not be opened or
+// saved.
 bool OpenSheets(const std::string& printerName, const std::string& folder) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -202,23 +279,38 @@ bool OpenSheets(const std::string& printerName, const std::string& folder) {
   fs::create_directories(folder, error);
   std::u16string device = standin::Utf8ToWide(printerName);
   bool ok = true;
+  std::map<std::string, int> writes;
   for (bool documentSheet : {true, false}) {
-    g_framePicture = folder + (documentSheet ? "/document-sheet.png" : "/printer-sheet.png");
-    g_frameSaved = false;
-    standin::LoadInputScript("wait 100\npress ok\n");
-    SetTimer(nullptr, 0, 50, SaveSheetFrame);
+    std::vector<ListedPage> pages = ListSheetPages(printer, device, documentSheet);
+    g_pageFolder = folder;
+    g_pagePrefix = documentSheet ? "document" : "printer";
+    g_pageShown = g_pagesSaved = 0;
+    g_pagesToShow = int(pages.size());
+    std::string script = "wait 100\n";
+    for (size_t i = 2; i <= pages.size(); ++i) script += "page " + std::to_string(i) + "\nwait 100\n";
+    script += "press apply\npress ok\n";
+    standin::LoadInputScript(script);
+    SetTimer(nullptr, 0, 100, SaveSheetPage);
+    writes.clear();
+    standin::spooler::SetDataWriteHook([&writes](const std::string& name) -> DWORD {
+      ++writes[name];
+      return 0;
+    });
     LONG answer = documentSheet ? DocumentPropertiesW(nullptr, printer, device.data(), nullptr, nullptr,
                                                       DM_PROMPT | DM_UPDATE)
                                 : LONG(PrinterProperties(nullptr, printer));
+    standin::spooler::SetDataWriteHook(nullptr);
     bool clean = standin::InputScriptErrors().empty();
     standin::ClearInputScript();
     const char* meaning = documentSheet ? (answer == IDOK ? "IDOK" : answer == IDCANCEL ? "IDCANCEL" : "failed")
                                         : (answer ? "TRUE" : "FALSE");
-    printf("%s of \"%s\" under a script pressing OK: %ld (%s%s); its frame %s %s\n",
+    printf("%s of \"%s\", each page shown, then Apply and OK: %ld (%s); %d pages saved as %s/%s-page-<n>.png\n",
            documentSheet ? "DocumentPropertiesW(DM_PROMPT | DM_UPDATE)" : "PrinterProperties", printerName.c_str(),
-           long(answer), meaning, answer == IDOK || answer == TRUE ? "" : ": no page of the sheet applied",
-           g_frameSaved ? "saved as" : "NOT saved as", g_framePicture.c_str());
-    ok = ok && answer >= 0 && g_frameSaved && clean;
+           long(answer), meaning, g_pagesSaved, folder.c_str(), g_pagePrefix.c_str());
+    printf("    printer data written:");
+    for (const auto& [name, count] : writes) printf(" %s %d", name.c_str(), count);
+    printf("\n");
+    ok = ok && answer > 0 && g_pagesSaved == int(pages.size()) && !pages.empty() && clean;
   }
   ClosePrinter(printer);
   // What the sheets stored: the settings record, the software switch, the configuration

@@ -5,6 +5,7 @@
 
 #include <common/dialog_exports.h>
 #include <standin/system.h>
+#include <win/gdi.h>
 #include <win/kernel.h>
 
 #include <cstring>
@@ -131,6 +132,82 @@ TEST_F(DialogLibraryTest, AStringIsCutToTheBufferAndAMissingBufferGetsNothing) {
   EXPECT_EQ(text[0], 'x');
   EXPECT_EQ(Load(0, 1014, nullptr, 64), 0);
   EXPECT_EQ(loadString_(nullptr), 0);
+}
+
+TEST_F(DialogLibraryTest, TranslatedResourcesAreTheLanguageLibrarysBitmaps) {
+  Load();
+  auto load = reinterpret_cast<PFN_LoadXlatedResource>(
+      reinterpret_cast<void*>(GetProcAddress(library_, "LoadXlatedResource")));
+  auto size = reinterpret_cast<PFN_GetSizeofXlatedResource>(
+      reinterpret_cast<void*>(GetProcAddress(library_, "GetSizeofXlatedResource")));
+  ASSERT_TRUE(load && size);
+  HMODULE language = GetModuleHandleA("ZBQRN4DL.DLL");
+  ASSERT_NE(language, nullptr);
+  auto request = [](DWORD flag, WORD id, DWORD type) {
+    XlatedResourceRequest r{};
+    r.recordSize = sizeof r;
+    r.flag = flag;
+    r.id = id;
+    r.type = type;
+    return r;
+  };
+  for (WORD logical : {10000, 10001, 10002}) {
+    WORD id = WORD(6601 + (logical - 10000));
+    HRSRC own = FindResourceW(language, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(2));
+    ASSERT_NE(own, nullptr) << id;
+    const BYTE* expected = static_cast<const BYTE*>(LockResource(LoadResource(language, own)));
+    DWORD bytes = SizeofResource(language, own);
+    XlatedResourceRequest r = request(0, logical, 2);
+    EXPECT_EQ(size(&r), bytes) << logical;
+    HGLOBAL loaded = load(&r);
+    ASSERT_NE(loaded, nullptr) << logical;
+    const BYTE* got = static_cast<const BYTE*>(LockResource(loaded));
+    EXPECT_EQ(memcmp(got, expected, bytes), 0) << logical;
+    // A DIB the driver takes: a 40-byte header with only size, extent, planes and depth,
+    // two colours, and rows padded to four bytes.
+    BITMAPINFOHEADER h;
+    memcpy(&h, got, sizeof h);
+    EXPECT_EQ(h.biSize, 40u);
+    EXPECT_EQ(h.biPlanes, 1);
+    EXPECT_EQ(h.biBitCount, 1);
+    EXPECT_EQ(h.biCompression | h.biSizeImage | h.biClrUsed | h.biClrImportant, 0u);
+    EXPECT_EQ(bytes, 40 + 8 + DWORD((h.biWidth + 31) / 32 * 4 * h.biHeight)) << logical;
+    // The same bitmap by its own id.
+    r = request(1, id, 2);
+    EXPECT_EQ(load(&r), loaded);
+  }
+  struct Case {
+    const char* what;
+    DWORD flag;
+    WORD id;
+    DWORD type;
+  } absent[] = {
+      {"a wrong type", 0, 10001, 5}, {"no type", 0, 10001, 0},       {"an id without a pair", 0, 999, 2},
+      {"an instruction line", 0, 3000, 2}, {"a driver id taken as is", 1, 10000, 2}, {"no id", 1, 0, 2},
+      {"a type past 16 bits", 0, 10001, 0x10002},
+  };
+  for (const Case& c : absent) {
+    XlatedResourceRequest r = request(c.flag, c.id, c.type);
+    EXPECT_EQ(load(&r), nullptr) << c.what;
+    EXPECT_EQ(size(&r), 0u) << c.what;
+  }
+  EXPECT_EQ(load(nullptr), nullptr);
+  EXPECT_EQ(size(nullptr), 0u);
+  // The record size is not looked at.
+  XlatedResourceRequest odd = request(0, 10002, 2);
+  odd.recordSize = 3;
+  EXPECT_NE(size(&odd), 0u);
+}
+
+TEST_F(DialogLibraryTest, TheDriverVersionTextHasOneName) {
+  Load();
+  char text[1024];
+  ASSERT_GT(Load(0, 21, text, sizeof text), 0);
+  std::string format = text;
+  EXPECT_EQ(format.find("%s"), format.rfind("%s"));
+  ASSERT_NE(format.find("%s"), std::string::npos);
+  EXPECT_EQ(format.find('%'), format.find("%s"));  // no other conversion
+  EXPECT_GT(Load(0, 22, text, sizeof text), 0);
 }
 
 }  // namespace

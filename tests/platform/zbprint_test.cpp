@@ -134,17 +134,20 @@ TEST_F(ZbprintTest, AnApplicationsSettingsAreMergedByTheDocumentPropertiesAndPri
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
 }
 
-TEST_F(ZbprintTest, OpensBothSheetsOfAPrinterUnderAScriptAndSavesTheirFrames) {
+TEST_F(ZbprintTest, OpensBothSheetsOfAPrinterShowsEachPageAndSavesIt) {
   Outcome outcome = Run({"--root", root_ + "/job"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-  for (const char* line : {"DocumentPropertiesW(DM_PROMPT | DM_UPDATE) of \"Zembrik XL 4500\" under a script pressing OK: ",
-                           "PrinterProperties of \"Zembrik XL 4500\" under a script pressing OK: ",
-                           "    PrinterConfig: version 1, ", "    DCDPrtPropOK: 0\n"})
+  for (const char* line :
+       {"  document sheet pages:\n    template 5002 \"Setup\", Help\n", "    template 5041 \"Configurations\", Help\n",
+        "    template 5000 \"About\"\n", "  printer sheet pages:\n    template 5021 \"Device Options\", Help\n",
+        "DocumentPropertiesW(DM_PROMPT | DM_UPDATE) of \"Zembrik XL 4500\", each page shown, then Apply and OK: 1 (IDOK); "
+        "7 pages saved as ",
+        "PrinterProperties of \"Zembrik XL 4500\", each page shown, then Apply and OK: 1 (TRUE); 3 pages saved as ",
+        "    PrinterConfig: version 1, ", "    DCDPrtPropOK: 1\n"})
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
-  for (const char* picture : {"/job/sheets/document-sheet.png", "/job/sheets/printer-sheet.png"}) {
-    EXPECT_NE(outcome.output.find(std::string("saved as ") + root_ + picture), std::string::npos) << picture;
-    EXPECT_TRUE(std::filesystem::file_size(root_ + picture) > 0) << picture;
-  }
+  for (const char* picture : {"/job/sheets/document-page-1.png", "/job/sheets/document-page-7.png",
+                              "/job/sheets/printer-page-3.png"})
+    EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <common/glyph_memory.h>
 #include <common/padded_string.h>
+#include <standin/machine_settings.h>
 #include <standin/system.h>
 #include <ui/front/dialog_bridge.h>
 #include <ui/front/install_log.h>
@@ -63,6 +64,30 @@ TEST_F(FrontTest, TheDialogLibraryIsLoadedFromTheLibrarysFolder) {
   EXPECT_EQ(LoadModuleFolderLibrary(library_, "MISSING.DLL"), nullptr);
 }
 
+TEST_F(FrontTest, TranslatedResourcesComeFromTheDialogLibrary) {
+  InstallDialogLibraries();
+  HMODULE dialogs = LoadDialogLibrary(0);
+  ASSERT_NE(dialogs, nullptr);
+  HMODULE language = GetModuleHandleA("ZBQRN4DL.DLL");
+  HRSRC own = FindResourceW(language, MAKEINTRESOURCEW(6602), MAKEINTRESOURCEW(2));
+  ASSERT_NE(own, nullptr);
+  DWORD bytes = SizeofResource(language, own);
+  EXPECT_EQ(CallGetSizeofXlatedResource(dialogs, 0, 10001, 2), bytes);
+  HGLOBAL picture = CallLoadXlatedResource(dialogs, 0, 10001, 2);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(memcmp(LockResource(picture), LockResource(LoadResource(language, own)), bytes), 0);
+  EXPECT_EQ(CallLoadXlatedResource(dialogs, 0, 10001, 5), nullptr);  // a wrong type
+  EXPECT_EQ(CallGetSizeofXlatedResource(dialogs, 0, 10001, 5), 0u);
+  char text[128] = {};
+  EXPECT_GT(CallLoadXlatedString(dialogs, 0, 21, text, sizeof text), 0);
+  // No library, or a library without the exports.
+  EXPECT_EQ(CallLoadXlatedResource(nullptr, 0, 10001, 2), nullptr);
+  EXPECT_EQ(CallGetSizeofXlatedResource(nullptr, 0, 10001, 2), 0u);
+  EXPECT_EQ(CallLoadXlatedResource(library_, 0, 10001, 2), nullptr);
+  EXPECT_EQ(CallGetSizeofXlatedResource(library_, 0, 10001, 2), 0u);
+  FreeLibrary(dialogs);
+}
+
 TEST_F(FrontTest, TheLoadedLibraryFindsItsOwnModule) {
   HMODULE found = nullptr;
   auto inside = reinterpret_cast<LPCSTR>(reinterpret_cast<void*>(GetProcAddress(library_, "isUSA")));
@@ -84,22 +109,99 @@ TEST_F(FrontTest, FilesAreOpenedAsGivenOrBesideTheLibrary) {
   EXPECT_LE(OpenModuleFolderFile(tooLong.c_str(), OF_READ), 0);
 }
 
-TEST_F(FrontTest, InstalledFilesAreLoggedUnderThePrintersSection) {
+TEST_F(FrontTest, InstalledItemsAreLoggedUnderTheirSection) {
   AddUiPrinter("Office", "Zembrik XL 4500");
   HANDLE printer = OpenTestPrinter("Office");
-  LogInstalledItem(printer, "C:\\WINDOWS\\fonts.sum", kLogPrinterItem);  // no log library: nothing
+  auto logFile = [&](const char* path, int kind) {
+    LogInstalledItem(nullptr, nullptr, printer, nullptr, path, nullptr, nullptr, nullptr, nullptr, nullptr, kind);
+  };
+  logFile("C:\\WINDOWS\\fonts.sum", kLogPrinterItem);  // no log library: nothing
+  EXPECT_EQ(Log(), "");
   InstallDouble("ZEMLOG.DLL", standin::kSystemFolder, "ZEMLOG.DLL");
-  LogInstalledItem(printer, "C:\\WINDOWS\\fonts.sum", kLogPrinterItem);
-  LogInstalledItem(printer, "C:\\WINDOWS\\ZBQRN4DD.INI", kLogDriverItem);
-  LogInstalledItem(printer, "C:\\WINDOWS\\other", 3);
-  LogInstalledItem(nullptr, "C:\\WINDOWS\\other", kLogPrinterItem);
-  EXPECT_EQ(Log(),
-            "FindLogFile|Zembrik|2\nAddFile|Printer Office|C:\\WINDOWS\\fonts.sum\n"
-            "FindLogFile|Zembrik|2\nAddFile|Drivers|C:\\WINDOWS\\ZBQRN4DD.INI\n");
 
+  const std::string over(261, 'p');
+  const std::u16string wideKey = u"Software\\Zembrik\\Printers\\Office";
+  struct Case {
+    const char* what;
+    const WCHAR* printerW;
+    const char* printerA;
+    const WCHAR* pathW;
+    const char* pathA;
+    const char* root;
+    const WCHAR* keyW;
+    const char* keyA;
+    const WCHAR* valueW;
+    const char* valueA;
+    int kind;
+    std::string logged;  // after FindLogFile
+  } cases[] = {
+      {"a file of the printer", nullptr, nullptr, nullptr, "C:\\WINDOWS\\fonts.sum", nullptr, nullptr, nullptr, nullptr,
+       nullptr, kLogPrinterItem, "AddFile|Printer Office|C:\\WINDOWS\\fonts.sum\n"},
+      {"a file of the driver", nullptr, nullptr, nullptr, "C:\\WINDOWS\\ZBQRN4DD.INI", nullptr, nullptr, nullptr,
+       nullptr, nullptr, kLogDriverItem, "AddFile|Drivers|C:\\WINDOWS\\ZBQRN4DD.INI\n"},
+      {"a wide path, before the ANSI one", nullptr, nullptr, u"C:\\Temp\\ZkReDir.htm", "C:\\ansi", nullptr, nullptr,
+       nullptr, nullptr, nullptr, kLogPrinterItem, "AddFile|Printer Office|C:\\Temp\\ZkReDir.htm\n"},
+      {"the ANSI name, before the wide one", u"Wide", "Ansi", nullptr, "C:\\x", nullptr, nullptr, nullptr, nullptr,
+       nullptr, kLogPrinterItem, "AddFile|Printer Ansi|C:\\x\n"},
+      {"the wide name", u"Wide", nullptr, nullptr, "C:\\x", nullptr, nullptr, nullptr, nullptr, nullptr,
+       kLogPrinterItem, "AddFile|Printer Wide|C:\\x\n"},
+      {"a key without a value (the example)", nullptr, nullptr, nullptr, nullptr, "hkcu", wideKey.c_str(), nullptr,
+       nullptr, nullptr, kLogPrinterItem, "AddRegistry|Printer Office|hkcu, \"Software\\Zembrik\\Printers\\Office\"\n"},
+      {"a value, ANSI", nullptr, nullptr, nullptr, nullptr, "hklm", nullptr, "SOFTWARE\\Zembrik\\Web_Access\\Acme",
+       nullptr, "ConfigurationFile", kLogPrinterItem,
+       "AddRegistry|Printer Office|hklm, \"SOFTWARE\\Zembrik\\Web_Access\\Acme\", ConfigurationFile\n"},
+      {"a file and a value, wide", nullptr, nullptr, u"C:\\f", nullptr, "HKLM", u"K", nullptr, u"V", nullptr,
+       kLogDriverItem, "AddFile|Drivers|C:\\f\nAddRegistry|Drivers|HKLM, \"K\", V\n"},
+      {"a key without a root", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "K", nullptr, nullptr,
+       kLogPrinterItem, ""},
+      {"a root without a key", nullptr, nullptr, nullptr, nullptr, "HKLM", nullptr, nullptr, nullptr, "V",
+       kLogPrinterItem, ""},
+      {"a path over 260 characters", nullptr, nullptr, nullptr, over.c_str(), nullptr, nullptr, nullptr, nullptr,
+       nullptr, kLogPrinterItem, ""},
+      {"a registry item over 260 characters", nullptr, nullptr, nullptr, nullptr, "HKLM", nullptr, over.c_str() + 7,
+       nullptr, nullptr, kLogPrinterItem, ""},
+      {"a quote in the key", nullptr, nullptr, nullptr, nullptr, "HKLM", nullptr, "A\"B", nullptr, nullptr,
+       kLogPrinterItem, ""},
+      {"a control character in the value", nullptr, nullptr, nullptr, nullptr, "HKLM", nullptr, "K", nullptr, "V\tW",
+       kLogPrinterItem, ""},
+  };
+  for (const Case& c : cases) {
+    WriteMachineFile("C:\\WINDOWS\\TEMP\\zemlog.txt", "");
+    LogInstalledItem(c.printerW, c.printerA, printer, c.pathW, c.pathA, c.root, c.keyW, c.keyA, c.valueW, c.valueA,
+                     c.kind);
+    EXPECT_EQ(Log(), "FindLogFile|Zembrik|2\n" + c.logged) << c.what;
+  }
+  // The section's length counts "Printer " too: 252 characters of name fit, 253 do not.
+  WriteMachineFile("C:\\WINDOWS\\TEMP\\zemlog.txt", "");
+  LogInstalledItem(nullptr, over.c_str() + 8, printer, nullptr, "C:\\x", nullptr, nullptr, nullptr, nullptr, nullptr,
+                   kLogPrinterItem);
+  EXPECT_EQ(Log(), "");
+  WriteMachineFile("C:\\WINDOWS\\TEMP\\zemlog.txt", "");
+  LogInstalledItem(nullptr, over.c_str() + 9, printer, nullptr, "C:\\x", nullptr, nullptr, nullptr, nullptr, nullptr,
+                   kLogPrinterItem);
+  EXPECT_EQ(Log(), "FindLogFile|Zembrik|2\nAddFile|Printer " + over.substr(9) + "|C:\\x\n");
+
+  // Nothing at all: another kind, no printer, a refusing log, a library without the entries.
+  WriteMachineFile("C:\\WINDOWS\\TEMP\\zemlog.txt", "");
+  logFile("C:\\WINDOWS\\other", 3);
+  LogInstalledItem(nullptr, nullptr, nullptr, nullptr, "C:\\x", nullptr, nullptr, nullptr, nullptr, nullptr,
+                   kLogPrinterItem);
+  EXPECT_EQ(Log(), "");
+  standin::SetMachineSetting("zemlog.refuse", 1);
+  logFile("C:\\x", kLogPrinterItem);
+  EXPECT_EQ(Log(), "FindLogFile|Zembrik|2\n");
+  standin::SetMachineSetting("zemlog.refuse", 0);
+  WriteMachineFile("C:\\WINDOWS\\TEMP\\zemlog.txt", "");
+  InstallDouble("ZBQRN4DU.DLL", standin::kSystemFolder, "ZEMLOG.DLL");
+  logFile("C:\\x", kLogPrinterItem);
+  EXPECT_EQ(Log(), "");
+
+  // Another maker's driver logs under the generic product.
+  InstallDouble("ZEMLOG.DLL", standin::kSystemFolder, "ZEMLOG.DLL");
   AddUiPrinter("Other", "Acme Laser");
-  LogInstalledItem(OpenTestPrinter("Other"), "C:\\x", kLogPrinterItem);
-  EXPECT_NE(Log().find("FindLogFile|Generic|2\nAddFile|Printer Other|C:\\x\n"), std::string::npos);
+  LogInstalledItem(nullptr, nullptr, OpenTestPrinter("Other"), nullptr, "C:\\x", nullptr, nullptr, nullptr, nullptr,
+                   nullptr, kLogPrinterItem);
+  EXPECT_EQ(Log(), "FindLogFile|Generic|2\nAddFile|Printer Other|C:\\x\n");
 }
 
 TEST_F(FrontTest, PrinterTests) {

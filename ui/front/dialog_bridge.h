@@ -21,3 +21,13 @@ int CallLoadXlatedString(HMODULE dialogs, DWORD flag, WORD id, char* buffer, WOR
 // The dialog library's GetTrayID for a paper source's code: the language library's
 // string id of the tray's name. 0 when the handle is null or the export is missing.
 WORD CallGetTrayID(HMODULE dialogs, WORD sourceCode);
+
+// The dialog library's LoadXlatedResource: the loaded resource of `type` for `id` (a
+// resource id of the language library when `flag` is non-zero, else a driver id such as
+// the instruction pictures 10000 to 10002), which the caller locks. Null when the handle
+// is null, the export is missing or there is no such resource.
+HGLOBAL CallLoadXlatedResource(HMODULE dialogs, DWORD flag, WORD id, DWORD type);
+
+// The dialog library's GetSizeofXlatedResource for the same request: the resource's size
+// in bytes, 0 as above.
+DWORD CallGetSizeofXlatedResource(HMODULE dialogs, DWORD flag, WORD id, DWORD type);

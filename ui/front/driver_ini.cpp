@@ -176,7 +176,8 @@ WORD UpdateDriverIni(LPCWSTR printerName, HANDLE printer) {
   if (windows && windows + 1 + sizeof kDriverIniFile <= MAX_PATH) {
     strcat(iniPath, "\\");
     strcat(iniPath, kDriverIniFile);
-    LogInstalledItem(printer, iniPath, kLogDriverItem);
+    LogInstalledItem(nullptr, nullptr, printer, nullptr, iniPath, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     kLogDriverItem);
   }
   return 1;
 }

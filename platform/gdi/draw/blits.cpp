@@ -4,7 +4,9 @@
 // operation other than a copy is stretched into a temporary bitmap first and then
 // blitted). A hatch or pattern on a transparent background leaves the destination where
 // the pattern's background would be (the rop4's high byte 0xAA). On a banded page the
-// source pixels are copied, so the call can be replayed for every band.
+// source pixels are copied, so the call can be replayed for every band. A colour source
+// blitted into a monochrome bitmap has its background colour become 1 and all else 0; a
+// monochrome source takes the target's text colour for 0 and its background for 1.
 #include "platform/gdi/draw/drawing.h"
 
 #include "platform/gdi/objects/dib.h"
@@ -141,6 +143,39 @@ BOOL SourceBlit(Dc& dc, RECTL target, SURFOBJ* source, RECTL from, const PixelCo
   return Submit(dc, std::move(call));
 }
 
+// A pixel of a source surface as a colour (0x00BBGGRR), read by the source's colours.
+ULONG SourcePixel(SURFOBJ* so, const PixelColors& colors, LONG x, LONG y) {
+  const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + int64_t(y) * so->lDelta;
+  ULONG index = 0;
+  switch (so->iBitmapFormat) {
+    case BMF_32BPP: return ULONG(row[4 * x + 2]) | ULONG(row[4 * x + 1]) << 8 | ULONG(row[4 * x]) << 16;
+    case BMF_24BPP: return ULONG(row[3 * x + 2]) | ULONG(row[3 * x + 1]) << 8 | ULONG(row[3 * x]) << 16;
+    case BMF_8BPP: index = row[x]; break;
+    case BMF_4BPP: index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F; break;
+    case BMF_1BPP: index = (row[x / 8] >> (7 - x % 8)) & 1; break;
+    default: return 0;
+  }
+  return index < colors.colors.size() ? colors.colors[index] : 0;
+}
+
+// Colour to monochrome, as the platform converts: the source context's background colour
+// becomes 1 (white), every other colour 0 (black). A 1-bit copy of the source rectangle
+// `from` (well ordered) with a black and white table; null when it cannot be made.
+std::unique_ptr<EngineBitmap> MonochromeOf(SURFOBJ* so, const PixelColors& colors, const RECTL& from,
+                                           ULONG background) {
+  RECTL inside = IntersectRects(from, RECTL{0, 0, so->sizlBitmap.cx, so->sizlBitmap.cy});
+  auto mono = EngineBitmap::Create(from.right - from.left, from.bottom - from.top, BMF_1BPP);
+  if (!mono) return nullptr;
+  SURFOBJ* out = mono->so;
+  for (LONG y = inside.top; y < inside.bottom; ++y)
+    for (LONG x = inside.left; x < inside.right; ++x)
+      if (SourcePixel(so, colors, x, y) == background) {
+        LONG ox = x - from.left, oy = y - from.top;
+        static_cast<BYTE*>(out->pvScan0)[int64_t(oy) * out->lDelta + ox / 8] |= BYTE(0x80 >> (ox % 8));
+      }
+  return mono;
+}
+
 struct SourceDc {
   std::shared_ptr<Dc> dc;
   SURFOBJ* so = nullptr;
@@ -201,9 +236,27 @@ ZB_API BOOL WINAPI StretchBlt(HDC handle, int x, int y, int width, int height, H
   POINTL a = dc->state.mapping.DevicePoint(x, y), b = dc->state.mapping.DevicePoint(x + width, y + height);
   RECTL target{a.x, a.y, b.x, b.y};
   if (!UsesSource(rop3)) return PatternBlit(*dc, Normalized(target), rop3, dc->state.brush->paint);
+  // A negative extent mirrors and covers its origin pixel: from (w - 1) with -w the
+  // columns w - 1 down to 0.
+  if (target.right < target.left) ++target.left, ++target.right;
+  if (target.bottom < target.top) ++target.top, ++target.bottom;
   SourceDc source;
   if (!SourceOf(sourceHandle, source)) return FALSE;
   RECTL from = SourceRect(*source.dc, sourceX, sourceY, sourceWidth, sourceHeight);
+  bool monoTarget = dc->dcKind == DcKind::Memory && dc->state.bitmap && dc->state.bitmap->bitsPerPixel == 1;
+  if (monoTarget && source.colors.kind != PixelColors::Kind::Mono) {
+    RECTL ordered = Normalized(from);
+    auto mono = MonochromeOf(source.so, source.colors, ordered, EngineColor(source.dc->state.bkColor));
+    if (!mono) return Refuse();
+    LONG w = ordered.right - ordered.left, h = ordered.bottom - ordered.top;
+    RECTL local{from.left <= from.right ? 0 : w, from.top <= from.bottom ? 0 : h, from.left <= from.right ? w : 0,
+                from.top <= from.bottom ? h : 0};
+    PixelColors blackAndWhite;
+    blackAndWhite.kind = PixelColors::Kind::Indexed;
+    blackAndWhite.colors = {0x000000, 0xFFFFFF};
+    SURFOBJ* so = mono->so;
+    return SourceBlit(*dc, target, so, local, blackAndWhite, rop3, false, std::move(mono));
+  }
   return SourceBlit(*dc, target, source.so, from, source.colors, rop3, false);
 }
 

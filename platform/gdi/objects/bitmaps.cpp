@@ -90,4 +90,29 @@ ZB_API UINT WINAPI GetDIBColorTable(HDC handle, UINT start, UINT count, RGBQUAD*
   return copied;
 }
 
+// The colour of a memory context's pixel: a monochrome bitmap's 0 is black and its 1
+// white; CLR_INVALID outside the bitmap or for other contexts.
+ZB_API COLORREF WINAPI GetPixel(HDC handle, int x, int y) {
+  auto dc = FindDc(handle);
+  if (!dc || dc->dcKind != DcKind::Memory || !dc->state.bitmap) return CLR_INVALID;
+  const Bitmap& bitmap = *dc->state.bitmap;
+  SURFOBJ* so = bitmap.image->so;
+  POINTL p = dc->state.mapping.DevicePoint(x, y);
+  if (p.x < 0 || p.y < 0 || p.x >= so->sizlBitmap.cx || p.y >= so->sizlBitmap.cy) return CLR_INVALID;
+  const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + int64_t(p.y) * so->lDelta;
+  switch (so->iBitmapFormat) {
+    case BMF_1BPP: {
+      int bit = (row[p.x / 8] >> (7 - p.x % 8)) & 1;
+      if (!bitmap.colors.empty() && size_t(bit) < bitmap.colors.size()) {
+        ULONG c = bitmap.colors[size_t(bit)];
+        return RGB(BYTE(c), BYTE(c >> 8), BYTE(c >> 16));
+      }
+      return bit ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    }
+    case BMF_24BPP: return RGB(row[3 * p.x + 2], row[3 * p.x + 1], row[3 * p.x]);
+    case BMF_32BPP: return RGB(row[4 * p.x + 2], row[4 * p.x + 1], row[4 * p.x]);
+    default: return CLR_INVALID;
+  }
+}
+
 }  // extern "C"

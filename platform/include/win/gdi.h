@@ -450,6 +450,7 @@ ZB_API HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* brush);
 
 ZB_API HBITMAP WINAPI CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 ZB_API HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
+ZB_API COLORREF WINAPI GetPixel(HDC dc, int x, int y);
 // A bitmap whose bits the caller reaches at *bits; rows as the header says (a negative
 // height: top-down).
 ZB_API HBITMAP WINAPI CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,

@@ -1,5 +1,7 @@
 // Test double of the uninstall-log library ZEMLOG: each call appends a line to
-// C:\WINDOWS\TEMP\zemlog.txt of the machine.
+// C:\WINDOWS\TEMP\zemlog.txt of the machine. FindLogFile refuses while the machine
+// setting "zemlog.refuse" is set.
+#include <standin/machine_settings.h>
 #include <standin/system.h>
 #include <win/base.h>
 
@@ -18,7 +20,7 @@ ZB_EXPORT int WINAPI FindLogFile(const char* product, int mode) {
   char m[16];
   snprintf(m, sizeof m, "%d", mode);
   Append("FindLogFile", product, m);
-  return 0;
+  return standin::MachineSetting("zemlog.refuse") ? 1 : 0;
 }
 ZB_EXPORT int WINAPI AddFile(const char* section, const char* path) {
   Append("AddFile", section, path);

@@ -48,8 +48,8 @@ TEST_F(PropertySheetsTest, InitBuildsTheStateAndTheCaption) {
   EXPECT_NE(s->resourceLibrary, nullptr);
   EXPECT_NE(s->pfnPaintPrt, nullptr);
   EXPECT_NE(s->pfnManagePal, nullptr);
-  EXPECT_EQ(s->dialogLibrary, nullptr);  // the family's dialog library adds no pages yet
-  EXPECT_TRUE(host->pagesAdded_.empty());
+  EXPECT_NE(s->dialogLibrary, nullptr);
+  EXPECT_EQ(host->pagesAdded_.size(), 7u);  // the model's pages, without the web page
   EXPECT_GT(s->settingsSize, 0u);
   EXPECT_EQ(s->settings->sheet, s);
   EXPECT_TRUE(IsFullDriverDevmode(s->defaultDevmode));

@@ -13,6 +13,7 @@
 #include <bitset>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -132,6 +133,7 @@ class Refresh {
 }  // namespace
 
 extern "C" void WINAPI RefreshProc(SettingsBlockHeader* block, LPARAM) {
+  static_assert(std::is_same_v<decltype(&RefreshProc), PFN_RefreshProc>);
   DWORD size = SheetBlockSize(block);
   if (size) Refresh(block, size).Run();
 }

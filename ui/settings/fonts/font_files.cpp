@@ -128,7 +128,8 @@ PrinterDataTable* LoadFile(FontFile kind, const char* printerName, HANDLE printe
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (created != INVALID_HANDLE_VALUE) {
       CloseHandle(created);
-      LogInstalledItem(printer, path, kLogPrinterItem);
+      LogInstalledItem(nullptr, nullptr, printer, nullptr, path, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       kLogPrinterItem);
     }
     return table;
   }

@@ -97,7 +97,7 @@ bool CreateSummary(const char* path, const DriverDevmode* devmode, HANDLE printe
   header->firstRecord = sizeof *header + length;
   if (!file->WriteAt(0, header, sizeof *header) || (length && !file->WriteAt(sizeof *header, lines, length)))
     return false;
-  LogInstalledItem(printer, path, kLogPrinterItem);
+  LogInstalledItem(nullptr, nullptr, printer, nullptr, path, nullptr, nullptr, nullptr, nullptr, nullptr, kLogPrinterItem);
   LockedSetPrinterDataA(printer, printer_data::kFontSummaryFile, REG_BINARY, reinterpret_cast<const BYTE*>(path),
                         DWORD(strlen(path) + 1));
   return true;
