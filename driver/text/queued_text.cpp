@@ -1,7 +1,7 @@
 // Queued text of halftoned-tile pages: two lists of outer nodes, each with an inner list.
-#include "../alloc.h"
-#include "../pdev.h"
-#include "device_fonts.h"
+#include "driver/alloc.h"
+#include "driver/pdev.h"
+#include "driver/fonts/device_fonts.h"
 
 namespace {
 struct QueueNode {

@@ -1,5 +1,5 @@
 // Text output on the printer-language path.
-#include "../bodies.h"
+#include "driver/bodies.h"
 
 BOOL PclTextOut(DriverPdev*, SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*, POINTL*,
                 MIX) {
