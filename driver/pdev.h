@@ -135,7 +135,9 @@ struct DriverPdev {
   DWORD paletteColors;          // 48
   void* smallBlock;             // 52
   FLOAT textXform[6];           // 56
-  BYTE pad80[8];                // 80
+  SHORT textEmUnits;            // 80: fwdUnitsPerEm of the font last measured
+  BYTE pad82[2];                // 82
+  LONG textFontHeight;          // 84: height of the current text font, hundredths of a point
   PaperFormat pageFormat;       // 88
   PaperFormat paperFormat3;     // 142
   WORD pdevMark;                // 196
@@ -361,6 +363,8 @@ ZB_PDEV_AT(allocList, 4);
 ZB_PDEV_AT(docName, 12);
 ZB_PDEV_AT(smallBlock, 52);
 ZB_PDEV_AT(textXform, 56);
+ZB_PDEV_AT(textEmUnits, 80);
+ZB_PDEV_AT(textFontHeight, 84);
 ZB_PDEV_AT(pageFormat, 88);
 ZB_PDEV_AT(paperFormat3, 142);
 ZB_PDEV_AT(pdevMark, 196);
