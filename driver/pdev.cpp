@@ -509,18 +509,19 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
     }
   }
 
-  // 26. Font substitutions: the value, terminated, with its separators made NULs.
+  // 26. Font substitutions: the value with its separators made NULs, ended by two NULs
+  // so that a walk of its pairs ends inside the block whatever the value ends with.
   if (printer) {
     DWORD type = 0, needed = 0;
     LPWSTR name = const_cast<LPWSTR>(u"FontSubstitutes");
     if (ReadPrinterData(printer, name, &type, nullptr, 0, &needed) == ERROR_MORE_DATA && needed) {
-      auto* block = static_cast<char*>(DriverAlloc(needed + 1));
+      auto* block = static_cast<char*>(DriverAlloc(needed + 2));
       if (block) {
         DWORD got = 0;
         if (ReadPrinterData(printer, name, &type, reinterpret_cast<BYTE*>(block), needed, &got) != ERROR_SUCCESS) {
           DriverFree(block);
         } else {
-          block[needed] = '\0';
+          block[needed] = block[needed + 1] = '\0';
           for (DWORD i = 0; i < needed; ++i)
             if (block[i] == '=' || block[i] == ';') block[i] = '\0';
           p->fontSubstitutes = block;

@@ -180,9 +180,7 @@ void ClipRunAnyAngle(const STROBJ* text, const RECTL& clip, const RunMetrics&, U
 
 void ComputeTextBounds(DriverPdev* pdev, CLIPOBJ* clip, STROBJ* text, FONTOBJ* font, RECTL* extra, RECTL* opaque,
                        ULONG* first, ULONG* last, const TextRunInfo* run) {
-  if (!clip || !text || !text->pgp || !font || !run) return;
-  XFORMOBJ* xform = FONTOBJ_pxoGetXform(font);
-  if (!xform || (clip->iDComplexity != DC_RECT && clip->iDComplexity != DC_COMPLEX)) return;
+  if (!clip || (clip->iDComplexity != DC_RECT && clip->iDComplexity != DC_COMPLEX)) return;
 
   RECTL bounds = clip->rclBounds;
   if (pdev->bandCount > 1) {
@@ -197,7 +195,9 @@ void ComputeTextBounds(DriverPdev* pdev, CLIPOBJ* clip, STROBJ* text, FONTOBJ* f
   }
   for (RECTL* r = extra; r && !IsAllZero(*r); ++r) IntersectRectInPlace(r, &bounds);
 
-  if (!Usable(text, first, last)) return;
+  // The rectangles need only the clip; the glyphs need their positions and the transform.
+  XFORMOBJ* xform = font ? FONTOBJ_pxoGetXform(font) : nullptr;
+  if (!run || !xform || !Usable(text, first, last)) return;
   RunMetrics m;
   bool measured = (run->deviceFont && !run->substituted) ? DeviceRunMetrics(pdev, xform, text, *last, run, &m)
                                                          : EngineRunMetrics(font, text, *last, &m);

@@ -19,8 +19,9 @@ struct RunMetrics {
 
 // Narrows [*first, *last] (1-based, of the STROBJ's GLYPHPOS array) to the glyphs inside
 // the clip, and clips `opaque` and each `extra` rectangle (up to the all-zero one) to it;
-// a range that keeps nothing becomes 0, 0. Nothing is done without a clip, a GLYPHPOS
-// array or a font transform, or for a trivial clip. Either rectangle pointer may be null.
+// a range that keeps nothing becomes 0, 0. Nothing is done without a clip or for a
+// trivial one; the range is kept as it is without a GLYPHPOS array or a font transform.
+// Either rectangle pointer may be null.
 void ComputeTextBounds(DriverPdev* pdev, CLIPOBJ* clip, STROBJ* text, FONTOBJ* font, RECTL* extra, RECTL* opaque,
                        ULONG* first, ULONG* last, const TextRunInfo* run);
 

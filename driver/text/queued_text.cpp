@@ -2,6 +2,7 @@
 #include "driver/alloc.h"
 #include "driver/pdev.h"
 #include "driver/fonts/device_fonts.h"
+#include "driver/text/queued_text.h"
 
 namespace {
 struct QueueNode {
@@ -34,3 +35,9 @@ int ReplayQueuedText(DriverPdev*) { return 1; }
 
 // Nor can any queued run lie under a drawing.
 void RasterizeOverlappedText(DriverPdev*, const RECTL*, const RECTL*) {}
+
+// No run is queued yet: the engine draws every run into the band.
+BOOL QueueDeviceText(DriverPdev*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
+                     const TextRunInfo*) {
+  return FALSE;
+}

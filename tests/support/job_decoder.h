@@ -126,6 +126,37 @@ struct DecodedJob {
 };
 
 DecodedJob DecodeJob(const std::vector<BYTE>& bytes);
+
+// The PCL5 font in force: the last "\e(s" attributes of a font selection, or the soft
+// font selected by id ("\e(<id>X").
+struct PclFont {
+  std::string spacing, height, pitch, style, weight, typeface;
+  long softFont = -1;
+  // "4101T 12.0V", "4099T 10.0H", "id 7".
+  std::string Describe() const;
+};
+
+// One character the PCL5 text of a job prints: the cursor of the last explicit move
+// before it (dots; -1 for a coordinate not yet set) and how many characters came between
+// that move and this one, the print direction, the symbol set ("19U") and font in force,
+// its code (one byte, or two under a double-byte text parsing method: "\e&t38P" for a
+// first byte of 0x80 and above, "\e&t21P" for every code) and, in the Windows symbol sets,
+// the Unicode character it stands for (0 otherwise).
+struct PrintedChar {
+  size_t item = 0;  // index of its text item
+  long x = -1, y = -1;
+  size_t sinceMove = 0;
+  int direction = 0;
+  std::string symbolSet;
+  PclFont font;
+  std::vector<BYTE> code;
+  int parsing = 0;
+  char16_t character = 0;
+};
+// Every character printed as PCL5 text (HP-GL/2 and raster data aside).
+std::vector<PrintedChar> PrintedText(const DecodedJob& job);
+// Their characters as a string (codes of no known symbol set as '?').
+std::u16string PrintedString(const std::vector<PrintedChar>& chars);
 // Rebuilds the raster graphics of a decoded job (DecodeJob does this too), adding what it
 // finds malformed to `errors`.
 void DecodeRasters(DecodedJob& job);
