@@ -67,7 +67,7 @@ LONG ComputeFontHeight(DriverPdev* pdev, FONTOBJ* font, FLOAT* store, int mode, 
   POINTL in{0, d}, out{0, 0};
   if (!XFORMOBJ_bApplyXform(xform, XF_LTOL, 1, &in, &out)) return -1;
   LONG f = IntHypot(out.x, out.y);
-  if (!pdev->resolution) return -1;
+  if (!pdev->resolution || f <= 0) return -1;
   if (mode == 1) {
     if (substituted) {
       if (em <= 0) return -1;
