@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 
 #include <driver/alloc.h>
+#include <standin/spooler_store.h>
+#include <win/spooler_types.h>
 
 #include <algorithm>
 #include <cmath>
@@ -255,6 +257,66 @@ TEST_F(Pcl5TextTest, EveryPoolBlockIsFreedAlsoAfterAFailedAllocation) {
   standin::engine::DeleteString(text);
   standin::engine::DeleteFont(font);
   End();
+}
+
+// TrueType strings: printed with a device font when the printer's FontSubstitutes pairs
+// them with one (or a face of their name exists) and nothing stands in the way.
+class SubstitutionTest : public Pcl5TextTest {
+ protected:
+  void Substitutes(const std::string& value) {
+    ASSERT_TRUE(standin::spooler::SetData(printer_, "FontSubstitutes", REG_BINARY, value.data(), DWORD(value.size())));
+  }
+  // The fonts in which the string printed ("" for nothing printed).
+  std::string Print(const std::u16string& face, const XFORML& xform, const std::u16string& chars, FLONG accel = 0,
+                    CLIPOBJ* clip = nullptr) {
+    Begin();
+    FONTOBJ* font = standin::engine::RealizeFont(face, xform);
+    STROBJ* text = standin::engine::CreateTextString(font, chars, {300, 400}, accel);
+    size_t call = Draw([&] { EXPECT_TRUE(TextOut(text, font, clip)); });
+    standin::engine::DeleteString(text);
+    standin::engine::DeleteFont(font);
+    End();
+    std::vector<PrintedChar> printed = CharsOf(call);
+    std::string out;
+    for (const PrintedChar& c : printed)
+      if (out.find(c.font.Describe()) == std::string::npos) out += (out.empty() ? "" : "|") + c.font.Describe();
+    if (!printed.empty()) EXPECT_EQ(PrintedString(printed), chars);
+    dc_.reset();
+    return out;
+  }
+};
+
+TEST_F(SubstitutionTest, APairWithTheStyleFitAndWhatStandsInTheWay) {
+  Substitutes("Arial=Univers;Courier New=Courier");
+  const float s = 100.0f / 2048;
+  const XFORML upright{s, 0, 0, s, 0, 0};
+  const float c = std::cos(0.5235988f) * s, n = std::sin(0.5235988f) * s;
+  EXPECT_EQ(Print(u"Arial", upright, u"Substituted"), "4148T 12.0V");
+  EXPECT_EQ(Print(u"Arial Bold", upright, u"Bold"), "4148T 12.0V");
+  EXPECT_EQ(Print(u"Courier New", upright, u"Fixed"), "4099T 10.0H");
+  EXPECT_EQ(Print(u"Arial", XFORML{0, -s, s, 0, 0, 0}, u"Turned"), "4148T 12.0V") << "a right angle";
+  EXPECT_EQ(Print(u"Arial", XFORML{c, -n, n, c, 0, 0}, u"Thirty"), "") << "30 degrees";
+  EXPECT_EQ(Print(u"Arial", XFORML{2 * s, 0, 0, s, 0, 0}, u"Wide"), "") << "stretched";
+  EXPECT_EQ(Print(u"Arial", upright, u"Tab\there"), "") << "a control character";
+  EXPECT_EQ(Print(u"Arial", upright, u"Kept", SO_DO_NOT_SUBSTITUTE_DEVICE_FONT), "");
+  CLIPOBJ* complex = CreateClip(std::vector<RECTL>{{0, 0, 500, 300}, {0, 300, 900, 900}});
+  EXPECT_EQ(Print(u"Arial", upright, u"Complex", 0, complex), "") << "a complex clip";
+  DeleteClip(complex);
+  Settings().pub.dmTTOption = DMTT_BITMAP;
+  EXPECT_EQ(Print(u"Arial", upright, u"Graphics"), "") << "TrueType as graphics";
+}
+
+TEST_F(SubstitutionTest, AGenuineDeviceFontPrintsUnderAComplexClip) {
+  Begin();
+  FONTOBJ* font = dc_->RealizeDeviceFace(Face(u"CG Times"), 100);
+  STROBJ* text = Text(font, u"Device", {300, 400}, 50, 0, SO_FLAG_DEFAULT_PLACEMENT);
+  CLIPOBJ* complex = CreateClip(std::vector<RECTL>{{0, 0, 500, 300}, {0, 300, 900, 900}});
+  size_t call = Draw([&] { EXPECT_TRUE(TextOut(text, font, complex)); });
+  DeleteClip(complex);
+  standin::engine::DeleteString(text);
+  standin::engine::DeleteFont(font);
+  End();
+  EXPECT_EQ(PrintedString(CharsOf(call)), u"Device");
 }
 
 }  // namespace
