@@ -193,4 +193,33 @@ bool DrawVectorPage(HDC dc) {
   return ok;
 }
 
+bool DrawTextPage(HDC dc) {
+  int saved = StartInches(dc);
+  if (!saved) return false;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  bool ok = true;
+  // The two faces at two sizes.
+  ok &= Text(dc, MakeFont(kTextPageProportionalFace, 18), 50, 50, u"CG Times (W1), 18 points");
+  ok &= Text(dc, MakeFont(kTextPageProportionalFace, 12), 50, 100, u"CG Times (W1), 12 points: proportional");
+  ok &= Text(dc, MakeFont(kTextPageFixedFace, 14), 50, 140, u"Courier (W1), 14 points");
+  ok &= Text(dc, MakeFont(kTextPageFixedFace, 10), 50, 180, u"Courier (W1), 10 points: fixed pitch");
+  // Turned lines around one point.
+  ok &= Text(dc, MakeFont(kTextPageTurnedFace, 12, FW_NORMAL, 900), 300, 500, u"Univers (W1), 90 degrees");
+  ok &= Text(dc, MakeFont(kTextPageTurnedFace, 12, FW_NORMAL, 1800), 290, 520, u"Univers (W1), 180 degrees");
+  ok &= Text(dc, MakeFont(kTextPageTurnedFace, 12, FW_NORMAL, 2700), 320, 540, u"Univers (W1), 270 degrees");
+  // A line clipped to a box that cuts off its start and its end.
+  HGDIOBJ old = SelectObject(dc, MakeFont(kTextPageProportionalFace, 12));
+  RECT box{120, 700, 300, 740};
+  const char16_t clipped[] = u"CG Times (W1), clipped at both ends of this line";
+  ok &= ExtTextOutW(dc, 50, 710, ETO_CLIPPED, &box, clipped, UINT(sizeof clipped / 2 - 1), nullptr) != FALSE;
+  DeleteObject(SelectObject(dc, old));
+  ok &= Text(dc, MakeFont(kTextPageProportionalFace, 12, FW_NORMAL, 0, true), 50, 780, u"CG Times (W1), underlined");
+  ok &= Text(dc, MakeFont(kTextPageProportionalFace, 12), 50, 820,
+             u"CG Times (W1): \u0420\u0443\u0441\u0441\u043A\u0438\u0439 \u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC");
+  ok &= Text(dc, MakeFont(kTextPageTrueTypeFace, 12), 50, 860, u"DejaVu Sans, printed with Univers");
+  ok &= RestoreDC(dc, saved) != FALSE;
+  return ok;
+}
+
 }  // namespace standin

@@ -4,7 +4,12 @@
 // 8-bit gray and a 24-bit colour image. The vector page: a 50 % gray rectangle, a red
 // ellipse of Bezier curves, a cross-hatched polygon, a fill with an 8 x 8 pattern, a wide
 // polyline with round joins and a dashed geometric pen, all under a rectangle clip that
-// cuts into them. The tests draw the same pages.
+// cuts into them. The text page, for printers with resident fonts: a proportional and a
+// fixed-pitch device face at two sizes each, a line turned by 90, 180 and 270 degrees, a
+// clipped line, an underlined line, Cyrillic and Greek in a face bound to no symbol set,
+// and a line in the TrueType face kTextPageTrueTypeFace, which the printer's
+// FontSubstitutes is to pair with a device face; each line names its face. The tests draw
+// the same pages.
 #pragma once
 
 #include <win/gdi.h>
@@ -16,5 +21,15 @@ namespace standin {
 bool DrawTestPage(HDC dc);
 // Draws the vector page the same way.
 bool DrawVectorPage(HDC dc);
+// Draws the text page the same way.
+bool DrawTextPage(HDC dc);
+
+// The device faces of the text page, and its TrueType face with the device face the main
+// job pairs it with.
+inline constexpr const char16_t* kTextPageProportionalFace = u"CG Times (W1)";
+inline constexpr const char16_t* kTextPageFixedFace = u"Courier (W1)";
+inline constexpr const char16_t* kTextPageTurnedFace = u"Univers (W1)";
+inline constexpr const char16_t* kTextPageTrueTypeFace = u"DejaVu Sans";
+inline constexpr const char* kTextPageSubstitutes = "DejaVu Sans=Univers";
 
 }  // namespace standin

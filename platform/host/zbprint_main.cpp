@@ -93,7 +93,8 @@ std::string InstallDriverFile(const char* file) {
 // Prints the test document (the test page and the vector page) through a device context of
 // the printer made from the settings record and says where the spooler wrote the job;
 // false when it could not be printed.
-bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& record, const char* title) {
+bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& record, const char* title,
+                       bool textPage = false) {
   std::u16string name = standin::Utf8ToWide(printer);
   HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
   if (!dc) {
@@ -108,6 +109,7 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
   bool banding = GetDeviceCaps(dc, RASTERCAPS) & RC_BANDING;
   ok = ok && StartPage(dc) > 0 && standin::DrawTestPage(dc) && EndPage(dc) > 0;
   ok = ok && StartPage(dc) > 0 && standin::DrawVectorPage(dc) && EndPage(dc) > 0;
+  if (textPage) ok = ok && StartPage(dc) > 0 && standin::DrawTextPage(dc) && EndPage(dc) > 0;
   ok = EndDoc(dc) > 0 && ok;
   DeleteDC(dc);
   auto job = standin::spooler::FindJob(jobId);
@@ -115,8 +117,8 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
     fprintf(stderr, "%s: the document could not be printed (last error %u)\n", title, unsigned(standin::LastError()));
     return false;
   }
-  printf("%s job %u: %zu bytes, 2 pages%s, written to %s (%s)\n", title, unsigned(job->id),
-         standin::spooler::JobData(job->id).size(), banding ? " in bands" : "", job->spoolFile.c_str(),
+  printf("%s job %u: %zu bytes, %d pages%s, written to %s (%s)\n", title, unsigned(job->id),
+         standin::spooler::JobData(job->id).size(), textPage ? 3 : 2, banding ? " in bands" : "", job->spoolFile.c_str(),
          standin::MapPath(std::string_view(job->spoolFile)).c_str());
   return true;
 }
@@ -821,7 +823,23 @@ int main(int argc, char** argv) {
     if (l.color) dm->pub.dmColor = DMCOLOR_COLOR;
     if (l.language == 0) dm->priv.pdRenderSelect = 0;
     StampDevmodeCrc(dm);
-    if (!PrintTestDocument(printer.name, record, l.title)) status = 1;
+    bool textPage = l.language == 1;
+    if (textPage) {
+      // The text page's TrueType line prints with the device face it is paired with.
+      HANDLE handle = nullptr;
+      const char* pair = standin::kTextPageSubstitutes;
+      if (OpenPrinterA(const_cast<LPSTR>(printer.name.c_str()), &handle, nullptr)) {
+        SetPrinterDataA(handle, const_cast<LPSTR>("FontSubstitutes"), REG_BINARY,
+                        reinterpret_cast<BYTE*>(const_cast<char*>(pair)), DWORD(strlen(pair)));
+        ClosePrinter(handle);
+      }
+      printf("PCL5 text page: the device faces %s, %s and %s; %s (FontSubstitutes \"%s\")\n",
+             standin::WideToUtf8(standin::kTextPageProportionalFace).c_str(),
+             standin::WideToUtf8(standin::kTextPageFixedFace).c_str(),
+             standin::WideToUtf8(standin::kTextPageTurnedFace).c_str(),
+             standin::WideToUtf8(standin::kTextPageTrueTypeFace).c_str(), pair);
+    }
+    if (!PrintTestDocument(printer.name, record, l.title, textPage)) status = 1;
   }
   // An application's settings, merged by the printer's document properties.
   if (!PrintApplicationSettings(printer.name)) status = 1;

@@ -273,6 +273,7 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
       for (const POINTL& p : call.positions) paint.origins.push_back({p.x + dx, p.y + dy});
       paint.text = call.text;
       paint.accel = call.accel;
+      paint.charInc = call.charInc;
       STROBJ* text = call.font ? engine::CreateString(call.font->object, paint) : nullptr;
       std::vector<RECTL> extra;
       for (const RECTL& r : call.extra) extra.push_back(OffsetRect(r, dx, dy));

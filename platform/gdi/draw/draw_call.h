@@ -109,6 +109,7 @@ struct DrawCall {
   std::vector<POINTL> positions;
   std::u16string text;  // empty for glyph-index text
   FLONG accel = 0;
+  ULONG charInc = 0;  // the fixed increment of a fixed-pitch face, 0 none
   RECTL background{};
   std::optional<RECTL> opaque;
   std::vector<RECTL> extra;

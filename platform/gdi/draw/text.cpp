@@ -164,6 +164,15 @@ BOOL OutputText(Dc& dc, int x, int y, UINT options, const RECT* rect, const char
   if (s.charExtra && !dx) accel |= SO_CHARACTER_EXTRA;
   if (s.breakExtra && !dx) accel |= SO_BREAK_EXTRA;
   call->accel = accel;
+  // Upright text in a fixed-pitch device face at its own spacing steps by one increment.
+  if (defaultPlacement && horizontalText && font->face.device && (font->face.pitchAndFamily & 0x03) == FIXED_PITCH &&
+      count > 1) {
+    LONG step = call->positions[1].x - call->positions[0].x;
+    bool even = step > 0;
+    for (UINT i = 1; even && i < count; ++i)
+      even = call->positions[i].x - call->positions[i - 1].x == step && call->positions[i].y == call->positions[0].y;
+    if (even) call->charInc = ULONG(step);
+  }
   auto corner = [&](double along, double up) {
     auto [bx, by] = font->Baseline();
     return PointD{origin.x + along * bx - up * downX, origin.y + along * by - up * downY};

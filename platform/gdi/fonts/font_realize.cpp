@@ -61,6 +61,9 @@ std::shared_ptr<RealizedFont> Realize(Dc& dc, const Font& logical) {
       (lf.lfWidth && ifi.fwdAveCharWidth > 0) ? std::fabs(double(lf.lfWidth)) * sx / ifi.fwdAveCharWidth : font->scaleY;
   font->angle = double(lf.lfEscapement) / 10.0 * kPi / 180.0;
   double c = std::cos(font->angle), s = std::sin(font->angle);
+  // Right angles turn exactly, as the engine's transforms do.
+  if (std::fabs(c) < 1e-9) c = 0;
+  if (std::fabs(s) < 1e-9) s = 0;
   XFORML xform{
       FLOATL(font->scaleX * c), FLOATL(-font->scaleX * s), FLOATL(font->scaleY * s), FLOATL(font->scaleY * c), 0, 0};
   FLONG simulations = 0;
