@@ -1,0 +1,141 @@
+// PCL5 text: DrvTextOut of 80-glyph strings through the driver loaded by the engine host,
+// into a PCL5 job whose printer writes are dropped: a resident face of character set 1 in
+// default and individual placement, turned by 90 degrees, switching symbol sets every four
+// characters (Cyrillic and Greek), clipped,
+// and a TrueType string printed with the device face FontSubstitutes pairs it with.
+// Glyphs and job bytes per second.
+#include <benchmark/benchmark.h>
+
+#include <driver/pdev.h>
+#include <standin/database.h>
+#include <standin/engine.h>
+#include <standin/engine_host.h>
+#include <standin/settings_record.h>
+#include <standin/spooler_store.h>
+#include <standin/system.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kPrinter[] = "Zembrik Laser";
+constexpr int kGlyphs = 80;
+
+std::string BinFolder() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  self[n > 0 ? n : 0] = 0;
+  return fs::path(self).parent_path().string();
+}
+
+struct Machine {
+  Machine() {
+    root = (fs::temp_directory_path() / ("zbqrn4-bench-text-" + std::to_string(getpid()))).string();
+    fs::remove_all(root);
+    standin::UseSystemRoot(root);
+    driverPath = std::string(standin::kDriverFolder) + "\\ZBQRN4DD.DLL";
+    fs::copy_file(BinFolder() + "/ZBQRN4DD.DLL", standin::MapPath(std::string_view(driverPath)),
+                  fs::copy_options::overwrite_existing);
+    standin::spooler::Driver driver;
+    driver.name = kPrinter;
+    driver.driverPath = driverPath;
+    standin::spooler::AddDriver(driver);
+    standin::spooler::Printer printer;
+    printer.name = kPrinter;
+    printer.driver = kPrinter;
+    printer.port = "LPT1:";
+    standin::spooler::AddPrinter(printer);
+    const std::string pair = "Arial=Univers";
+    standin::spooler::SetData(kPrinter, "FontSubstitutes", 3, pair.data(), DWORD(pair.size()));
+    settings = standin::MakeSettingsRecord({.language = kLanguagePcl5});
+  }
+  ~Machine() {
+    standin::CloseDatabase();
+    fs::remove_all(root);
+  }
+  std::string root, driverPath;
+  std::vector<BYTE> settings;
+};
+
+Machine& TheMachine() {
+  static Machine machine;
+  return machine;
+}
+
+enum Case { kDefault, kIndividual, kTurned, kSymbolSets, kClipped, kSubstituted };
+
+void BM_Pcl5TextOut(benchmark::State& state) {
+  Machine& m = TheMachine();
+  const Case which = Case(state.range(0));
+  standin::EngineHost host;
+  host.Load(m.driverPath);
+  standin::DeviceContext dc(host, kPrinter);
+  dc.Create(m.settings);
+  dc.StartDoc(u"Text benchmark");
+  dc.StartPage();
+  ULONG face = 0;
+  for (const standin::EnumeratedFace& f : dc.EnumerateDeviceFaces())
+    if (f.faceName == u"CG Times (W1)") face = f.face;
+  FONTOBJ* font = nullptr;
+  const float s = 100.0f / 2048;
+  if (which == kSubstituted)
+    font = standin::engine::RealizeFont(u"Arial", XFORML{s, 0, 0, s, 0, 0});
+  else
+    font = dc.RealizeDeviceFace(face, 100, which == kTurned ? 90 : 0);
+  std::u16string text;
+  for (int i = 0; i < kGlyphs; ++i)
+    // Groups of four Cyrillic and four Greek capitals: a symbol set of each group.
+    text += which != kSymbolSets ? char16_t(u'a' + i % 26)
+                                 : char16_t(i % 8 < 4 ? 0x0410 + i % 32 : 0x0391 + i % 17);
+  STROBJ* string = nullptr;
+  if (which == kSubstituted) {
+    string = standin::engine::CreateTextString(font, text, {100, 400});
+  } else {
+    standin::engine::StringLayout layout;
+    layout.text = text;
+    layout.accel = (which == kDefault || which == kSymbolSets) ? SO_FLAG_DEFAULT_PLACEMENT : 0;
+    for (int i = 0; i < kGlyphs; ++i) {
+      layout.glyphs.push_back(HGLYPH(text[size_t(i)]));
+      layout.origins.push_back(which == kTurned ? POINTL{2000, 4000 - 47 * i} : POINTL{100 + 47 * i, 400});
+    }
+    string = standin::engine::CreateString(font, layout);
+  }
+  CLIPOBJ* clip = which == kClipped ? standin::engine::CreateClip(RECTL{800, 0, 3000, 1000}) : nullptr;
+  BRUSHOBJ* fore = standin::engine::CreateSolidBrush(dc.SurfaceObject(), 0);
+  auto textOut = host.Fn<PFN_DrvTextOut>(INDEX_DrvTextOut);
+  auto* pdev = reinterpret_cast<DriverPdev*>(dc.Pdev());
+  auto call = [&] {
+    textOut(dc.SurfaceObject(), string, font, clip, nullptr, nullptr, fore, fore, nullptr, 0x0D0D);
+  };
+  // The bytes of one call, from a job that keeps them.
+  size_t before = dc.JobBytes().size() + pdev->spoolCount;
+  call();
+  size_t bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
+  standin::engine::UseNullPrinter(true);
+  for (auto _ : state) call();
+  standin::engine::UseNullPrinter(false);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kGlyphs);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesPerCall));
+  state.counters["job bytes per call"] = double(bytesPerCall);
+  standin::engine::DeleteBrush(fore);
+  if (clip) standin::engine::DeleteClip(clip);
+  standin::engine::DeleteString(string);
+  standin::engine::DeleteFont(font);
+  dc.SendPage();
+  dc.EndDoc();
+}
+BENCHMARK(BM_Pcl5TextOut)
+    ->ArgName("case")
+    ->Arg(kDefault)
+    ->Arg(kIndividual)
+    ->Arg(kTurned)
+    ->Arg(kSymbolSets)
+    ->Arg(kClipped)
+    ->Arg(kSubstituted);
+
+}  // namespace
