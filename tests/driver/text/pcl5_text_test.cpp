@@ -1,6 +1,6 @@
 // Text printed through the driver in PCL5: strings in printer-resident faces as the engine
 // makes them, decoded character by character (cursor, print direction, symbol set, font).
-#include "drawing_job.h"
+#include "driver/drawing_job.h"
 
 #include <gmock/gmock.h>
 

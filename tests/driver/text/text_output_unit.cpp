@@ -2,7 +2,7 @@
 // tests at their boundary codes, the symbol-set coding of PCL XL runs, the substitution
 // list and name and PANOSE searches, the selection strings (placeholders, soft fonts,
 // n-up scaling), the height rule and the character angle.
-#include "drawing_job.h"
+#include "driver/drawing_job.h"
 
 #include <gmock/gmock.h>
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "bare_pdev.h"
+#include "driver/bare_pdev.h"
 
 namespace zbtest {
 namespace {
