@@ -120,6 +120,12 @@ TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
   }
   EXPECT_NE(outcome.output.find("monochrome raster job 3: "), std::string::npos);
   EXPECT_NE(outcome.output.find("2 pages in bands"), std::string::npos) << outcome.output;
+  // The PCL5 document has its text page and names its faces.
+  EXPECT_NE(outcome.output.find("PCL5 text page: the device faces CG Times (W1), Courier (W1) and Univers (W1); "
+                                "DejaVu Sans (FontSubstitutes \"DejaVu Sans=Univers\")\nPCL5 job 1: "),
+            std::string::npos)
+      << outcome.output;
+  EXPECT_NE(outcome.output.find(" bytes, 3 pages, "), std::string::npos) << outcome.output;
   EXPECT_NE(outcome.output.find("driver pool blocks still live after the devices were disabled: 0\n"),
             std::string::npos)
       << outcome.output;
