@@ -259,6 +259,51 @@ TEST_F(Pcl5TextTest, EveryPoolBlockIsFreedAlsoAfterAFailedAllocation) {
   End();
 }
 
+TEST_F(Pcl5TextTest, DeferredTextOfAColourRasterJobGoesAfterTheRasterWithItsUnderline) {
+  // At 300 dpi a colour row fits a raster block.
+  Use({.resolution = 300, .language = kLanguageRaster});
+  Settings().pub.dmColor = DMCOLOR_COLOR;
+  Begin();
+  DriverPdev* p = Pdev();
+  ASSERT_TRUE(p->colorJob);
+  ASSERT_EQ(p->outputLanguage, kLanguageRaster);
+  FONTOBJ* font = dc_->RealizeDeviceFace(Face(u"CG Times"), 100);
+  int bands = 0;
+  WORD rop = 0, symbolSet = 0;
+  ASSERT_TRUE(dc_->SendPage([&](const POINTL& o) {
+    if (bands++) return;
+    STROBJ* text = Text(font, u"Red", {300 - o.x, 400 - o.y}, 50, 0, SO_FLAG_DEFAULT_PLACEMENT);
+    RECTL extra[] = {{300 - o.x, 410 - o.y, 450 - o.x, 415 - o.y}, {0, 0, 0, 0}};
+    rop = p->hpglState.ropCache;
+    symbolSet = p->currentSymbolSet;
+    EXPECT_TRUE(TextOut(text, font, nullptr, extra, nullptr, 0x0000FF));
+    // The output goes back to the main stream with the caches it had.
+    EXPECT_EQ(p->deferOutput, 0u);
+    EXPECT_EQ(p->selectedDeviceFont, -1);
+    EXPECT_EQ(p->cursorY, 0xFFFF);
+    EXPECT_EQ(p->hpglState.ropCache, rop);
+    EXPECT_EQ(p->currentSymbolSet, symbolSet);
+    EXPECT_GT(p->deferredCount, 0u);
+    standin::engine::DeleteString(text);
+  }));
+  standin::engine::DeleteFont(font);
+  ASSERT_TRUE(dc_->EndDoc());
+  job_ = Job();
+  ASSERT_TRUE(job_.errors.empty()) << job_.Describe();
+  std::vector<std::string> texts = job_.PclTexts();
+  auto underline = std::find(texts.begin(), texts.end(), "*c150A");
+  ASSERT_NE(underline, texts.end()) << job_.Describe();
+  EXPECT_THAT(std::vector<std::string>(underline - 2, underline + 3),
+              ElementsAre("*p300X", "*p410Y", "*c150A", "*c5B", "*c5P"));
+  // After the raster of the page.
+  size_t lastRaster = 0, text = 0;
+  for (const JobItem& item : job_.items) {
+    if (item.kind == Kind::kPcl && item.pcl.terminator == 'W') lastRaster = item.offset;
+    if (item.kind == Kind::kText && item.text == "Red") text = item.offset;
+  }
+  EXPECT_GT(text, lastRaster);
+}
+
 // TrueType strings: printed with a device font when the printer's FontSubstitutes pairs
 // them with one (or a face of their name exists) and nothing stands in the way.
 class SubstitutionTest : public Pcl5TextTest {
