@@ -304,6 +304,42 @@ TEST_F(Pcl5TextTest, DeferredTextOfAColourRasterJobGoesAfterTheRasterWithItsUnde
   EXPECT_GT(text, lastRaster);
 }
 
+TEST_F(Pcl5TextTest, ThePathEachStringTakes) {
+  // Font kind x language x TrueType option: whether the call succeeds and prints text.
+  // Glyph download, outlines and PCL XL glyphs are not written yet: such strings print
+  // nothing, and a device font's PCL XL run fails.
+  struct Case {
+    BYTE language;
+    bool device;
+    WORD ttOption;
+    BOOL result;
+    bool printed;
+  } cases[] = {
+      {kLanguagePcl5, true, DMTT_DOWNLOAD, TRUE, true},     {kLanguagePcl5, true, DMTT_BITMAP, TRUE, true},
+      {kLanguagePcl5, false, DMTT_DOWNLOAD, TRUE, false},   {kLanguagePcl5, false, DMTT_BITMAP, TRUE, false},
+      {kLanguagePclXl, true, DMTT_DOWNLOAD, FALSE, false},  {kLanguagePclXl, false, DMTT_DOWNLOAD, TRUE, false},
+      {kLanguagePclXl, false, DMTT_BITMAP, TRUE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.language) + (c.device ? " device " : " TrueType ") + std::to_string(c.ttOption));
+    Use({.language = c.language});
+    Settings().pub.dmTTOption = SHORT(c.ttOption);
+    Begin();
+    const float s = 100.0f / 2048;
+    FONTOBJ* font = c.device ? dc_->RealizeDeviceFace(Face(u"CG Times"), 100)
+                             : standin::engine::RealizeFont(u"Arial", XFORML{s, 0, 0, s, 0, 0});
+    STROBJ* text = c.device ? Text(font, u"Path", {300, 400}, 50, 0, SO_FLAG_DEFAULT_PLACEMENT)
+                            : standin::engine::CreateTextString(font, u"Path", {300, 400},
+                                                                SO_FLAG_DEFAULT_PLACEMENT | SO_DO_NOT_SUBSTITUTE_DEVICE_FONT);
+    size_t call = Draw([&] { EXPECT_EQ(TextOut(text, font), c.result); });
+    standin::engine::DeleteString(text);
+    standin::engine::DeleteFont(font);
+    End();
+    EXPECT_EQ(PrintedString(CharsOf(call)) == u"Path", c.printed);
+    dc_.reset();
+  }
+}
+
 // TrueType strings: printed with a device font when the printer's FontSubstitutes pairs
 // them with one (or a face of their name exists) and nothing stands in the way.
 class SubstitutionTest : public Pcl5TextTest {

@@ -10,6 +10,7 @@
 #include <driver/fonts/device_fonts.h>
 #include <driver/output/format.h>
 #include <driver/text/font_selection.h>
+#include <driver/text/pcl5_text.h>
 #include <driver/text/substitution.h>
 #include <driver/text/xl_text.h>
 
@@ -321,6 +322,41 @@ TEST_F(TextOutputUnitTest, TwoUpScalesTheHeightAndThePitch) {
   p_->pagesPerSheet = 1;
   p_->frameHeight = WORD(ph);
   p_->frameWidth = WORD(pw);
+  standin::engine::DeleteFont(font);
+}
+
+TEST_F(TextOutputUnitTest, ABig5RunSwitchesTheParsingMethodAroundItsIdeographs) {
+  ULONG times = FontNamed("CG Times");
+  DeviceFontEntry& e = view_.entries[times - 1];
+  BYTE charSet = e.charSet;
+  e.charSet = 136;
+  UINT codePage = standin::ActiveCodePage();
+  standin::SetActiveCodePage(950);
+  std::u16string chars = u"A\u4E00\u4E01B\u4E09";
+  std::vector<GLYPHPOS> glyphs;
+  for (size_t i = 0; i < chars.size(); ++i) glyphs.push_back(GLYPHPOS{HGLYPH(chars[i]), nullptr, {100 + 50 * LONG(i), 200}});
+  STROBJ text{};
+  text.cGlyphs = ULONG(glyphs.size());
+  text.flAccel = SO_FLAG_DEFAULT_PLACEMENT;
+  text.pgp = glyphs.data();
+  text.pwszOrg = reinterpret_cast<LPWSTR>(chars.data());
+  TextRunInfo run{};
+  run.accel = text.flAccel;
+  run.deviceFont = TRUE;
+  run.fontIndex = times;
+  FONTOBJ* font = dc_->RealizeDeviceFace(Face(u"CG Times"), 100);
+  p_->textXform[0] = p_->textXform[3] = 1;
+  p_->textXform[1] = p_->textXform[2] = 0;
+  std::string big5;
+  ASSERT_TRUE(standin::EncodeCodePage(950, u"\u4E00\u4E01", big5));
+  std::string last;
+  ASSERT_TRUE(standin::EncodeCodePage(950, u"\u4E09", last));
+  std::string written = Written([&] {
+    EXPECT_EQ(OutputGlyphRun(p_, text.cGlyphs, text.pgp, font, &text, &run, text.pwszOrg, 1, text.cGlyphs), 1);
+  });
+  EXPECT_EQ(written, "\x1B*p100X\x1B*p200YA\x1B&t38P" + big5 + "\x1B&t0PB\x1B&t38P" + last + "\x1B&t0P");
+  standin::SetActiveCodePage(codePage);
+  e.charSet = charSet;
   standin::engine::DeleteFont(font);
 }
 
