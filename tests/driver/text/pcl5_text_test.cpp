@@ -387,6 +387,15 @@ TEST_F(SubstitutionTest, APairWithTheStyleFitAndWhatStandsInTheWay) {
   EXPECT_EQ(Print(u"Arial", upright, u"Graphics"), "") << "TrueType as graphics";
 }
 
+TEST_F(SubstitutionTest, AValueEndingInANameWithoutItsPartnerEndsTheList) {
+  // The walk for a name no pair holds reaches the odd name at the value's end and stops
+  // there, inside the device record's copy (the sanitizer run sees any byte read past).
+  Substitutes("Arial=Univers;Times");
+  const float s = 100.0f / 2048;
+  EXPECT_EQ(Print(u"Arial", XFORML{s, 0, 0, s, 0, 0}, u"Paired"), "4148T 12.0V");
+  Print(u"DejaVu Serif", XFORML{s, 0, 0, s, 0, 0}, u"Unpaired");
+}
+
 TEST_F(SubstitutionTest, AGenuineDeviceFontPrintsUnderAComplexClip) {
   Begin();
   FONTOBJ* font = dc_->RealizeDeviceFace(Face(u"CG Times"), 100);
