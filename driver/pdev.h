@@ -135,7 +135,7 @@ struct DriverPdev {
   DWORD paletteColors;          // 48
   void* smallBlock;             // 52
   FLOAT textXform[6];           // 56
-  DWORD realizationCounter;     // 80: journal: brush realization numbers, only growing
+  DWORD realizationCounter;     // 80: brush realization numbers, only growing (carried by a reset)
   BYTE pad84[4];                // 84
   PaperFormat pageFormat;       // 88
   PaperFormat paperFormat3;     // 142

@@ -466,10 +466,7 @@ BOOL JournalRealizeBrush(DriverPdev* p, BRUSHOBJ* brush, SURFOBJ*, SURFOBJ* patt
                          ULONG hatch) {
   JournalImplicitPage(p);
   if (!(hatch & RB_DITHERCOLOR) && hatch > 5) {
-    if (!RealizeBrushPattern(p, brush, pattern, xlate, hatch)) return FALSE;
-    // Each realization gets a number of its own, so two brushes never share a key.
-    static_cast<RealizedBrush*>(brush->pvRbrush)->realizationNumber = ++p->realizationCounter;
-    return TRUE;
+    return RealizeBrushPattern(p, brush, pattern, xlate, hatch);
   }
   auto* b = static_cast<RealizedBrush*>(BRUSHOBJ_pvAllocRbrush(brush, kRealizedBrushSize));
   if (!b) {

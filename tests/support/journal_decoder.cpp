@@ -165,8 +165,8 @@ class Reader {
         if (r.U32(8) != 0) return Error("clip region record with a region"), false;
         return true;
       case 84: {
-        if (n < 76 || r.U32(40) != 76) return Error("text record header"), false;
-        size_t count = r.U32(36), arrayOffset = r.U32(72);
+        if (n < 76 || r.U32(48) != 76) return Error("text record header"), false;
+        size_t count = r.U32(44), arrayOffset = r.U32(72);
         size_t per = out_.playback ? 4 : 8;
         if (arrayOffset != 76 + 2 * count || n != arrayOffset + per * count)
           return Error("text record size disagrees with its count"), false;
