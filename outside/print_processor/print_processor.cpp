@@ -287,6 +287,7 @@ BOOL PlayJournal(Processor& p, const Journal& j) {
   auto* dm = reinterpret_cast<DriverDevmode*>(settings.data());
   dm->priv.pdConvertedJob = kConvertedJob;
   if (!j.pages.empty()) ApplyPageTags(j.pages[0], &dm->pub);
+  StampDevmodeCrc(dm);
   HDC dc = CreateDCW(reinterpret_cast<LPCWSTR>(u"WINSPOOL"), reinterpret_cast<LPCWSTR>(p.printer.c_str()), nullptr,
                      &dm->pub);
   if (!dc) return FALSE;
@@ -295,6 +296,7 @@ BOOL PlayJournal(Processor& p, const Journal& j) {
   for (size_t i = 0; ok && i < j.pages.size(); ++i) {
     if (i && ApplyPageTags(j.pages[i], &dm->pub)) {
       dm->priv.pdConvertedJob = kConvertedJob;
+      StampDevmodeCrc(dm);
       ok = ResetDCW(dc, &dm->pub) != nullptr;
       if (!ok) break;
     }
