@@ -1,7 +1,7 @@
 // The journal played back by the family's print processor through the real driver: a
 // document journaled for a printer language ends as a printer job of that language whose
 // pages match the same document printed directly, the journal job keeping its data; a
-// damaged journal fails its job and leaves no printer job.
+// journal damaged in any way fails its job and leaves no printer job.
 #include "gdi_fixture.h"
 #include "platform/host/test_document.h"
 #include "support/job_decoder.h"
@@ -96,23 +96,88 @@ TEST_F(JournalPlaybackTest, AJournalPlaysBackAsTheDocumentPrintedDirectly) {
   }
 }
 
-TEST_F(JournalPlaybackTest, ADamagedJournalFailsItsJobAndLeavesNoPrinterJob) {
+// Journals damaged in each way the format forbids: the decoder reports each, and the
+// print processor refuses each before it plays anything, keeping the job's data and
+// leaving no printer job.
+TEST_F(JournalPlaybackTest, TheProcessorRefusesEveryKindOfDamage) {
   StorePrinterSettings(Record(kLanguagePcl5, false));
   std::vector<BYTE> journaled = Record(kLanguagePcl5, true);
-  DWORD job = PrintOnePage(printer_, AsDevmode(journaled), standin::DrawVectorPage);
+  // The test page and a flat image, whose bits compress.
+  DWORD job = PrintOnePage(printer_, AsDevmode(journaled), [](HDC dc) {
+    struct {
+      BITMAPINFOHEADER h;
+      RGBQUAD colors[256];
+    } info{};
+    info.h = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 64, 64, 1, 8, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 256; ++i) info.colors[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+    std::vector<BYTE> bits(64 * 64, 0x80);
+    return standin::DrawTestPage(dc) &&
+           StretchDIBits(dc, 600, 100, 64, 64, 0, 0, 64, 64, bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                         DIB_RGB_COLORS, SRCCOPY) > 0;
+  });
   ASSERT_TRUE(job);
-  ASSERT_EQ(Jobs().size(), 2u);
-  std::vector<BYTE> data = standin::spooler::JobData(job);
+  const std::vector<BYTE> good = standin::spooler::JobData(job);
   for (const auto& j : Jobs()) standin::spooler::DeleteJob(j.id);
-  // The same journal with its page table cut short, spooled again.
-  data.resize(data.size() - 4);
-  auto damaged = standin::spooler::StartJob(printer_, "Damaged", "RAW");
-  ASSERT_TRUE(damaged);
-  ASSERT_TRUE(standin::spooler::AppendJob(damaged->id, data.data(), data.size()));
-  ASSERT_TRUE(standin::spooler::EndJob(damaged->id));
-  EXPECT_FALSE(standin::spooler::ProcessEndedJob(damaged->id));
-  EXPECT_EQ(standin::spooler::JobError(damaged->id), DWORD(ERROR_INVALID_DATA));
-  EXPECT_EQ(standin::spooler::JobData(damaged->id), data);
+  DecodedJournal decoded = DecodeJournal(good);
+  ASSERT_TRUE(decoded.ok()) << decoded.Describe();
+  auto find = [&](uint32_t type, bool compressed = false) -> const JournalRecord& {
+    for (const JournalRecord& r : decoded.records)
+      if (r.type == type && (!compressed || r.compressed)) return r;
+    ADD_FAILURE() << "no record of type " << type;
+    return decoded.records.front();
+  };
+  auto put32 = [](std::vector<BYTE>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = BYTE(v >> (8 * i));
+  };
+  struct Damage {
+    const char* what;
+    std::function<void(std::vector<BYTE>&)> apply;
+  } damages[] = {
+      {"the job tags lose their terminator",
+       [&](std::vector<BYTE>& b) {
+         const JournalRecord& job = decoded.records[0];
+         put32(b, job.offset + job.size() - 12, 36);  // the terminator becomes tag 36
+       }},
+      {"a record cut off", [&](std::vector<BYTE>& b) { b.resize(find(81).offset + 50); }},
+      {"a point count that disagrees with the size",
+       [&](std::vector<BYTE>& b) { put32(b, find(6).offset + 24, find(6).U32(24) + 1); }},
+      {"an unknown type", [&](std::vector<BYTE>& b) { put32(b, find(18).offset, 200); }},
+      {"bit 31 on a state record", [&](std::vector<BYTE>& b) { put32(b, find(18).offset, 0x80000012u); }},
+      {"bits that do not decode",
+       [&](std::vector<BYTE>& b) {
+         const JournalRecord& r = find(81, true);
+         b[r.offset + r.U32(56)] = r.bitCount == 24 ? 0x00 : 0x80;
+       }},
+      {"a handle used before it is created",
+       [&](std::vector<BYTE>& b) { put32(b, find(37).offset + 8, 9999); }},
+      {"an open path", [&](std::vector<BYTE>& b) { put32(b, find(60).offset, 61); }},
+      {"a page table that disagrees with the pages",
+       [&](std::vector<BYTE>& b) {
+         const JournalRecord& table = decoded.records.back();
+         put32(b, table.offset + 12, table.U32(12) + 1);
+       }},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<BYTE> bad = good;
+    d.apply(bad);
+    EXPECT_FALSE(DecodeJournal(bad).ok());
+    auto spooled = standin::spooler::StartJob(printer_, "Damaged", "RAW");
+    ASSERT_TRUE(spooled);
+    ASSERT_TRUE(standin::spooler::AppendJob(spooled->id, bad.data(), bad.size()));
+    ASSERT_TRUE(standin::spooler::EndJob(spooled->id));
+    EXPECT_FALSE(standin::spooler::ProcessEndedJob(spooled->id));
+    EXPECT_EQ(standin::spooler::JobError(spooled->id), DWORD(ERROR_INVALID_DATA));
+    EXPECT_EQ(standin::spooler::JobData(spooled->id), bad);
+    EXPECT_EQ(Jobs().size(), 1u) << "no printer job";
+    standin::spooler::DeleteJob(spooled->id);
+  }
+  // Printer data that is no journal passes untouched.
+  auto raw = standin::spooler::StartJob(printer_, "Raw", "RAW");
+  ASSERT_TRUE(raw);
+  ASSERT_TRUE(standin::spooler::AppendJob(raw->id, "\x1B" "E", 2));
+  ASSERT_TRUE(standin::spooler::EndJob(raw->id));
+  EXPECT_TRUE(standin::spooler::ProcessEndedJob(raw->id));
   EXPECT_EQ(Jobs().size(), 1u);
 }
 
