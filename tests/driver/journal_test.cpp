@@ -29,12 +29,6 @@ using ::testing::ElementsAreArray;
 // The nine default-state records of every page.
 const std::vector<uint32_t> kDefaultState = {18, 20, 19, 21, 22, 25, 24, 75, 58};
 
-std::vector<uint32_t> WithDefaults(std::initializer_list<uint32_t> rest) {
-  std::vector<uint32_t> out = kDefaultState;
-  out.insert(out.end(), rest);
-  return out;
-}
-
 class JournalTest : public DrawingTest {
  protected:
   void SetUp() override {
@@ -657,8 +651,12 @@ TEST_F(JournalImageTest, EveryBlockIsFreedAfterAFailureAtEachAllocation) {
     line.pstyle = dashes;
     line.fl |= LA_STYLED;
     standin::engine::FailPoolAllocationAfter(n);
-    if (!Stroke(path, black, line)) EXPECT_EQ(EngGetLastError(), 8u) << n;
-    if (!Copy(eight.so(), RECTL{0, 0, 40, 40}, POINTL{0, 0}, ramp)) EXPECT_EQ(EngGetLastError(), 8u) << n;
+    if (!Stroke(path, black, line)) {
+      EXPECT_EQ(EngGetLastError(), 8u) << n;
+    }
+    if (!Copy(eight.so(), RECTL{0, 0, 40, 40}, POINTL{0, 0}, ramp)) {
+      EXPECT_EQ(EngGetLastError(), 8u) << n;
+    }
     standin::engine::FailPoolAllocationAfter(-1);
     dc_->SendPage();
     dc_->EndDoc();

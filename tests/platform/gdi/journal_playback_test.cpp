@@ -93,6 +93,18 @@ TEST_F(JournalPlaybackTest, AJournalPlaysBackAsTheDocumentPrintedDirectly) {
                 std::vector<std::string>(b.begin(), b.begin() + firstDrawing));
     }
     EXPECT_EQ(got.Count(JobItem::Kind::kUel), expected.Count(JobItem::Kind::kUel));
+    if (language == kLanguageRaster) {
+      // The played page's pixels: the same ink, but for the edges of clipped strokes.
+      PageImage want = RenderRasterPage(expected, 0, 5100, 6600, false);
+      PageImage have = RenderRasterPage(got, 0, 5100, 6600, false);
+      size_t ink = 0, differ = 0;
+      for (size_t i = 0; i < want.pixels.size(); ++i) {
+        ink += want.pixels[i] != 0;
+        differ += want.pixels[i] != have.pixels[i];
+      }
+      EXPECT_GT(ink, 100000u);
+      EXPECT_LT(differ, ink / 5000) << differ << " of " << ink;
+    }
   }
 }
 
