@@ -2,7 +2,7 @@
 // document and page records, job tags over settings, state caching, pens, brushes and
 // their table, clips, paths, raster-operation rectangles, images and their compression,
 // resets, and the driver's pool after every way a document can end.
-#include "drawing_job.h"
+#include "driver/drawing_job.h"
 
 #include <common/journal_format.h>
 #include <standin/spooler_store.h>
