@@ -684,6 +684,7 @@ BOOL WINAPI DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   n->bandingSurface = o->bandingSurface;
   n->bandMemory = o->bandMemory;
   n->devByte1236 = o->devByte1236;
+  n->realizationCounter = o->realizationCounter;
   n->wasReset = 1;
   // 4. The download table and the font state move to the new record.
   if (o->downloadTable) {

@@ -178,7 +178,7 @@ struct DriverPdev {
   BYTE fontMemoryExhausted;     // 271
   WORD deviceFontsUsed;         // 272
   WORD modelW2;                 // 274: model word w2, carried across a reset
-  BYTE pad276[4];               // 276
+  DWORD realizationCounter;     // 276: brush realization numbers, only growing (carried by a reset)
   // Job settings taken from the settings record.
   BYTE outputBin;               // 280
   BYTE staple;                  // 281
@@ -284,18 +284,24 @@ struct DriverPdev {
   DWORD dbcsFontMemory;         // 756
   BYTE dbcsPresent;             // 760
   BYTE pad761[3];               // 761
-  BYTE journalPageCounters[12];  // 764
+  DWORD pageImageArea;          // 764: journal: destination area of the page's stretched images
+  DWORD pageRecordCount;        // 768: journal: drawing records of the page
+  DWORD pageRecordBytes;        // 772: journal: their bytes
   DriverDevmode* keptDevmode;   // 776
   WORD settingsBlockSize;       // 780
   BYTE pad782[2];               // 782
   void* settingsBlock;          // 784
   DWORD nextObjectHandle;       // 788
   void* objectTable;            // 792
-  BYTE objectTableState[8];     // 796
+  WORD fontObjectCount;         // 796: entries in use of the journal's font table
+  WORD brushObjectCount;        // 798
+  WORD penObjectCount;          // 800
+  BYTE pad802[2];               // 802
   DWORD objectTableSize;        // 804
   void* glyphFontCache;         // 808
   DWORD glyphFontCacheSize;     // 812
-  DWORD glyphFontCacheState;    // 816
+  WORD glyphSetCount;           // 816: glyph-set entries in use (language 4)
+  BYTE pad818[2];               // 818
   char* fontSubstitutes;        // 820
   BYTE* paletteSlotStore;       // 824
   BYTE slotState[21];           // 828
@@ -326,8 +332,24 @@ struct DriverPdev {
   BYTE pad1682[2];              // 1682
   void* xlPaletteCache;         // 1684
   XlPageState xlPageState;      // 1688
-  BYTE journalCaches[96];       // 1720
-  BYTE pad1816[2];              // 1816
+  // The journal writer's state caches (1720 to 1815), valid within a page.
+  DWORD curBkMode;              // 1720
+  DWORD curRop2;                // 1724
+  DWORD curPolyFillMode;        // 1728
+  DWORD curStretchMode;         // 1732
+  DWORD curBkColor;             // 1736
+  DWORD curTextColor;           // 1740
+  FLOAT curMiterLimit;          // 1744
+  DWORD clipId;                 // 1748: unique id of the last complex clip written
+  DWORD clipSet;                // 1752: 1 while a clip other than the page is selected
+  BYTE clipKind;                // 1756: 0 none, 1 rectangle, 3 complex
+  BYTE pad1757[3];              // 1757
+  RECTL clipRect;               // 1760
+  DWORD extPenHandle;           // 1776: the extended pen selected last, 0 when none
+  LINEATTRS lastLineAttrs;      // 1780: line attributes of the last extended pen
+  DWORD lastPenColor;           // 1812: its colour, 0xFFFFFFFF when none is current
+  BYTE journalWriteFailed;      // 1816: a printer write took less than it was given
+  BYTE pad1817;                 // 1817
   BYTE enableLanguage;          // 1818
   BYTE pad1819;                 // 1819
   DWORD journalOffset;          // 1820
@@ -431,12 +453,18 @@ ZB_PDEV_AT(scaledOrigin, 740);
 ZB_PDEV_AT(scaledWidth, 748);
 ZB_PDEV_AT(dbcsFontMemory, 756);
 ZB_PDEV_AT(dbcsPresent, 760);
-ZB_PDEV_AT(journalPageCounters, 764);
+ZB_PDEV_AT(pageImageArea, 764);
+ZB_PDEV_AT(pageRecordCount, 768);
+ZB_PDEV_AT(pageRecordBytes, 772);
 ZB_PDEV_AT(keptDevmode, 776);
 ZB_PDEV_AT(settingsBlockSize, 780);
 ZB_PDEV_AT(settingsBlock, 784);
 ZB_PDEV_AT(objectTable, 792);
+ZB_PDEV_AT(fontObjectCount, 796);
+ZB_PDEV_AT(brushObjectCount, 798);
+ZB_PDEV_AT(penObjectCount, 800);
 ZB_PDEV_AT(objectTableSize, 804);
+ZB_PDEV_AT(glyphSetCount, 816);
 ZB_PDEV_AT(glyphFontCache, 808);
 ZB_PDEV_AT(fontSubstitutes, 820);
 ZB_PDEV_AT(paletteSlotStore, 824);
@@ -488,7 +516,13 @@ ZB_PDEV_AT(xlPageState.xlCap, 1696);
 ZB_PDEV_AT(xlPageState.xlMiterLimit, 1704);
 ZB_PDEV_AT(xlPageState.xlStyleCount, 1708);
 ZB_PDEV_AT(xlPageState.xlStyles, 1712);
-ZB_PDEV_AT(journalCaches, 1720);
+ZB_PDEV_AT(curBkMode, 1720);
+ZB_PDEV_AT(curMiterLimit, 1744);
+ZB_PDEV_AT(clipId, 1748);
+ZB_PDEV_AT(clipKind, 1756);
+ZB_PDEV_AT(clipRect, 1760);
+ZB_PDEV_AT(lastLineAttrs, 1780);
+ZB_PDEV_AT(lastPenColor, 1812);
 ZB_PDEV_AT(enableLanguage, 1818);
 ZB_PDEV_AT(journalOffset, 1820);
 ZB_PDEV_AT(journalPageTable, 1824);
@@ -513,7 +547,7 @@ ZB_PDEV_AT(devBytes1243, 2073);
 #undef ZB_PDEV_AT
 
 // The 112 bytes from xlPageOpen to the end of the PCL XL page state move across a reset.
-inline constexpr size_t kXlResetSpan = offsetof(DriverPdev, journalCaches) - offsetof(DriverPdev, xlPageOpen);
+inline constexpr size_t kXlResetSpan = offsetof(DriverPdev, curBkMode) - offsetof(DriverPdev, xlPageOpen);
 static_assert(kXlResetSpan == 112);
 
 // True when the record is non-null and carries a validity mark.

@@ -232,7 +232,8 @@ BOOL RealizeBrushPattern(DriverPdev* p, BRUSHOBJ* brush, SURFOBJ* pattern, XLATE
   }
   b->scaleFlag = hatch <= kMaxHatch ? 0 : 1;
   if (hatch <= kMaxHatch && p->outputLanguage == kLanguagePclXl) b->kind = kBrushHatch;
-  b->realizationNumber = p->nextObjectHandle;
+  // A number of its own for every realization, so two brushes never share a journal key.
+  b->realizationNumber = ++p->realizationCounter;
   return TRUE;
 }
 

@@ -149,7 +149,11 @@ void FlushJournal(DriverPdev* p) {
   for (DWORD offset = 0; offset < total;) {
     ULONG n = total - offset < kJournalWritePiece ? total - offset : kJournalWritePiece;
     DWORD written = 0;
-    if (!EngWritePrinter(p->printerHandle, p->spoolBuffer + offset, n, &written) || written == 0) break;
+    // A write that takes less than it was given loses journal bytes: the document fails.
+    if (!EngWritePrinter(p->printerHandle, p->spoolBuffer + offset, n, &written) || written < n) {
+      p->journalWriteFailed = 1;
+      break;
+    }
     offset += n;
   }
 }

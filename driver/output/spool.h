@@ -38,7 +38,8 @@ void FlushDeferredSpool(DriverPdev* pdev);
 
 // The journal path's writer: appends to the primary buffer, counting journalOffset.
 void WriteJournal(DriverPdev* pdev, const void* bytes, ULONG count);
-// Writes the primary buffer in pieces of at most 65535 bytes; leaves docState alone.
+// Writes the primary buffer in pieces of at most 65535 bytes; leaves docState alone. A
+// write that takes less than it was given sets journalWriteFailed and drops the rest.
 void FlushJournal(DriverPdev* pdev);
 
 // ESC c1 c2 <signed decimal> terminator, NUL-terminated; returns the length without the

@@ -49,6 +49,7 @@ CREATE TABLE IF NOT EXISTS document_properties_calls (
 CREATE TABLE IF NOT EXISTS jobs (
   id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT COLLATE NOCASE, document TEXT,
   datatype TEXT, spool_file TEXT, complete INTEGER DEFAULT 0);
+CREATE TABLE IF NOT EXISTS job_errors (id INTEGER PRIMARY KEY, error INTEGER);
 )sql";
 
 }  // namespace

@@ -237,6 +237,20 @@ bool DeleteJob(DWORD jobId) {
   return Statement(Database(), "DELETE FROM jobs WHERE id = ?").Bind(1, int64_t(jobId)).Run();
 }
 
+bool FailJob(DWORD jobId, DWORD error) {
+  if (!FindJob(jobId)) return false;
+  return Statement(Database(), "INSERT OR REPLACE INTO job_errors(id, error) VALUES (?, ?)")
+      .Bind(1, int64_t(jobId))
+      .Bind(2, int64_t(error))
+      .Run();
+}
+
+DWORD JobError(DWORD jobId) {
+  Statement q(Database(), "SELECT error FROM job_errors WHERE id = ?");
+  q.Bind(1, int64_t(jobId));
+  return q.Step() ? DWORD(q.Int(0)) : 0;
+}
+
 std::optional<Job> FindJob(DWORD jobId) {
   Statement q(Database(), "SELECT id, printer, document, datatype, spool_file, complete FROM jobs WHERE id = ?");
   q.Bind(1, int64_t(jobId));

@@ -123,6 +123,60 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
   return true;
 }
 
+// Prints the test page as the driver's journal for PCL5, which the printer's print
+// processor plays back through the driver, and names both jobs: the journal with its
+// pages, drawing records and bytes (from its page table), and the played printer job.
+bool PrintJournaledDocument(const std::string& printer, standin::SettingsRecordOptions options) {
+  options.language = 1;
+  std::vector<BYTE> record = standin::MakeSettingsRecord(options);
+  auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
+  dm->priv.pdRenderSelect = 1;
+  StampDevmodeCrc(dm);
+  // The printer's current settings, which the print processor plays the journal with.
+  if (auto stored = standin::spooler::FindPrinter(printer)) {
+    stored->devmode = record;
+    standin::spooler::UpdatePrinter(*stored);
+  }
+  std::u16string name = standin::Utf8ToWide(printer);
+  HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
+  if (!dc) return false;
+  DOCINFOW info{sizeof(DOCINFOW), u"zbprint journaled document", nullptr, nullptr, 0};
+  bool ok = StartDocW(dc, &info) > 0;
+  DWORD jobId = standin::gdi::JobOf(dc);
+  ok = ok && StartPage(dc) > 0 && standin::DrawTestPage(dc) && EndPage(dc) > 0;
+  ok = EndDoc(dc) > 0 && ok;
+  DeleteDC(dc);
+  std::vector<BYTE> data = standin::spooler::JobData(jobId);
+  auto u32 = [&](size_t at) {
+    return at + 4 <= data.size() ? DWORD(data[at]) | DWORD(data[at + 1]) << 8 | DWORD(data[at + 2]) << 16 |
+                                       DWORD(data[at + 3]) << 24
+                                 : 0u;
+  };
+  // The page table closes the journal, its size repeated in its last 4 bytes.
+  DWORD tableSize = u32(data.size() - 4);
+  if (!ok || data.size() < 20 || tableSize > data.size() || memcmp(data.data(), "ZEMF", 4) != 0) {
+    fprintf(stderr, "journaled document: the journal could not be printed (last error %u)\n",
+            unsigned(standin::LastError()));
+    return false;
+  }
+  size_t table = data.size() - tableSize;
+  DWORD pages = u32(table + 8) & 0xFFFF, records = 0;
+  for (DWORD i = 0; i < pages; ++i) records += u32(table + 12 + 36 * i + 28);
+  printf("journaled document: journal job %u, %u page%s, %u drawing records, %zu bytes\n", unsigned(jobId),
+         unsigned(pages), pages == 1 ? "" : "s", unsigned(records), data.size());
+  std::vector<standin::spooler::Job> jobs = standin::spooler::ListJobs(printer);
+  if (jobs.empty() || jobs.back().id == jobId) {
+    printf("journaled document: no job was played (print processor error %u)\n",
+           unsigned(standin::spooler::JobError(jobId)));
+    return false;
+  }
+  const standin::spooler::Job& played = jobs.back();
+  printf("journaled document: played by the print processor as %s job %u \"%s\", %zu bytes, written to %s\n",
+         played.datatype.c_str(), unsigned(played.id), played.document.c_str(),
+         standin::spooler::JobData(played.id).size(), played.spoolFile.c_str());
+  return true;
+}
+
 // The page geometry of a record, which the driver sets its pages up from: until the
 // interface library's document events prepare the record of a device context, the main
 // job asks the library's exported GetPaperFormat for it, at the record's resolution, as
@@ -853,6 +907,8 @@ int main(int argc, char** argv) {
 
   if (!RunPostInstall(printer)) status = 1;
   ReportMachine("after the install", InstallPlaces(printer));
+  // The install made the family's print processor the printer's: a journal plays back.
+  if (!PrintJournaledDocument(printer.name, options)) status = 1;
   if (!RunUninstaller()) status = 1;
   ReportMachine("after the uninstaller and a restart", InstallPlaces(printer));
 

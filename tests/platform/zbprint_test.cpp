@@ -131,6 +131,18 @@ TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
       << outcome.output;
 }
 
+// After the install the family's print processor is the printer's: a journaled document
+// is played back as a printer job.
+TEST_F(ZbprintTest, AJournaledDocumentIsPlayedBackByThePrintProcessor) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  EXPECT_NE(outcome.output.find("journaled document: journal job 7, 1 page, "), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("journaled document: played by the print processor as RAW job 8 \"zbprint journaled "
+                                "document\""),
+            std::string::npos)
+      << outcome.output;
+}
+
 TEST_F(ZbprintTest, AnApplicationsSettingsAreMergedByTheDocumentPropertiesAndPrinted) {
   Outcome outcome = Run({"--root", root_ + "/job"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;

@@ -1,6 +1,7 @@
 #include "machine.h"
 
 #include <standin/database.h>
+#include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/handles.h>
@@ -55,6 +56,18 @@ std::string MachineTest::InstallDriverFile(const std::string& fileName) {
   fs::copy_file(BinDir() + "/" + fileName, standin::MapPath(std::string_view(target)),
                 fs::copy_options::overwrite_existing);
   return target;
+}
+
+void MachineTest::UseFamilyPrintProcessor(const std::string& printerName) {
+  std::string target = "C:\\WINDOWS\\system32\\spool\\prtprocs\\w32x86\\ZBQRN4PP.DLL";
+  std::string host = standin::MapPath(std::string_view(target));
+  fs::create_directories(fs::path(host).parent_path());
+  fs::copy_file(BinDir() + "/payload/ZBQRN4PP.DLL", host, fs::copy_options::overwrite_existing);
+  standin::spooler::AddPrintProcessor(standin::spooler::PrintProcessor{"ZBQRN4PP", "Windows NT x86", target});
+  auto printer = standin::spooler::FindPrinter(printerName);
+  ASSERT_TRUE(printer);
+  printer->printProcessor = "ZBQRN4PP";
+  ASSERT_TRUE(standin::spooler::UpdatePrinter(*printer));
 }
 
 std::string MachineTest::AddPrinter(const std::string& printerName, const std::string& port) {

@@ -29,6 +29,9 @@ class MachineTest : public ::testing::Test {
   // Installs ZBQRN4DD.DLL with the family's double-byte metrics file and adds a printer
   // that uses it.
   std::string AddPrinter(const std::string& printerName = "Zembrik Laser", const std::string& port = "LPT1:");
+  // Places the family's print processor in the print-processor folder, installs it and
+  // makes it the printer's processor.
+  void UseFamilyPrintProcessor(const std::string& printerName);
 
   // Files of the machine by Windows path, from the host's side (a missing file reads as "").
   static std::string ReadMachineFile(const std::string& windowsPath);

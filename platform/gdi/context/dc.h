@@ -42,6 +42,7 @@ struct DcState {
   int breakCount = 0;
   POINTL brushOrigin{0, 0};
   POINTL position{0, 0};           // the current position, logical units
+  FLOATL miterLimit = 10.0f;
   std::optional<RegionData> clip;  // device pixels; none: the whole surface
 };
 

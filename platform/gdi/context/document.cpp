@@ -6,6 +6,7 @@
 
 #include "platform/gdi/objects/dib.h"
 
+#include <standin/spooler_setup.h>
 #include <standin/system.h>
 
 
@@ -166,6 +167,8 @@ ZB_API int WINAPI EndDoc(HDC handle) {
   dc->docOpen = false;
   dc->implicitPages = false;
   SendDocumentEvent(*dc, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr);
+  // The ended job goes to the printer's print processor, as the spooler hands it on.
+  if (ok && dc->device) standin::spooler::ProcessEndedJob(dc->device->JobId());
   return ok ? 1 : SP_ERROR;
 }
 

@@ -159,6 +159,18 @@ ZB_API COLORREF WINAPI GetBkColor(HDC handle) { return GetColor(handle, &DcState
 ZB_API COLORREF WINAPI SetTextColor(HDC handle, COLORREF color) { return SetColor(handle, color, &DcState::textColor); }
 ZB_API COLORREF WINAPI GetTextColor(HDC handle) { return GetColor(handle, &DcState::textColor); }
 
+ZB_API BOOL WINAPI SetMiterLimit(HDC handle, FLOAT limit, FLOAT* old) {
+  auto dc = FindDc(handle);
+  if (!dc) return FALSE;
+  if (!(limit >= 1.0f)) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (old) *old = dc->state.miterLimit;
+  dc->state.miterLimit = limit;
+  return TRUE;
+}
+
 ZB_API int WINAPI SetPolyFillMode(HDC handle, int mode) {
   return SetMode(handle, mode, &DcState::polyFillMode, [](int m) { return m == ALTERNATE || m == WINDING; });
 }

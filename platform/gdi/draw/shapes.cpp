@@ -42,6 +42,7 @@ BOOL DrawPath(Dc& dc, PathData path, bool stroke, bool fill) {
   ULONG text = EngineColor(s.textColor), back = EngineColor(s.bkColor);
   if (stroke) {
     call->line = LineSpecOf(*s.pen, s.mapping);
+    call->line.miterLimit = s.miterLimit;
     call->xform = s.mapping.Xform();
     call->stroke = dc.RealizeBrush(s.pen->paint, text, back);
     if (!call->stroke) return FALSE;
@@ -220,6 +221,45 @@ ZB_API BOOL WINAPI PolyBezier(HDC handle, const POINT* points, DWORD count) {
   }
   if (InPath(*dc)) return ShapeOrFigure(dc, std::move(curve));
   return DrawPath(*dc, std::move(curve), true, false);
+}
+
+// The ...To forms continue from the current position, which moves to their last point.
+ZB_API BOOL WINAPI PolylineTo(HDC handle, const POINT* points, DWORD count) {
+  auto dc = FindDc(handle);
+  if (!dc) return FALSE;
+  if (count < 1 || count > 0x1000000 || !PointsReadable(points, count)) return Refuse();
+  const Mapping& m = dc->state.mapping;
+  POINTL from = dc->state.position;
+  dc->state.position = {points[count - 1].x, points[count - 1].y};
+  if (InPath(*dc)) {
+    if (dc->path.Empty() || dc->path.figures.back().closed) dc->path.MoveTo(m.DeviceFix(from.x, from.y));
+    for (DWORD i = 0; i < count; ++i) dc->path.LineTo(m.DeviceFix(points[i].x, points[i].y));
+    return TRUE;
+  }
+  PathData line;
+  line.MoveTo(m.DeviceFix(from.x, from.y));
+  for (DWORD i = 0; i < count; ++i) line.LineTo(m.DeviceFix(points[i].x, points[i].y));
+  return DrawPath(*dc, std::move(line), true, false);
+}
+
+ZB_API BOOL WINAPI PolyBezierTo(HDC handle, const POINT* points, DWORD count) {
+  auto dc = FindDc(handle);
+  if (!dc) return FALSE;
+  if (count < 3 || count % 3 != 0 || count > 0x1000000 || !PointsReadable(points, count)) return Refuse();
+  const Mapping& m = dc->state.mapping;
+  POINTL from = dc->state.position;
+  dc->state.position = {points[count - 1].x, points[count - 1].y};
+  PathData own;
+  bool inPath = InPath(*dc);
+  PathData& path = inPath ? dc->path : own;
+  if (!inPath || path.Empty() || path.figures.back().closed) path.MoveTo(m.DeviceFix(from.x, from.y));
+  for (DWORD i = 0; i < count; i += 3) {
+    POINTFIX triple[3] = {m.DeviceFix(points[i].x, points[i].y), m.DeviceFix(points[i + 1].x, points[i + 1].y),
+                          m.DeviceFix(points[i + 2].x, points[i + 2].y)};
+    path.BezierTo(triple);
+  }
+  if (inPath) return TRUE;
+  return DrawPath(*dc, std::move(own), true, false);
 }
 
 ZB_API BOOL WINAPI Polygon(HDC handle, const POINT* points, int count) {

@@ -20,6 +20,11 @@ struct PrintProcessor {
 ZB_API bool AddPrintProcessor(const PrintProcessor& processor);
 // Any environment when `environment` is empty; "WinPrint" is always found.
 ZB_API std::optional<PrintProcessor> FindPrintProcessor(const std::string& name, const std::string& environment);
+// What the spooler does with a job that has ended: the printer's print processor, when it
+// is not the built-in one, is loaded from its file and handed the job (open, print
+// document, close). A processor that fails marks the job failed with its error. False
+// when the processor could not be loaded or failed.
+ZB_API bool ProcessEndedJob(DWORD jobId);
 
 struct Monitor {
   std::string name;

@@ -85,6 +85,9 @@ ZB_API bool DeleteJob(DWORD jobId);
 ZB_API std::optional<Job> FindJob(DWORD jobId);
 ZB_API std::vector<Job> ListJobs(const std::string& printer);
 ZB_API std::vector<BYTE> JobData(DWORD jobId);
+// A job whose print processor failed keeps its data and the processor's error.
+ZB_API bool FailJob(DWORD jobId, DWORD error);
+ZB_API DWORD JobError(DWORD jobId);  // 0 for a job that did not fail
 
 // Printer handles. A handle is the address of an open-printer object of this process.
 struct OpenPrinter {
@@ -92,6 +95,8 @@ struct OpenPrinter {
   std::string printer;
   DWORD access;
   DWORD jobId;  // the job being written through this handle, 0 when none
+  DWORD readJob = 0;  // the job read through a handle opened as "printer, Job N"
+  size_t readOffset = 0;
 };
 ZB_API HANDLE Open(const std::string& printer, DWORD access);
 ZB_API OpenPrinter* FromHandle(HANDLE handle);  // null when not an open printer

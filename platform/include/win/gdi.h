@@ -495,6 +495,7 @@ ZB_API COLORREF WINAPI GetBkColor(HDC dc);
 ZB_API COLORREF WINAPI SetTextColor(HDC dc, COLORREF color);
 ZB_API COLORREF WINAPI GetTextColor(HDC dc);
 ZB_API int WINAPI SetPolyFillMode(HDC dc, int mode);
+ZB_API BOOL WINAPI SetMiterLimit(HDC dc, FLOAT limit, FLOAT* old);
 ZB_API int WINAPI GetPolyFillMode(HDC dc);
 ZB_API int WINAPI SetStretchBltMode(HDC dc, int mode);
 ZB_API int WINAPI GetStretchBltMode(HDC dc);
@@ -508,6 +509,9 @@ ZB_API BOOL WINAPI LineTo(HDC dc, int x, int y);
 ZB_API BOOL WINAPI Polyline(HDC dc, const POINT* points, int count);
 // 3n + 1 points: a start and n curves of two control points and an end each.
 ZB_API BOOL WINAPI PolyBezier(HDC dc, const POINT* points, DWORD count);
+// From the current position on, which moves to the last point.
+ZB_API BOOL WINAPI PolylineTo(HDC dc, const POINT* points, DWORD count);
+ZB_API BOOL WINAPI PolyBezierTo(HDC dc, const POINT* points, DWORD count);
 ZB_API BOOL WINAPI Polygon(HDC dc, const POINT* points, int count);
 ZB_API BOOL WINAPI PolyPolygon(HDC dc, const POINT* points, const INT* counts, int polygons);
 ZB_API BOOL WINAPI Rectangle(HDC dc, int left, int top, int right, int bottom);

@@ -152,11 +152,26 @@ static_assert(offsetof(DRIVER_INFO_6A, ftDriverDate) == 44 && offsetof(DRIVER_IN
 
 #define ERROR_UNKNOWN_PRINTER_DRIVER 1797
 
+// What the spooler hands a print processor's OpenPrintProcessor.
+struct DEVMODEW;
+struct PRINTPROCESSOROPENDATA {
+  DEVMODEW* pDevMode;
+  LPWSTR pDatatype;
+  LPWSTR pParameters;
+  LPWSTR pDocumentName;
+  DWORD JobId;
+  LPWSTR pOutputFile;
+  LPWSTR pPrinterName;
+};
+static_assert(sizeof(PRINTPROCESSOROPENDATA) == 28);
+
 extern "C" {
 // FALSE with ERROR_INVALID_PRINTER_NAME when no printer has that name.
 ZB_API BOOL WINAPI OpenPrinterA(LPSTR printerName, PHANDLE printer, PRINTER_DEFAULTSA* defaults);
 ZB_API BOOL WINAPI OpenPrinterW(LPWSTR printerName, PHANDLE printer, PRINTER_DEFAULTSW* defaults);
 ZB_API BOOL WINAPI ClosePrinter(HANDLE printer);
+// A handle opened as "<printer>, Job <n>" reads the data of job n.
+ZB_API BOOL WINAPI ReadPrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD read);
 
 // Levels 2, 4 and 5. A buffer that is missing or too small gives FALSE with
 // ERROR_INSUFFICIENT_BUFFER and the size needed.

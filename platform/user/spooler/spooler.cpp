@@ -131,12 +131,26 @@ std::string LocalName(const std::string& name) {
   return name;
 }
 
-BOOL Open(const std::string& name, PHANDLE printer, DWORD access) {
+BOOL Open(std::string name, PHANDLE printer, DWORD access) {
   if (!printer) {
     SetLastErrorValue(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   *printer = nullptr;
+  // "<printer>, Job <n>" opens the job for reading.
+  DWORD readJob = 0;
+  if (size_t comma = name.rfind(", Job "); comma != std::string::npos) {
+    std::string number = name.substr(comma + 6);
+    char* end = nullptr;
+    unsigned long id = strtoul(number.c_str(), &end, 10);
+    auto job = id && end && !*end ? spooler::FindJob(DWORD(id)) : std::nullopt;
+    if (!job || strcasecmp(job->printer.c_str(), name.substr(0, comma).c_str()) != 0) {
+      SetLastErrorValue(ERROR_INVALID_PRINTER_NAME);
+      return FALSE;
+    }
+    readJob = job->id;
+    name = name.substr(0, comma);
+  }
   // A connection is kept under its full name; any other "\\server\name" is this
   // machine's printer "name".
   HANDLE handle = name.empty() ? nullptr : spooler::Open(name, access);
@@ -151,6 +165,7 @@ BOOL Open(const std::string& name, PHANDLE printer, DWORD access) {
     SetLastErrorValue(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  spooler::FromHandle(handle)->readJob = readJob;
   *printer = handle;
   return TRUE;
 }
@@ -377,6 +392,25 @@ BOOL WINAPI OpenPrinterA(LPSTR printerName, PHANDLE printer, PRINTER_DEFAULTSA* 
 BOOL WINAPI OpenPrinterW(LPWSTR printerName, PHANDLE printer, PRINTER_DEFAULTSW* defaults) {
   return Open(printerName ? Wide::ToUtf8(printerName) : std::string(), printer,
               defaults ? defaults->DesiredAccess : PRINTER_ACCESS_USE);
+}
+
+BOOL WINAPI ReadPrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD read) {
+  spooler::OpenPrinter* open = spooler::FromHandle(printer);
+  if (!open || !open->readJob) {
+    SetLastErrorValue(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!read || (size && !buffer)) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<BYTE> data = spooler::JobData(open->readJob);
+  size_t n = open->readOffset < data.size() ? data.size() - open->readOffset : 0;
+  if (n > size) n = size;
+  if (n) memcpy(buffer, data.data() + open->readOffset, n);
+  open->readOffset += n;
+  *read = DWORD(n);
+  return TRUE;
 }
 
 BOOL WINAPI ClosePrinter(HANDLE printer) {

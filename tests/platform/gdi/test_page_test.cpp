@@ -7,6 +7,7 @@
 
 #include "platform/host/test_document.h"
 #include "support/job_decoder.h"
+#include "support/journal_decoder.h"
 
 #include <common/devmode.h>
 #include <standin/engine.h>
@@ -130,9 +131,13 @@ TEST_F(RealDriverTest, TheTestPagePrintsInEachLanguageAndFreesEverything) {
     if (l.language == 0) dm->priv.pdRenderSelect = 0;
     DWORD job = PrintOnePage(printer_, dm, standin::DrawTestPage);
     ASSERT_TRUE(job);
-    DecodedJob decoded = DecodeJob(standin::spooler::JobData(job));
-    EXPECT_TRUE(decoded.errors.empty()) << decoded.Describe();
-    if (!l.journal) {
+    if (l.journal) {
+      DecodedJournal journal = DecodeJournal(standin::spooler::JobData(job));
+      EXPECT_TRUE(journal.ok()) << journal.Describe();
+      EXPECT_EQ(journal.pages.size(), 1u);
+    } else {
+      DecodedJob decoded = DecodeJob(standin::spooler::JobData(job));
+      EXPECT_TRUE(decoded.errors.empty()) << decoded.Describe();
       EXPECT_TRUE(decoded.PjlValue("RESOLUTION")) << decoded.Describe();
       EXPECT_EQ(decoded.Count(JobItem::Kind::kUel), 2u) << decoded.Describe();
     }
