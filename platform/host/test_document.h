@@ -4,7 +4,10 @@
 // 8-bit gray and a 24-bit colour image. The vector page: a 50 % gray rectangle, a red
 // ellipse of Bezier curves, a cross-hatched polygon, a fill with an 8 x 8 pattern, a wide
 // polyline with round joins and a dashed geometric pen, all under a rectangle clip that
-// cuts into them. The tests draw the same pages.
+// cuts into them. The image page: a 1-bit logo copied black on white and in two colours,
+// an 8-bit palette image, a 24-bit photo stretched to more than twice its size and again
+// under an elliptic clip, a 50 % gray and a hatched transparent fill, and an inverted
+// rectangle. The tests draw the same pages.
 #pragma once
 
 #include <win/gdi.h>
@@ -16,5 +19,7 @@ namespace standin {
 bool DrawTestPage(HDC dc);
 // Draws the vector page the same way.
 bool DrawVectorPage(HDC dc);
+// Draws the image page the same way.
+bool DrawImagePage(HDC dc);
 
 }  // namespace standin

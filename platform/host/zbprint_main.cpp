@@ -7,7 +7,7 @@
 // the printer's settings into a DCD and forces it into a second printer of the model. It
 // makes an information context of the printer from a settings record and reports what
 // the engine received (the device faces too, and where the driver's font table came
-// from), and then prints the test document (the test page and the vector page) through
+// from), and then prints the test document (the test page, the vector page and the image page) through
 // the printer's device contexts in PCL5, PCL XL, monochrome raster, halftoned tiles (a
 // colour job) and the journal, saying where each job was written. As an application
 // does, it has the printer's document properties merge its record into the printer's and
@@ -90,7 +90,7 @@ std::string InstallDriverFile(const char* file) {
   return path;
 }
 
-// Prints the test document (the test page and the vector page) through a device context of
+// Prints the test document (the test page, the vector page and the image page) through a device context of
 // the printer made from the settings record and says where the spooler wrote the job;
 // false when it could not be printed.
 bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& record, const char* title) {
@@ -108,7 +108,7 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
   bool banding = GetDeviceCaps(dc, RASTERCAPS) & RC_BANDING;
   // The bands the engine drew each page in.
   std::vector<int> bands;
-  for (bool (*draw)(HDC) : {standin::DrawTestPage, standin::DrawVectorPage}) {
+  for (bool (*draw)(HDC) : {standin::DrawTestPage, standin::DrawVectorPage, standin::DrawImagePage}) {
     ok = ok && StartPage(dc) > 0 && draw(dc) && EndPage(dc) > 0;
     if (ok && banding) bands.push_back(standin::gdi::DeviceOf(dc)->BandsOfLastPage());
   }
@@ -125,7 +125,7 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
     for (size_t i = 0; i < bands.size(); ++i) inBands += (i ? " and " : "") + std::to_string(bands[i]);
     inBands += " bands";
   }
-  printf("%s job %u: %zu bytes, 2 pages%s, written to %s (%s)\n", title, unsigned(job->id),
+  printf("%s job %u: %zu bytes, 3 pages%s, written to %s (%s)\n", title, unsigned(job->id),
          standin::spooler::JobData(job->id).size(), inBands.c_str(), job->spoolFile.c_str(),
          standin::MapPath(std::string_view(job->spoolFile)).c_str());
   return true;
@@ -827,7 +827,8 @@ int main(int argc, char** argv) {
   for (const Language& l : {Language{1, false, false, "PCL5"}, Language{2, false, false, "PCL XL"},
                             Language{0, false, false, "monochrome raster"},
                             Language{5, true, false, "halftoned tiles"},
-                            Language{5, true, true, "halftoned 4-bit tiles"}, Language{4, false, false, "journal"}}) {
+                            Language{5, true, true, "halftoned 4-bit tiles"}, Language{4, false, false, "journal"},
+                            Language{1, true, false, "PCL5 colour"}}) {
     standin::SettingsRecordOptions documentOptions = options;
     documentOptions.language = l.language;
     if (l.language == 0 || l.language == 5) documentOptions.resolution = 600;

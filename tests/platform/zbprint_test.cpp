@@ -124,11 +124,13 @@ TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
     size_t line = outcome.output.find(title);
     ASSERT_NE(line, std::string::npos) << title << outcome.output;
     std::string text = outcome.output.substr(line, outcome.output.find('\n', line) - line);
-    int first = 0, second = 0;
-    ASSERT_EQ(sscanf(text.substr(text.find("2 pages in ")).c_str(), "2 pages in %d and %d bands", &first, &second), 2)
+    int bands[3] = {};
+    ASSERT_NE(text.find("3 pages in "), std::string::npos) << text;
+    ASSERT_EQ(sscanf(text.substr(text.find("3 pages in ")).c_str(), "3 pages in %d and %d and %d bands", &bands[0],
+                     &bands[1], &bands[2]),
+              3)
         << text;
-    EXPECT_GE(first, 4) << text;
-    EXPECT_GE(second, 4) << text;
+    for (int n : bands) EXPECT_GE(n, 4) << text;
   }
   EXPECT_NE(outcome.output.find("driver pool blocks still live after the devices were disabled: 0\n"),
             std::string::npos)

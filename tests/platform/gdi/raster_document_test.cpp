@@ -28,7 +28,7 @@ struct PrintedDocument {
 
 class RasterDocumentTest : public DriverTest {
  protected:
-  // Both pages of the test document in a language at 600 dpi, with a band budget (0: the
+  // The pages of the test document in a language at 600 dpi, with a band budget (0: the
   // driver's least, several bands; large: the page in one band).
   PrintedDocument Print(BYTE language, bool enhanced, DWORD bandMemory) {
     standin::SettingsRecordOptions options;
@@ -53,7 +53,7 @@ class RasterDocumentTest : public DriverTest {
     DOCINFOW info{sizeof(DOCINFOW), u"Raster document", nullptr, nullptr, 0};
     EXPECT_GT(StartDocW(dc, &info), 0);
     DWORD job = standin::gdi::JobOf(dc);
-    for (bool (*draw)(HDC) : {standin::DrawTestPage, standin::DrawVectorPage}) {
+    for (bool (*draw)(HDC) : {standin::DrawTestPage, standin::DrawVectorPage, standin::DrawImagePage}) {
       EXPECT_GT(StartPage(dc), 0);
       EXPECT_TRUE(draw(dc));
       EXPECT_GT(EndPage(dc), 0);
@@ -95,10 +95,10 @@ class RasterDocumentTest : public DriverTest {
 TEST_F(RasterDocumentTest, MonochromeRasterInSeveralBandsEqualsTheWholePage) {
   PrintedDocument banded = Print(kLanguageRaster, false, 0);
   PrintedDocument whole = Print(kLanguageRaster, false, 0x7FFFFFFF);
-  ASSERT_EQ(banded.bands.size(), 2u);
+  ASSERT_EQ(banded.bands.size(), 3u);
   for (int n : banded.bands) EXPECT_GE(n, 4);
-  EXPECT_EQ(whole.bands, (std::vector<int>{1, 1}));
-  for (int page = 0; page < 2; ++page) Compare(banded, whole, page);
+  EXPECT_EQ(whole.bands, (std::vector<int>{1, 1, 1}));
+  for (int page = 0; page < 3; ++page) Compare(banded, whole, page);
   EXPECT_EQ(LiveDriverBlocks(), baselineBlocks_);
 }
 
@@ -107,10 +107,10 @@ TEST_F(RasterDocumentTest, HalftonedTilesOfBothDepthsInSeveralBandsEqualTheWhole
     SCOPED_TRACE(enhanced ? "4-bit tiles" : "2-bit tiles");
     PrintedDocument banded = Print(kLanguageTiles, enhanced, 0);
     PrintedDocument whole = Print(kLanguageTiles, enhanced, 0x7FFFFFFF);
-    ASSERT_EQ(banded.bands.size(), 2u);
+    ASSERT_EQ(banded.bands.size(), 3u);
     for (int n : banded.bands) EXPECT_GE(n, 4);
-    EXPECT_EQ(whole.bands, (std::vector<int>{1, 1}));
-    for (int page = 0; page < 2; ++page) Compare(banded, whole, page);
+    EXPECT_EQ(whole.bands, (std::vector<int>{1, 1, 1}));
+    for (int page = 0; page < 3; ++page) Compare(banded, whole, page);
     EXPECT_EQ(LiveDriverBlocks(), baselineBlocks_);
   }
 }
