@@ -452,12 +452,13 @@ BOOL PclCopyBits(DriverPdev* p, SURFOBJ* target, SURFOBJ* source, CLIPOBJ* clip,
       return EngStretchBlt(p->bandSurfObj, source, nullptr, clip, xlate, nullptr, &brushOrigin, targetRect,
                            &sourceRect, nullptr, kHalftoneMode);
     }
-    case kLanguagePclXl: XlClip(p, clip); break;
+    case kLanguagePclXl:
     case kLanguagePcl5: break;
     default: return Fail(ERROR_INVALID_PARAMETER);
   }
   ULONG bits = BitsOfFormat(source->iBitmapFormat);
   if (bits == 0) return Fail(ERROR_INVALID_PIXEL_FORMAT);
+  if (p->outputLanguage == kLanguagePclXl) XlClip(p, clip);
   if (bits == 1) {
     if (p->outputLanguage == kLanguagePclXl)
       return XlImage1bpp(p, source, nullptr, clip, xlate, targetRect, &point, nullptr, nullptr, nullptr,

@@ -334,6 +334,36 @@ TEST_F(BitmapOutputTest, SourcesAreReadOnlyInsideTheirBits) {
   for (long x = 300; x < 316; ++x) EXPECT_EQ(InkAt(beyond, x, 301), 1) << x;
 }
 
+// Formats the driver cannot read are refused with 2000 before anything is written; an
+// inverted target goes to the engine, which hands the rendered result back as a copy.
+TEST_F(BitmapOutputTest, BadFormatsAreRefusedAndInvertedTargetsGoToTheEngine) {
+  for (BYTE language : {kLanguagePcl5, kLanguagePclXl}) {
+    SCOPED_TRACE(int(language));
+    Use({.language = language});
+    calls_.clear();
+    Begin();
+    TestBitmap photo(BMF_24BPP, 16, 16, true, [](LONG, LONG) { return 0u; });
+    ULONG format = photo.so()->iBitmapFormat;
+    photo.so()->iBitmapFormat = 9;
+    size_t before = Mark();
+    EngSetLastError(0);
+    EXPECT_FALSE(Copy(photo.so(), Direct(), {0, 0, 16, 16}));
+    EXPECT_EQ(EngGetLastError(), ULONG(ERROR_INVALID_PIXEL_FORMAT));
+    EXPECT_FALSE(Stretch(photo.so(), Direct(), {0, 0, 32, 32}, {0, 0, 16, 16}));
+    EXPECT_EQ(EngGetLastError(), ULONG(ERROR_INVALID_PIXEL_FORMAT));
+    EXPECT_EQ(Mark(), before);
+    photo.so()->iBitmapFormat = format;
+    size_t inverted = Draw([&] { EXPECT_TRUE(Stretch(photo.so(), Direct(), {132, 100, 100, 132}, {0, 0, 16, 16})); });
+    End();
+    ExpectClean();
+    if (language == kLanguagePcl5)
+      EXPECT_FALSE(RastersOf(inverted).empty());
+    else
+      EXPECT_FALSE(XlOf(inverted, xl::kBeginImage).empty());
+    dc_.reset();
+  }
+}
+
 TEST_F(BitmapOutputTest, AnOffPageTargetUnderATrivialClipIsCutToThePage) {
   Begin();
   TestBitmap logo(BMF_1BPP, 64, 64, true, [](LONG, LONG) { return 0u; });
