@@ -6,7 +6,7 @@
 // and gray shortcut, and the faults: reads at a bitmap's end, bottom-up sources, indexes
 // past a short translation, off-page targets, a row wider than the output buffer, and
 // pool failures.
-#include "drawing_job.h"
+#include "driver/drawing_job.h"
 
 #include <driver/pclxl/pclxl_encoder.h>
 #include <driver/raster/banding.h>
