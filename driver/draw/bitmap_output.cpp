@@ -21,6 +21,7 @@
 #include "driver/pclxl/xl_image.h"
 #include "driver/raster/banding.h"
 #include "driver/raster/packbits.h"
+#include "driver/services.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,12 +42,25 @@ BOOL Fail(ULONG error) {
 
 bool Ordered(const RECTL& r) { return r.right >= r.left && r.bottom >= r.top; }
 
+// Cuts r to `with`; false when nothing is left.
 bool Intersect(RECTL* r, const RECTL& with) {
-  r->left = std::max(r->left, with.left);
-  r->top = std::max(r->top, with.top);
-  r->right = std::min(r->right, with.right);
-  r->bottom = std::min(r->bottom, with.bottom);
+  IntersectRectInPlace(r, &with);
   return r->left < r->right && r->top < r->bottom;
+}
+
+// The clip's rectangles in batches of at most 50 (a larger count is not trusted), each
+// handed to `each` until it answers false; false then.
+template <typename Each>
+bool EnumerateRects(CLIPOBJ* clip, ENUMRECTS* buffer, Each each) {
+  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
+  for (BOOL more = TRUE; more;) {
+    buffer->c = 0;
+    more = CLIPOBJ_bEnum(clip, kEnumBatchBytes, reinterpret_cast<ULONG*>(buffer));
+    ULONG count = std::min<ULONG>(buffer->c, kEnumBatchRects);
+    for (ULONG i = 0; i < count; ++i)
+      if (!each(buffer->arcl[i])) return false;
+  }
+  return true;
 }
 
 bool ClipHasBounds(const CLIPOBJ* clip) {
@@ -83,18 +97,10 @@ BOOL EnumerateClip(DriverPdev* p, CLIPOBJ* clip, BYTE rop3, bool restoreColor, D
   CLIPOBJ one = *clip;
   one.iDComplexity = DC_RECT;
   one.iFComplexity = FC_RECT;
-  BOOL ok = TRUE;
-  CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
-  for (BOOL more = TRUE; more && ok;) {
-    buffer->c = 0;
-    more = CLIPOBJ_bEnum(clip, kEnumBatchBytes, reinterpret_cast<ULONG*>(buffer));
-    ULONG count = std::min<ULONG>(buffer->c, kEnumBatchRects);
-    for (ULONG i = 0; i < count && ok; ++i) {
-      one.rclBounds = buffer->arcl[i];
-      if (one.rclBounds.left >= one.rclBounds.right || one.rclBounds.top >= one.rclBounds.bottom) continue;
-      ok = draw(&one);
-    }
-  }
+  BOOL ok = EnumerateRects(clip, buffer, [&](const RECTL& r) {
+    one.rclBounds = r;
+    return r.left >= r.right || r.top >= r.bottom || draw(&one);
+  });
   WriteSpoolText(p, "\x1B*v0n0O\x1B*l252O\x1B&f1S");
   p->hpglState.ropCache = 252;
   DriverFree(buffer);
@@ -160,16 +166,12 @@ BOOL PclRectangleFill(DriverPdev* p, CLIPOBJ* clip, RECTL target, BRUSHOBJ* brus
     SetHpgl2InputWindow(p, nullptr);
     auto* buffer = static_cast<ENUMRECTS*>(DriverAlloc(kEnumBufferSize));
     if (!buffer) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    CLIPOBJ_cEnumStart(clip, FALSE, CT_RECTANGLES, CD_ANY, 0);
-    for (BOOL more = TRUE; more;) {
-      buffer->c = 0;
-      more = CLIPOBJ_bEnum(clip, kEnumBatchBytes, reinterpret_cast<ULONG*>(buffer));
-      ULONG count = std::min<ULONG>(buffer->c, kEnumBatchRects);
-      for (ULONG i = 0; i < count && !noBrush; ++i) {
+    if (!noBrush)
+      EnumerateRects(clip, buffer, [&](const RECTL& clipRect) {
         RECTL r = target;
-        if (Intersect(&r, buffer->arcl[i])) draw(r);
-      }
-    }
+        if (Intersect(&r, clipRect)) draw(r);
+        return true;
+      });
     DriverFree(buffer);
     return TRUE;
   }
@@ -180,13 +182,6 @@ BOOL PclRectangleFill(DriverPdev* p, CLIPOBJ* clip, RECTL target, BRUSHOBJ* brus
   if (pattern && rectClip && !Intersect(&r, clip->rclBounds)) return TRUE;
   draw(r);
   return TRUE;
-}
-
-void XlNullPen(DriverPdev* p) {
-  if (p->xlState.xlPenCache == kCodeNoBrush) return;
-  XlAttrUByte(p, xl::kNullPen, 0);
-  XlOperator(p, xl::kSetPenSource);
-  p->xlState.xlPenCache = kCodeNoBrush;
 }
 
 BOOL XlRectangleFill(DriverPdev* p, RECTL target, BRUSHOBJ* brush, ROP4 rop4) {
@@ -251,6 +246,33 @@ void ShiftSourceRow(BYTE* out, const BYTE* row, int shift, ULONG bytes, bool inv
   }
 }
 
+DWORD SourceColour(const BYTE* row, ULONG bits, LONG x, XLATEOBJ* xlate) {
+  switch (bits) {
+    case 1: return XLATEOBJ_iXlate(xlate, (row[x >> 3] >> (7 - (x & 7))) & 1);
+    case 4: return XLATEOBJ_iXlate(xlate, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
+    case 8: return XLATEOBJ_iXlate(xlate, row[x]);
+    case 16: {
+      ULONG v = ULONG(row[2 * x]) | ULONG(row[2 * x + 1]) << 8;
+      if (!xlate) return ((v >> 10 & 31) * 255 / 31) | ((v >> 5 & 31) * 255 / 31) << 8 | ((v & 31) * 255 / 31) << 16;
+      return XLATEOBJ_iXlate(xlate, v) & 0xFFFFFF;
+    }
+    case 24:
+    case 32: {
+      const BYTE* px = row + x * LONG(bits / 8);
+      if (!xlate) return DWORD(px[2]) | DWORD(px[1]) << 8 | DWORD(px[0]) << 16;
+      ULONG v = ULONG(px[0]) | ULONG(px[1]) << 8 | ULONG(px[2]) << 16;
+      if (bits == 32) v |= ULONG(px[3]) << 24;
+      return XLATEOBJ_iXlate(xlate, v) & 0xFFFFFF;
+    }
+    default: return 0;
+  }
+}
+
+RECTL OrderedRect(const RECTL& r) {
+  return RECTL{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+               std::max(r.top, r.bottom)};
+}
+
 ULONG BitsOfFormat(ULONG format) {
   switch (format) {
     case BMF_1BPP: return 1;
@@ -297,8 +319,7 @@ bool CutToSource(const SURFOBJ* so, RECTL* s, RECTL* t, bool stretch) {
 }
 
 bool VisibleRect(const DriverPdev* p, const RECTL& target, CLIPOBJ* clip, RECTL* visible) {
-  RECTL r{std::min(target.left, target.right), std::min(target.top, target.bottom),
-          std::max(target.left, target.right), std::max(target.top, target.bottom)};
+  RECTL r = OrderedRect(target);
   if (ClipHasBounds(clip) && !Intersect(&r, clip->rclBounds)) return false;
   RECTL page{0, 0, LONG(p->pageFormat.printableWidth), LONG(p->pageFormat.printableHeight)};
   if (!Intersect(&r, page)) return false;

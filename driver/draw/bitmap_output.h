@@ -15,6 +15,12 @@ void ShiftSourceRow(BYTE* out, const BYTE* row, int shift, ULONG bytes, bool inv
 constexpr bool RopUsesSource(BYTE rop3) { return ((rop3 >> 2) ^ rop3) & 0x33; }
 constexpr bool RopUsesBrush(BYTE rop3) { return ((rop3 >> 4) ^ rop3) & 0x0F; }
 
+// A rectangle with its edges in order.
+RECTL OrderedRect(const RECTL& r);
+// The colour (0x00BBGGRR) of pixel x of a source row of `bits` per pixel, through the
+// translation (a table entry, or black past it; without a translation deeper pixels are
+// read as the bitmap's own BGR or 5-5-5 colours).
+DWORD SourceColour(const BYTE* row, ULONG bits, LONG x, XLATEOBJ* xlate);
 // Bits per pixel of an engine bitmap format (1 to 6), 0 for any other.
 ULONG BitsOfFormat(ULONG format);
 // Row y of a source surface (top-down or bottom-up by the sign of its stride), null when y

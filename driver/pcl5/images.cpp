@@ -59,8 +59,7 @@ RECTL ScaleIntoFrame(const DriverPdev* p, const RECTL& r) {
 }
 
 bool Place(const DriverPdev* p, const RECTL* target, CLIPOBJ* clip, Placement* at) {
-  at->target = RECTL{std::min(target->left, target->right), std::min(target->top, target->bottom),
-                     std::max(target->left, target->right), std::max(target->top, target->bottom)};
+  at->target = OrderedRect(*target);
   if (at->target.right <= at->target.left || at->target.bottom <= at->target.top) return false;
   if (!VisibleRect(p, at->target, clip, &at->visible)) return false;
   at->deviceTarget = at->target;
@@ -106,29 +105,6 @@ struct Stepper {
     if (r >= n) r -= n, ++q;
   }
 };
-
-// The colour of a pixel as 0x00BBGGRR.
-DWORD ColourAt(const BYTE* row, ULONG bits, LONG x, XLATEOBJ* xlate) {
-  switch (bits) {
-    case 1: return XLATEOBJ_iXlate(xlate, (row[x >> 3] >> (7 - (x & 7))) & 1);
-    case 4: return XLATEOBJ_iXlate(xlate, (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF);
-    case 8: return XLATEOBJ_iXlate(xlate, row[x]);
-    case 16: {
-      ULONG v = ULONG(row[2 * x]) | ULONG(row[2 * x + 1]) << 8;
-      if (!xlate) return ((v >> 10 & 31) * 255 / 31) | ((v >> 5 & 31) * 255 / 31) << 8 | ((v & 31) * 255 / 31) << 16;
-      return XLATEOBJ_iXlate(xlate, v);
-    }
-    case 24:
-    case 32: {
-      const BYTE* px = row + x * LONG(bits / 8);
-      if (!xlate) return DWORD(px[2]) | DWORD(px[1]) << 8 | DWORD(px[0]) << 16;
-      ULONG v = ULONG(px[0]) | ULONG(px[1]) << 8 | ULONG(px[2]) << 16;
-      if (bits == 32) v |= ULONG(px[3]) << 24;
-      return XLATEOBJ_iXlate(xlate, v) & 0xFFFFFF;
-    }
-    default: return 0;
-  }
-}
 
 ULONG IndexAt(const BYTE* row, ULONG bits, LONG x) {
   switch (bits) {
@@ -234,7 +210,7 @@ int HalftonedMono(DriverPdev* p, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ* xlate
       Stepper colStep(s.left, sw, tw, dv.left - dt.left);
       for (LONG x = dv.left; x < dv.right; ++x, colStep.Next()) {
         LONG sx = colStep.Value();
-        BYTE gray = bits <= 8 ? grays[IndexAt(row, bits, sx)] : table[GrayOf(ColourAt(row, bits, sx, xlate))];
+        BYTE gray = bits <= 8 ? grays[IndexAt(row, bits, sx)] : table[GrayOf(SourceColour(row, bits, sx, xlate))];
         if (DitherBlack(matrix, gray, ULONG(x), ULONG(y))) out[(x - dv.left) >> 3] &= BYTE(~(0x80 >> ((x - dv.left) & 7)));
       }
       ++sent;
@@ -320,7 +296,7 @@ int PclColorImageScaled(DriverPdev* p, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ*
     if (direct) {
       BYTE* out = buffer;
       for (LONG x = 0; x < width; ++x) {
-        DWORD c = ColourAt(row, bits, first + x, xlate);
+        DWORD c = SourceColour(row, bits, first + x, xlate);
         *out++ = BYTE(c);
         *out++ = BYTE(c >> 8);
         *out++ = BYTE(c >> 16);
@@ -372,7 +348,7 @@ int PclColorImageSampled(DriverPdev* p, SURFOBJ* source, CLIPOBJ* clip, XLATEOBJ
       for (LONG x = 0; x < vw; ++x, colStep.Next()) {
         LONG sx = colStep.Value();
         if (direct) {
-          DWORD c = ColourAt(row, bits, sx, xlate);
+          DWORD c = SourceColour(row, bits, sx, xlate);
           buffer[3 * x] = BYTE(c);
           buffer[3 * x + 1] = BYTE(c >> 8);
           buffer[3 * x + 2] = BYTE(c >> 16);

@@ -34,13 +34,6 @@ void Opaque(DriverPdev* p) {
   }
 }
 
-void XlNullPen(DriverPdev* p) {
-  if (p->xlState.xlPenCache == kCodeNoBrush) return;
-  XlAttrUByte(p, xl::kNullPen, 0);
-  XlOperator(p, xl::kSetPenSource);
-  p->xlState.xlPenCache = kCodeNoBrush;
-}
-
 void PutU16(BYTE* at, ULONG v) {
   at[0] = BYTE(v);
   at[1] = BYTE(v >> 8);
@@ -110,20 +103,6 @@ class ImageBlocks {
   bool open_ = false;
 };
 
-// The colour of a deep pixel as 0x00BBGGRR.
-DWORD DeepColour(const BYTE* row, ULONG bits, LONG x, XLATEOBJ* xlate) {
-  if (bits == 16) {
-    ULONG v = ULONG(row[2 * x]) | ULONG(row[2 * x + 1]) << 8;
-    if (!xlate) return ((v >> 10 & 31) * 255 / 31) | ((v >> 5 & 31) * 255 / 31) << 8 | ((v & 31) * 255 / 31) << 16;
-    return XLATEOBJ_iXlate(xlate, v) & 0xFFFFFF;
-  }
-  const BYTE* px = row + x * LONG(bits / 8);
-  if (!xlate) return DWORD(px[2]) | DWORD(px[1]) << 8 | DWORD(px[0]) << 16;
-  ULONG v = ULONG(px[0]) | ULONG(px[1]) << 8 | ULONG(px[2]) << 16;
-  if (bits == 32) v |= ULONG(px[3]) << 24;
-  return XLATEOBJ_iXlate(xlate, v) & 0xFFFFFF;
-}
-
 // Clears the bits of a row past `bits` used bits.
 void ClearPast(BYTE* row, ULONG used, ULONG bytes) {
   ULONG whole = used / 8;
@@ -147,8 +126,7 @@ int XlImage1bpp(DriverPdev* p, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XL
     XlNullPen(p);
   }
   POINTL point = sourcePoint ? *sourcePoint : POINTL{0, 0};
-  RECTL t{std::min(target->left, target->right), std::min(target->top, target->bottom),
-          std::max(target->left, target->right), std::max(target->top, target->bottom)};
+  RECTL t = OrderedRect(*target);
   RECTL s{point.x, point.y, point.x + (t.right - t.left), point.y + (t.bottom - t.top)};
   if (source->iBitmapFormat != BMF_1BPP) {
     Opaque(p);
@@ -215,8 +193,7 @@ int XlImage(DriverPdev* p, SURFOBJ* source, SURFOBJ*, CLIPOBJ*, XLATEOBJ* xlate,
     EngSetLastError(ERROR_INVALID_PIXEL_FORMAT);
     return -1;
   }
-  RECTL t{std::min(target->left, target->right), std::min(target->top, target->bottom),
-          std::max(target->left, target->right), std::max(target->top, target->bottom)};
+  RECTL t = OrderedRect(*target);
   RECTL s = *sourceRect;
   if (!CutToSource(source, &s, &t, true)) return 0;
   LONG sw = s.right - s.left, sh = s.bottom - s.top;
@@ -272,7 +249,7 @@ int XlImage(DriverPdev* p, SURFOBJ* source, SURFOBJ*, CLIPOBJ*, XLATEOBJ* xlate,
       } else {
         BYTE* out = buffer;
         for (LONG x = 0; x < sw; ++x) {
-          DWORD c = DeepColour(row, bits, s.left + x, xlate);
+          DWORD c = SourceColour(row, bits, s.left + x, xlate);
           if (space == xl::kRgb) {
             *out++ = BYTE(c);
             *out++ = BYTE(c >> 8);
