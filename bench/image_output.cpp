@@ -7,6 +7,8 @@
 #include <driver/pclxl/xl_image.h>
 #include <driver/pdev.h>
 
+#include "null_printer_machine.h"
+
 #include <standin/engine.h>
 #include <standin/system.h>
 
@@ -20,22 +22,9 @@ using namespace standin::engine;
 
 namespace {
 
-struct Machine {
-  Machine() {
-    root = (std::filesystem::temp_directory_path() / ("zbqrn4-bench-image-" + std::to_string(getpid()))).string();
-    standin::UseSystemRoot(root);
-    UseNullPrinter(true);
-  }
-  ~Machine() {
-    UseNullPrinter(false);
-    std::filesystem::remove_all(root);
-  }
-  std::string root;
-};
-
 struct Record {
   Record(BYTE language, bool colour, WORD w30 = 0) {
-    static Machine machine;
+    static NullPrinterMachine machine("image");
     spool.assign(kSpoolBufferSize, 0);
     memset(&pdev, 0, sizeof pdev);
     pdev.pdevMark = kPdevMarkPortrait;
