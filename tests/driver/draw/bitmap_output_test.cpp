@@ -230,6 +230,27 @@ TEST_F(BitmapOutputTest, RectangleFillsInPcl5) {
   standin::engine::DeleteBrush(hatch);
 }
 
+// A clip of 120 rectangles comes in batches of 50; a count the engine overstates reads
+// no rectangle past the batch, and each rectangle is filled once.
+TEST_F(BitmapOutputTest, AClipOfManyRectanglesInBatchesHonestAndOverstated) {
+  Begin();
+  std::vector<RECTL> region;
+  for (LONG i = 0; i < 120; ++i) region.push_back(RECTL{i * 20, 0, i * 20 + 10, 50});
+  CLIPOBJ* clip = Clip(region);
+  size_t honest = Draw([&] { EXPECT_TRUE(Blt({0, 0, 2400, 50}, nullptr, 0x0000, clip)); });
+  standin::engine::OverstateClipCounts(true);
+  size_t overstated = Draw([&] { EXPECT_TRUE(Blt({0, 0, 2400, 50}, nullptr, 0x0000, clip)); });
+  standin::engine::OverstateClipCounts(false);
+  End();
+  ExpectClean();
+  for (size_t call : {honest, overstated}) {
+    SCOPED_TRACE(call);
+    std::vector<std::string> t = TextsOf(call);
+    EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& s) { return s.rfind("gl RR", 0) == 0; }), 120);
+    EXPECT_TRUE(Has(call, "gl PA2380,50"));
+  }
+}
+
 TEST_F(BitmapOutputTest, AComplexClipSendsTheImageOncePerRectangleInOnePush) {
   Begin();
   TestBitmap photo(BMF_8BPP, 50, 50, true, [](LONG, LONG) { return 0u; });
