@@ -8,6 +8,8 @@
 #include <driver/driver_functions.h>
 #include <driver/pdev.h>
 
+#include "null_printer_machine.h"
+
 #include <standin/engine.h>
 #include <standin/system.h>
 
@@ -22,22 +24,9 @@ using namespace standin::engine;
 
 namespace {
 
-struct Machine {
-  Machine() {
-    root = (std::filesystem::temp_directory_path() / ("zbqrn4-bench-vector-" + std::to_string(getpid()))).string();
-    standin::UseSystemRoot(root);
-    UseNullPrinter(true);
-  }
-  ~Machine() {
-    UseNullPrinter(false);
-    std::filesystem::remove_all(root);
-  }
-  std::string root;
-};
-
 struct Record {
   explicit Record(BYTE language) {
-    static Machine machine;
+    static NullPrinterMachine machine("vector");
     spool.assign(kSpoolBufferSize, 0);
     memset(&pdev, 0, sizeof pdev);
     pdev.pdevMark = kPdevMarkPortrait;

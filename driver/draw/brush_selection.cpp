@@ -339,3 +339,17 @@ const BYTE* SelectBrushPalette(DriverPdev* p, const RealizedBrush* b, bool retur
   SelectPaletteSlot(p, kGroupBrushPalette, entries, SHORT(count), returnToHpgl, true, 0);
   return b->bits;
 }
+
+void XlNullPen(DriverPdev* p) {
+  if (p->xlState.xlPenCache == kCodeNoBrush) return;
+  XlAttrUByte(p, xl::kNullPen, 0);
+  XlOperator(p, xl::kSetPenSource);
+  p->xlState.xlPenCache = kCodeNoBrush;
+}
+
+void XlNullBrush(DriverPdev* p) {
+  if (p->xlState.xlBrushCache == kCodeNoBrush) return;
+  XlAttrUByte(p, xl::kNullBrush, 0);
+  XlOperator(p, xl::kSetBrushSource);
+  p->xlState.xlBrushCache = kCodeNoBrush;
+}

@@ -26,6 +26,11 @@ LONG SelectVectorBrush(DriverPdev* pdev, const RealizedBrush* brush, bool isPen,
 LONG SelectPclMonoBrush(DriverPdev* pdev, const RealizedBrush* brush, bool isText);
 LONG SelectPclColorBrush(DriverPdev* pdev, const RealizedBrush* brush, bool isText, ROP4 rop4);
 
+// PCL XL: no pen or no brush source (NullPen / NullBrush), written only when the cache
+// holds another source.
+void XlNullPen(DriverPdev* pdev);
+void XlNullBrush(DriverPdev* pdev);
+
 // Puts a coloured pattern's palette into palette slot group 1; returns its bits (null for
 // a two-colour pattern).
 const BYTE* SelectBrushPalette(DriverPdev* pdev, const RealizedBrush* brush, bool returnToHpgl, ROP4 rop4);

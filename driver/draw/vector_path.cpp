@@ -39,20 +39,6 @@ LONG Select(DriverPdev* p, BRUSHOBJ* brush, bool isPen, ROP4 rop4) {
 
 // --- PCL XL ---------------------------------------------------------------------------
 
-void XlNullBrush(DriverPdev* p) {
-  if (p->xlState.xlBrushCache == kCodeNoBrush) return;
-  XlAttrUByte(p, xl::kNullBrush, 0);
-  XlOperator(p, xl::kSetBrushSource);
-  p->xlState.xlBrushCache = kCodeNoBrush;
-}
-
-void XlNullPen(DriverPdev* p) {
-  if (p->xlState.xlPenCache == kCodeNoBrush) return;
-  XlAttrUByte(p, xl::kNullPen, 0);
-  XlOperator(p, xl::kSetPenSource);
-  p->xlState.xlPenCache = kCodeNoBrush;
-}
-
 // A pattern under a mix that leaves the background alone is transparent.
 void XlPatternTransparency(DriverPdev* p, MIX mix, LONG code) {
   LONG transparent = (mix >> 8 & 0xFF) == kRop2Nop && code >= kCodePattern && code < kCodeNoBrush ? 1 : 0;

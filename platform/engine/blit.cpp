@@ -1,5 +1,6 @@
 // The engine's block transfers: EngBitBlt with the full ROP4 (with a mask, or, when the
-// halves differ and no mask is given, the source as the mask), EngCopyBits, and the
+// halves differ and no mask is given, the source as the mask, or without a source the
+// brush's foreground), EngCopyBits, and the
 // stretches EngStretchBlt and EngStretchBltROP in the four stretch modes, mirrored when
 // one of the rectangles is inverted. Sources of all six formats reach 1- and 24-bit
 // destinations through the colour translation.
@@ -101,9 +102,12 @@ BOOL Blit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEO
     return FALSE;
   }
   BYTE fg = BYTE(rop4), bg = BYTE(rop4 >> 8);
-  bool sourceAsMask = !mask && fg != bg;
-  bool needSource = UsesSource(fg) || UsesSource(bg) || sourceAsMask;
   bool needBrush = UsesPattern(fg) || UsesPattern(bg);
+  // Without a mask the source is the mask, or, for a brush-only operation, the brush's
+  // foreground (a hatch or pattern on a transparent background).
+  bool brushAsMask = !mask && fg != bg && !source && needBrush && !UsesSource(fg) && !UsesSource(bg);
+  bool sourceAsMask = !mask && fg != bg && !brushAsMask;
+  bool needSource = UsesSource(fg) || UsesSource(bg) || sourceAsMask;
   if ((needSource && !Bitmap(source)) || (needBrush && !brush) ||
       (mask && fg != bg && (!Bitmap(mask) || BitsPerPixel(mask->iBitmapFormat) != 1))) {
     EngSetLastError(needSource && source && !Bitmap(source) ? DWORD(ERROR_INVALID_PIXEL_FORMAT) : DWORD(ERROR_INVALID_PARAMETER));
@@ -155,7 +159,8 @@ BOOL Blit(SURFOBJ* target, SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEO
           for (LONG x = x0; x < x1; ++x) *colors++ = MapValue(t, map, PixelValue(source, x + dx, y + dy, map.bpp));
         };
     }
-    if (fg != bg) {
+    op.paintSelectsMask = brushAsMask;
+    if (fg != bg && !brushAsMask) {
       SURFOBJ* m = mask ? mask : source;
       LONG ox = mask ? mdx : dx, oy = mask ? mdy : dy;
       op.mask = [=](LONG y, LONG xb, LONG x0, LONG x1, BYTE* bits) { RawBits(m, y + oy, xb + ox, xb, x0, x1, bits); };

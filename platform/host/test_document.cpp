@@ -3,6 +3,7 @@
 
 #include <win/gdi_text.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -94,6 +95,36 @@ bool With(HDC dc, HGDIOBJ brush, HGDIOBJ pen, Draw draw) {
   return ok;
 }
 
+// A 1-bit 64 x 32 logo: a frame around a "Z" and a bar; set bits are white.
+std::vector<BYTE> LogoBits() {
+  std::vector<BYTE> bits(8 * 32, 0xFF);
+  auto black = [&](int x, int y) { bits[size_t(y) * 8 + size_t(x) / 8] &= BYTE(~(0x80 >> (x % 8))); };
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) {
+      bool frame = x < 2 || x >= 62 || y < 2 || y >= 30;
+      bool zed = (y >= 6 && y < 9 && x >= 8 && x < 32) || (y >= 23 && y < 26 && x >= 8 && x < 32) ||
+                 (y >= 6 && y < 26 && x >= 8 && x < 32 && std::abs((31 - x) - (y - 6) * 23 / 19) < 2);
+      bool bar = x >= 40 && x < 56 && y >= 10 && y < 22;
+      if (frame || zed || bar) black(x, y);
+    }
+  return bits;
+}
+
+// An 8-bit 64 x 64 image of 16 colour bands of a palette.
+struct PaletteImage {
+  BITMAPINFOHEADER header{};
+  RGBQUAD colors[256] = {};
+  std::vector<BYTE> bits;
+  PaletteImage() {
+    header = {sizeof header, 64, -64, 1, 8, BI_RGB, 0, 0, 0, 256, 0};
+    for (int i = 0; i < 256; ++i) colors[i] = RGBQUAD{BYTE(i * 16), BYTE(255 - i * 8), BYTE(i * 40), 0};
+    bits.resize(64 * 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) bits[size_t(y) * 64 + size_t(x)] = BYTE((x / 4 + y / 16) % 16);
+  }
+  const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
+};
+
 }  // namespace
 
 bool DrawTestPage(HDC dc) {
@@ -153,6 +184,66 @@ bool DrawTestPage(HDC dc) {
                       SRCCOPY) > 0;
   SetTextColor(dc, RGB(0, 0, 0));
   ok &= Text(dc, MakeFont(u"Arial", 10, FW_NORMAL, 0, true), 50, 860, u"An 8-bit gray and a 24-bit colour image");
+
+  ok &= RestoreDC(dc, saved) != FALSE;
+  return ok;
+}
+
+bool DrawImagePage(HDC dc) {
+  int saved = StartInches(dc);
+  if (!saved) return false;
+  bool ok = true;
+  int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+
+  // The 1-bit logo copied black on white and in two colours from a memory context, at its
+  // size in dots (in device units, so that it is a copy at any resolution), half an inch
+  // from the top and from the left and three inches from the left.
+  std::vector<BYTE> logo = LogoBits();
+  HBITMAP logoBitmap = CreateBitmap(64, 32, 1, 1, logo.data());
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ oldBitmap = SelectObject(memory, logoBitmap);
+  int logoSaved = SaveDC(dc);
+  SetMapMode(dc, MM_TEXT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, RGB(255, 255, 255));
+  ok &= logoSaved && BitBlt(dc, dpi / 2, dpi / 2, 64, 32, memory, 0, 0, SRCCOPY) != FALSE;
+  SetTextColor(dc, RGB(0, 0, 200));
+  SetBkColor(dc, RGB(255, 255, 160));
+  ok &= BitBlt(dc, dpi * 3, dpi / 2, 64, 32, memory, 0, 0, SRCCOPY) != FALSE;
+  ok &= RestoreDC(dc, logoSaved) != FALSE;
+  SelectObject(memory, oldBitmap);
+  DeleteDC(memory);
+  DeleteObject(logoBitmap);
+
+  // An 8-bit palette image, and a 24-bit photo stretched twice its size.
+  PaletteImage palette;
+  ok &= StretchDIBits(dc, 50, 200, 200, 200, 0, 0, 64, 64, palette.bits.data(), palette.Info(), DIB_RGB_COLORS,
+                      SRCCOPY) > 0;
+  Image photo(false);
+  int twice = 128 * 100 / dpi > 0 ? 128 * 100 / dpi : 1;
+  ok &= StretchDIBits(dc, 300, 200, twice, twice, 0, 0, 64, 64, photo.bits.data(), photo.Info(), DIB_RGB_COLORS,
+                      SRCCOPY) > 0;
+
+  // The photo once more under an elliptic clip.
+  int clipSaved = SaveDC(dc);
+  ok &= clipSaved && BeginPath(dc) && Ellipse(dc, 50, 450, 350, 650) && EndPath(dc) && SelectClipPath(dc, RGN_COPY);
+  ok &= StretchDIBits(dc, 50, 450, 300, 200, 0, 0, 64, 64, photo.bits.data(), photo.Info(), DIB_RGB_COLORS,
+                      SRCCOPY) > 0;
+  ok &= RestoreDC(dc, clipSaved) != FALSE;
+
+  // A 50 % gray fill, a hatched fill on a transparent background over it, and an
+  // inverted rectangle across both.
+  HBRUSH gray = CreateSolidBrush(RGB(128, 128, 128));
+  HGDIOBJ oldBrush = SelectObject(dc, gray);
+  ok &= PatBlt(dc, 400, 450, 300, 150, PATCOPY) != FALSE;
+  HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 0, 0));
+  SelectObject(dc, hatch);
+  SetBkMode(dc, TRANSPARENT);
+  ok &= PatBlt(dc, 450, 500, 300, 150, PATCOPY) != FALSE;
+  ok &= PatBlt(dc, 420, 680, 300, 80, DSTINVERT) != FALSE;
+  SelectObject(dc, oldBrush);
+  DeleteObject(gray);
+  DeleteObject(hatch);
 
   ok &= RestoreDC(dc, saved) != FALSE;
   return ok;

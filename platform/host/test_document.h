@@ -9,7 +9,10 @@
 // clipped line, an underlined line, Cyrillic and Greek in a face bound to no symbol set,
 // and a line in the TrueType face kTextPageTrueTypeFace, which the printer's
 // FontSubstitutes is to pair with a device face; each line names its face. The tests draw
-// the same pages.
+// the same pages. The image page: a 1-bit logo copied black on white and in two colours,
+// an 8-bit palette image, a 24-bit photo stretched to more than twice its size and again
+// under an elliptic clip, a 50 % gray and a hatched transparent fill, and an inverted
+// rectangle. The tests draw the same pages.
 #pragma once
 
 #include <win/gdi.h>
@@ -31,5 +34,7 @@ inline constexpr const char16_t* kTextPageFixedFace = u"Courier (W1)";
 inline constexpr const char16_t* kTextPageTurnedFace = u"Univers (W1)";
 inline constexpr const char16_t* kTextPageTrueTypeFace = u"DejaVu Sans";
 inline constexpr const char* kTextPageSubstitutes = "DejaVu Sans=Univers";
+// Draws the image page the same way.
+bool DrawImagePage(HDC dc);
 
 }  // namespace standin

@@ -7,7 +7,7 @@
 // the printer's settings into a DCD and forces it into a second printer of the model. It
 // makes an information context of the printer from a settings record and reports what
 // the engine received (the device faces too, and where the driver's font table came
-// from), and then prints the test document (the test page and the vector page) through
+// from), and then prints the test document (the test page, the vector page and the image page) through
 // the printer's device contexts in PCL5, PCL XL, monochrome raster, halftoned tiles (a
 // colour job) and the journal, saying where each job was written. As an application
 // does, it has the printer's document properties merge its record into the printer's and
@@ -90,8 +90,8 @@ std::string InstallDriverFile(const char* file) {
   return path;
 }
 
-// Prints the test document (the test page and the vector page) through a device context of
-// the printer made from the settings record and says where the spooler wrote the job;
+// Prints the test document (the test page, the vector page, the image page and, when asked,
+// the text page) through a device context of the printer made from the settings record and says where the spooler wrote the job;
 // false when it could not be printed.
 bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& record, const char* title,
                        bool textPage = false) {
@@ -107,9 +107,14 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
   bool ok = StartDocW(dc, &info) > 0;
   DWORD jobId = standin::gdi::JobOf(dc);
   bool banding = GetDeviceCaps(dc, RASTERCAPS) & RC_BANDING;
-  ok = ok && StartPage(dc) > 0 && standin::DrawTestPage(dc) && EndPage(dc) > 0;
-  ok = ok && StartPage(dc) > 0 && standin::DrawVectorPage(dc) && EndPage(dc) > 0;
-  if (textPage) ok = ok && StartPage(dc) > 0 && standin::DrawTextPage(dc) && EndPage(dc) > 0;
+  // The bands the engine drew each page in.
+  std::vector<bool (*)(HDC)> pages = {standin::DrawTestPage, standin::DrawVectorPage, standin::DrawImagePage};
+  if (textPage) pages.push_back(standin::DrawTextPage);
+  std::vector<int> bands;
+  for (bool (*draw)(HDC) : pages) {
+    ok = ok && StartPage(dc) > 0 && draw(dc) && EndPage(dc) > 0;
+    if (ok && banding) bands.push_back(standin::gdi::DeviceOf(dc)->BandsOfLastPage());
+  }
   ok = EndDoc(dc) > 0 && ok;
   DeleteDC(dc);
   auto job = standin::spooler::FindJob(jobId);
@@ -117,8 +122,14 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
     fprintf(stderr, "%s: the document could not be printed (last error %u)\n", title, unsigned(standin::LastError()));
     return false;
   }
-  printf("%s job %u: %zu bytes, %d pages%s, written to %s (%s)\n", title, unsigned(job->id),
-         standin::spooler::JobData(job->id).size(), textPage ? 3 : 2, banding ? " in bands" : "", job->spoolFile.c_str(),
+  std::string inBands;
+  if (banding) {
+    inBands = " in ";
+    for (size_t i = 0; i < bands.size(); ++i) inBands += (i ? " and " : "") + std::to_string(bands[i]);
+    inBands += " bands";
+  }
+  printf("%s job %u: %zu bytes, %zu pages%s, written to %s (%s)\n", title, unsigned(job->id),
+         standin::spooler::JobData(job->id).size(), pages.size(), inBands.c_str(), job->spoolFile.c_str(),
          standin::MapPath(std::string_view(job->spoolFile)).c_str());
   return true;
 }
@@ -860,24 +871,31 @@ int main(int argc, char** argv) {
     DeleteDC(ic);
   }
 
-  // The test document in each output language; the tiled one is a colour job, and the
-  // monochrome raster one is rendered by the driver rather than recorded as its journal.
+  // The test document in each output language. The raster languages print at 600 dpi
+  // whatever the option, several bands a page: the monochrome raster job is rendered by
+  // the driver rather than recorded as its journal, and the tiled jobs are colour jobs in
+  // 4 gray levels (2-bit tiles) and, with image enhancement, in 16 (4-bit tiles).
   struct Language {
     unsigned char language;
     bool color;
+    bool enhanced;
     const char* title;
   };
-  for (const Language& l : {Language{1, false, "PCL5"}, Language{2, false, "PCL XL"},
-                            Language{0, false, "monochrome raster"}, Language{5, true, "halftoned tiles"},
-                            Language{4, false, "journal"}}) {
+  for (const Language& l : {Language{1, false, false, "PCL5"}, Language{2, false, false, "PCL XL"},
+                            Language{0, false, false, "monochrome raster"},
+                            Language{5, true, false, "halftoned tiles"},
+                            Language{5, true, true, "halftoned 4-bit tiles"}, Language{4, false, false, "journal"},
+                            Language{1, true, false, "PCL5 colour"}}) {
     standin::SettingsRecordOptions documentOptions = options;
     documentOptions.language = l.language;
+    if (l.language == 0 || l.language == 5) documentOptions.resolution = 600;
     std::vector<BYTE> record = standin::MakeSettingsRecord(documentOptions);
     auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
     if (l.color) dm->pub.dmColor = DMCOLOR_COLOR;
+    if (l.enhanced) dm->priv.pdImageEnhance = 4;
     if (l.language == 0) dm->priv.pdRenderSelect = 0;
     StampDevmodeCrc(dm);
-    bool textPage = l.language == 1;
+    bool textPage = l.language == 1 && !l.color;
     if (textPage) {
       // The text page's TrueType line prints with the device face it is paired with.
       HANDLE handle = nullptr;

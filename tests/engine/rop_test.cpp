@@ -138,6 +138,28 @@ TEST_F(RopTest, GlyphThroughAAF0OnATwentyFourBitBand) {
   DeleteBrush(red);
 }
 
+// A hatch on a transparent background without a source: its foreground is the mask, so
+// the pattern's lines paint and its background leaves the band as it was.
+TEST_F(RopTest, AHatchThroughAAF0WithoutASourceKeepsItsBackground) {
+  UseMonoDevice(false);
+  SURFOBJ* band = DeviceBitmap(BMF_24BPP, 40, 20);
+  Fill(band, 0x00FF00);
+  BRUSHOBJ* hatch = CreateHatchBrush(band, HS_DIAGCROSS, 0xFF0000, 0xFFFFFF);
+  RECTL rect{5, 3, 35, 17};
+  POINTL org{0, 0};
+  ASSERT_TRUE(EngBitBlt(band, nullptr, nullptr, nullptr, nullptr, &rect, nullptr, nullptr, hatch, &org, 0xAAF0));
+  long lines = 0;
+  for (LONG y = 0; y < 20; ++y)
+    for (LONG x = 0; x < 40; ++x) {
+      bool inside = x >= 5 && x < 35 && y >= 3 && y < 17;
+      bool line = inside && HatchBit(x, y, org);
+      lines += line;
+      ASSERT_EQ(Pixel(band, x, y), line ? 0xFF0000u : 0x00FF00u) << x << "," << y;
+    }
+  EXPECT_GT(lines, 50);
+  DeleteBrush(hatch);
+}
+
 TEST_F(RopTest, SourcesOfEachFormat) {
   struct Case {
     ULONG format;

@@ -111,21 +111,33 @@ TEST_F(ZbprintTest, TheSettingsTravelAsDriverConfigurationDataToASecondPrinter) 
 TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
   Outcome outcome = Run({"--root", root_ + "/job"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-  for (const char* title : {"PCL5", "PCL XL", "monochrome raster", "halftoned tiles", "journal"}) {
+  for (const char* title : {"PCL5", "PCL XL", "monochrome raster", "halftoned tiles", "halftoned 4-bit tiles",
+                            "journal"}) {
     SCOPED_TRACE(title);
     size_t line = outcome.output.find(std::string("\n") + title + " job ");
     ASSERT_NE(line, std::string::npos) << outcome.output;
     size_t host = outcome.output.find("(" + root_ + "/job/c/WINDOWS/system32/spool/PRINTERS/", line);
     EXPECT_LT(host, outcome.output.find('\n', line + 1)) << outcome.output;
   }
-  EXPECT_NE(outcome.output.find("monochrome raster job 3: "), std::string::npos);
-  EXPECT_NE(outcome.output.find("2 pages in bands"), std::string::npos) << outcome.output;
   // The PCL5 document has its text page and names its faces.
   EXPECT_NE(outcome.output.find("PCL5 text page: the device faces CG Times (W1), Courier (W1) and Univers (W1); "
                                 "DejaVu Sans (FontSubstitutes \"DejaVu Sans=Univers\")\nPCL5 job 1: "),
             std::string::npos)
       << outcome.output;
-  EXPECT_NE(outcome.output.find(" bytes, 3 pages, "), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find(" bytes, 4 pages, "), std::string::npos) << outcome.output;
+  // The raster languages print at 600 dpi in several bands a page.
+  for (const char* title : {"monochrome raster job 3: ", "halftoned tiles job 4: ", "halftoned 4-bit tiles job 5: "}) {
+    size_t line = outcome.output.find(title);
+    ASSERT_NE(line, std::string::npos) << title << outcome.output;
+    std::string text = outcome.output.substr(line, outcome.output.find('\n', line) - line);
+    int bands[3] = {};
+    ASSERT_NE(text.find("3 pages in "), std::string::npos) << text;
+    ASSERT_EQ(sscanf(text.substr(text.find("3 pages in ")).c_str(), "3 pages in %d and %d and %d bands", &bands[0],
+                     &bands[1], &bands[2]),
+              3)
+        << text;
+    for (int n : bands) EXPECT_GE(n, 4) << text;
+  }
   EXPECT_NE(outcome.output.find("driver pool blocks still live after the devices were disabled: 0\n"),
             std::string::npos)
       << outcome.output;

@@ -88,6 +88,7 @@ class RasterDecoder {
       if (c.terminator == 'T') rows_ = n;
       if (c.terminator == 'A') Start(n >= 2);
       if (c.terminator == 'B' || c.terminator == 'C') End();
+      if (c.terminator == 'C') method_ = 0;  // the end that resets the compression method
       return;
     }
     if (c.family == '*' && c.group == 'b') {
