@@ -20,9 +20,12 @@ constexpr const char* kPrinter = "Office";
 constexpr const char* kDriver = "Zembrik XL 4500";
 const char* const kTables[] = {kWatermarkTable, kUserDefFormsTable, kUserAssocFormsTable, kMacroTable, "Ptype"};
 
-void CheckStoredWellFormed(const char* table) {
+// A table that was written back (its stored bytes are no longer the input's) is well
+// formed whole; one only read keeps its damaged tail until the next write.
+void CheckStoredWellFormed(const char* table, std::string_view input) {
   auto stored = standin::spooler::GetData(kPrinter, table);
-  if (!stored) return;
+  if (!stored || std::string_view(reinterpret_cast<const char*>(stored->data.data()), stored->data.size()) == input)
+    return;
   zbfuzz::Check(TableWellFormedLength(stored->data.data(), DWORD(stored->data.size())) == stored->data.size(),
                 "a table written back is not well formed");
 }
@@ -181,14 +184,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TableAddRecord(table, 2, fields);
   WalkFields(table);
   ClosePrinterDataTable(table);
-  CheckStoredWellFormed(name);
+  CheckStoredWellFormed(name, stored);
 
   // The typed routines over what the walk left, and over the damaged input again.
   TypedReads(name, reads);
-  CheckStoredWellFormed(name);
+  CheckStoredWellFormed(name, stored);
   standin::spooler::SetData(kPrinter, name, REG_BINARY, stored.data(), stored.size());
   Input again(data + idAt, idBytes);
   TypedReads(name, again);
-  CheckStoredWellFormed(name);
+  CheckStoredWellFormed(name, stored);
   return 0;
 }
