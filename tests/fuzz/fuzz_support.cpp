@@ -26,7 +26,15 @@ std::string& Root() {
   return root;
 }
 
+// Closed when the run ends, after static objects made after the set-up are gone.
+std::map<std::string, HANDLE>& OpenPrinters() {
+  static auto* open = new std::map<std::string, HANDLE>;
+  return *open;
+}
+
 void RemoveRoot() {
+  for (auto& [name, printer] : OpenPrinters()) ClosePrinter(printer);
+  OpenPrinters().clear();
   if (!Root().empty()) {
     standin::CloseDatabase();
     std::error_code ignored;
@@ -102,8 +110,7 @@ void RemoveMachineFile(const std::string& windowsPath) {
 }
 
 HANDLE Printer(const std::string& printerName) {
-  static std::map<std::string, HANDLE> open;
-  HANDLE& printer = open[printerName];
+  HANDLE& printer = OpenPrinters()[printerName];
   if (!printer) {
     PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
     Check(OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults), "the printer cannot be opened");
