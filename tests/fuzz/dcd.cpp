@@ -23,17 +23,10 @@ using ConvertDevMode = BOOL(WINAPI*)(LPCWSTR, const DEVMODEW*, DEVMODEW*, LPDWOR
 
 HMODULE library;
 
-template <class F>
-F Export(const char* name) {
-  auto f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-  zbfuzz::Check(f != nullptr, name);
-  return f;
-}
-
 DriverDevmode CurrentSettings() {
   DriverDevmode settings{};
   DWORD size = sizeof settings;
-  bool read = Export<ConvertDevMode>("DrvConvertDevMode")(u"Office", nullptr, &settings.pub, &size, CDM_DRIVER_DEFAULT);
+  bool read = zbfuzz::Export<ConvertDevMode>(library, "DrvConvertDevMode")(u"Office", nullptr, &settings.pub, &size, CDM_DRIVER_DEFAULT);
   zbfuzz::Check(read && settings.pub.dmSize == kDevmodePublicSize && settings.pub.dmDriverExtra == kDevmodePrivateSize,
                 "the printer's settings are no longer a whole record");
   return settings;
@@ -45,8 +38,7 @@ namespace zbfuzz {
 
 void SetUp() {
   AddPrinter(kPrinter, kDriver);
-  library = HoldModule(std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL");
-  Check(library != nullptr, "the interface library cannot be loaded");
+  library = HoldInterfaceLibrary();
 }
 
 std::vector<std::string> Seeds() {
@@ -62,7 +54,7 @@ std::vector<std::string> Seeds() {
     record.devmodeSize = sizeof settings;
     record.contexts = contexts;
     strcpy(record.printerName, kPrinter);
-    if (Export<ConvertPrtIntoDcd>("ConvertPrtIntoDCD")(&record) == 0 && record.dcd) {
+    if (zbfuzz::Export<ConvertPrtIntoDcd>(library, "ConvertPrtIntoDCD")(&record) == 0 && record.dcd) {
       seeds.push_back(SeedWriter()
                           .Put(uint8_t(0))
                           .Put(contexts)
@@ -96,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 3; ++i) record.descriptor[i] = kDcdDescriptorBits[i];
     record.dcd = reinterpret_cast<const BYTE*>(dcd.data());
     record.dcdLength = DWORD(dcd.size());
-    DWORD result = Export<ForceDcd>("Cfi2DrvForceDCDIntoPrtObj")(&record);
+    DWORD result = zbfuzz::Export<ForceDcd>(library, "Cfi2DrvForceDCDIntoPrtObj")(&record);
     Check(result == kDcdForceStored || result == kDcdForceNothingApplied || result == kDcdForceBadArgument ||
               (result == kDcdForceNoPrinter && dcd.empty()),
           "an unexpected answer of the forced DCD");

@@ -20,7 +20,6 @@ namespace {
 
 constexpr const char* kPrinter = "Office";
 constexpr const char* kDriver = "Zembrik Laser";
-constexpr size_t kHeader = offsetof(DEVMODEW, dmFields);
 const char* const kValues[] = {printer_data::kFontSubstitutes, printer_data::kDbcsPfm,
                                printer_data::kAdditionalFonts, printer_data::kFontSummaryFile, "OutputRedirect", "Compress"};
 
@@ -80,12 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t which = input.Take<uint8_t>() % (1 + std::size(kValues));
   std::string_view rest = input.Rest();
   if (which == 0) {
-    // The application's record, exactly as large as it says (never below its size fields).
-    std::vector<BYTE> record(rest.begin(), rest.end());
-    if (record.size() < kHeader) record.resize(kHeader);
-    auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
-    record.resize(std::max(record.size(), size_t(dm->dmSize) + dm->dmDriverExtra));
-    UseDevice(record);
+    UseDevice(CallerRecord(rest));  // the application's record
   } else {
     const char* name = kValues[which - 1];
     standin::spooler::SetData(kPrinter, name, which >= 5 ? REG_DWORD : REG_BINARY, rest.data(), rest.size());

@@ -67,8 +67,7 @@ namespace zbfuzz {
 
 void SetUp() {
   AddPrinter(kPrinter, kDriver);
-  library = HoldModule(kFolder + "\\ZBQRN4DA.DLL");
-  Check(library != nullptr, "the interface library cannot be loaded");
+  library = HoldInterfaceLibrary();
   SetLibraryModule(library);
   Check(host.Load(kFolder + "\\ZBQRN4DD.DLL"), "the driver cannot be loaded");
   dbcsFile = ReadMachineFile(kFiles[3]);

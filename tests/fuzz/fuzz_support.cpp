@@ -4,6 +4,7 @@
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/kernel.h>
+#include <win/gdi_types.h>
 #include <win/memory.h>
 #include <win/spooler.h>
 
@@ -90,6 +91,21 @@ HMODULE HoldModule(const std::string& windowsPath) {
   HMODULE& module = held[windowsPath];
   if (!module) module = LoadLibraryA(windowsPath.c_str());
   return module;
+}
+
+HMODULE HoldInterfaceLibrary() {
+  HMODULE library = HoldModule(std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL");
+  Check(library != nullptr, "the interface library cannot be loaded");
+  return library;
+}
+
+std::vector<BYTE> CallerRecord(std::string_view bytes) {
+  std::vector<BYTE> record(bytes.begin(), bytes.end());
+  if (record.size() < offsetof(DEVMODEW, dmFields)) record.resize(offsetof(DEVMODEW, dmFields));
+  auto* dm = reinterpret_cast<const DEVMODEW*>(record.data());
+  size_t declared = size_t(dm->dmSize) + dm->dmDriverExtra;
+  if (record.size() < declared) record.resize(declared);
+  return record;
 }
 
 void WriteMachineFile(const std::string& windowsPath, std::string_view bytes) {

@@ -28,6 +28,9 @@ std::vector<std::string> Seeds();
 
 // The folder of the built deliverables.
 std::string BinDir();
+// Stops the run with a message when a promise does not hold (the fuzzer records the input).
+[[noreturn]] void Fail(const char* what);
+
 // Copies a built file into the driver folder; its Windows path.
 std::string InstallDriverFile(const std::string& fileName);
 // Adds a driver of `driverName` (the graphics driver, with the interface library as its
@@ -35,6 +38,18 @@ std::string InstallDriverFile(const std::string& fileName);
 void AddPrinter(const std::string& printerName, const std::string& driverName);
 // Loads a module once and keeps it loaded; null when it cannot be loaded.
 HMODULE HoldModule(const std::string& windowsPath);
+// The interface library of the driver folder, held; the run stops when it does not load.
+HMODULE HoldInterfaceLibrary();
+// An export of a module by name; the run stops when it is missing.
+template <class F>
+F Export(HMODULE module, const char* name) {
+  auto f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  if (!f) Fail(name);
+  return f;
+}
+// A caller's settings record: the bytes in a buffer that holds at least the size fields
+// and as many bytes as they declare (zeros past the input).
+std::vector<BYTE> CallerRecord(std::string_view bytes);
 // Files of the machine by Windows path.
 void WriteMachineFile(const std::string& windowsPath, std::string_view bytes);
 std::string ReadMachineFile(const std::string& windowsPath);
@@ -42,8 +57,7 @@ void RemoveMachineFile(const std::string& windowsPath);
 // The printer's handle, opened with full access once and kept.
 HANDLE Printer(const std::string& printerName);
 
-// Stops the run with a message when a promise does not hold (the fuzzer records the input).
-[[noreturn]] void Fail(const char* what);
+// Stops the run (Fail) when a promise does not hold.
 inline void Check(bool promise, const char* what) {
   if (!promise) Fail(what);
 }

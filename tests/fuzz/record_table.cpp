@@ -129,9 +129,7 @@ namespace zbfuzz {
 
 void SetUp() {
   AddPrinter(kPrinter, kDriver);
-  HMODULE library = HoldModule(std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL");
-  Check(library != nullptr, "the interface library cannot be loaded");
-  SetLibraryModule(library);
+  SetLibraryModule(HoldInterfaceLibrary());
 }
 
 std::vector<std::string> Seeds() {

@@ -21,21 +21,13 @@ using ConvertDevMode = BOOL(WINAPI*)(LPCWSTR, const DEVMODEW*, DEVMODEW*, LPDWOR
 
 HMODULE library;
 
-template <class F>
-F Export(const char* name) {
-  auto f = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-  zbfuzz::Check(f != nullptr, name);
-  return f;
-}
-
 }  // namespace
 
 namespace zbfuzz {
 
 void SetUp() {
   AddPrinter(kPrinter, kDriver);
-  library = HoldModule(std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL");
-  Check(library != nullptr, "the interface library cannot be loaded");
+  library = HoldInterfaceLibrary();
 }
 
 std::vector<std::string> Seeds() {
@@ -63,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<BYTE> block(data, data + size);
   block.resize(size + kPadding, 0);
   DriverDevmode out{};
-  LONG result = Export<ConvertTagList>("ConvertTagListToDevmode")(
+  LONG result = zbfuzz::Export<ConvertTagList>(library, "ConvertTagListToDevmode")(
       nullptr, u"Office", reinterpret_cast<const SettingsBlockHeader*>(block.data()), &out);
   Check(result == 0 || result == 1, "an unexpected answer");
   if (result == 1)

@@ -29,17 +29,6 @@ std::optional<standin::spooler::DriverInterface>& Spooler() {
   return spooler;
 }
 
-// The caller's record: the input's bytes in a buffer that holds at least the size fields
-// and as many bytes as they declare.
-std::vector<BYTE> CallerRecord(std::string_view bytes) {
-  std::vector<BYTE> record(bytes.begin(), bytes.end());
-  if (record.size() < kHeader) record.resize(kHeader);
-  auto* dm = reinterpret_cast<DEVMODEW*>(record.data());
-  size_t declared = size_t(dm->dmSize) + dm->dmDriverExtra;
-  if (record.size() < declared) record.resize(declared);
-  return record;
-}
-
 void CheckDriverRecord(const DriverDevmode& dm, const char* what) {
   using zbfuzz::Check;
   Check(dm.pub.dmSize == kDevmodePublicSize && dm.pub.dmDriverExtra == kDevmodePrivateSize, what);
@@ -53,9 +42,7 @@ namespace zbfuzz {
 
 void SetUp() {
   AddPrinter(kPrinter, kDriver);
-  HMODULE library = HoldModule(std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL");
-  Check(library != nullptr, "the interface library cannot be loaded");
-  SetLibraryModule(library);
+  SetLibraryModule(HoldInterfaceLibrary());
   Spooler().emplace(kPrinter);
   Check(Spooler()->Loaded(), "the spooler cannot load the interface library");
 }
