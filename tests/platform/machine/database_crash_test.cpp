@@ -200,5 +200,32 @@ TEST_F(DatabaseCrashTest, TwoWritersOnOnePrinterLoseNoUpdate) {
   EXPECT_TRUE((writer == 100 || writer == 101) && group == kGroups - 1);
 }
 
+// A deletion that fails after its first statement (its last one is made to abort) leaves
+// all it was to delete, as a process killed between the statements does.
+TEST_F(DatabaseCrashTest, ADeletionStoppedPartWayLeavesEverything) {
+  ASSERT_TRUE(standin::spooler::SetData(kDbPrinter, "Kept", REG_BINARY, "abc", 3));
+  const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\CrashTest\\Kept";
+  ASSERT_TRUE(standin::registry::CreateKey(key));
+  ASSERT_TRUE(standin::registry::SetValue(key, "v", REG_BINARY, "xyz", 3));
+  standin::Execute(
+      "CREATE TEMP TRIGGER stop_printer BEFORE DELETE ON printers BEGIN SELECT RAISE(ABORT, 'stopped'); END;"
+      "CREATE TEMP TRIGGER stop_key BEFORE DELETE ON registry_keys BEGIN SELECT RAISE(ABORT, 'stopped'); END;");
+  EXPECT_FALSE(standin::spooler::DeletePrinter(kDbPrinter));
+  EXPECT_FALSE(standin::registry::DeleteKey(key));
+  standin::Execute("DROP TRIGGER stop_printer; DROP TRIGGER stop_key;");
+  ASSERT_TRUE(standin::spooler::FindPrinter(kDbPrinter));
+  auto data = standin::spooler::GetData(kDbPrinter, "Kept");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(AsText(data->data), "abc");
+  auto value = standin::registry::GetValue(key, "v");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(AsText(value->data), "xyz");
+  // Without the stop, both go whole.
+  EXPECT_TRUE(standin::spooler::DeletePrinter(kDbPrinter));
+  EXPECT_FALSE(standin::spooler::GetData(kDbPrinter, "Kept"));
+  EXPECT_TRUE(standin::registry::DeleteKey(key));
+  EXPECT_FALSE(standin::registry::GetValue(key, "v"));
+}
+
 }  // namespace
 }  // namespace zbtest
