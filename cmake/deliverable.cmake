@@ -7,5 +7,10 @@ function(zb_deliverable target filename)
     SUFFIX ""
     OUTPUT_NAME ${filename}
     NO_SONAME ON)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  if(ZB_FUZZ)
+    # clang's sanitizer runtimes live in the program, so a module leaves their symbols open.
+    target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL)
+  else()
+    target_link_options(${target} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  endif()
 endfunction()

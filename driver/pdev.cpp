@@ -258,8 +258,11 @@ DHPDEV WINAPI DrvEnablePDEV(DEVMODEW* devmode, LPWSTR logicalAddress, ULONG patt
   g_driverModule = module;
 
   // 2. The settings record: the private version alone decides; a record whose values
-  // would make the steps below divide by zero or overrun a table is refused with 87.
+  // would make the steps below divide by zero or overrun a table is refused with 87. A
+  // record too short to hold the private part is not the driver's: its version is never
+  // read from beyond its end.
   auto* dm = reinterpret_cast<DriverDevmode*>(devmode);
+  if (dm && DWORD(dm->pub.dmSize) + dm->pub.dmDriverExtra < kDevmodeTotalSize) dm = nullptr;
   if (!dm || dm->priv.pdVersion != kPrivateDevmodeVersion || !UsableDevmode(dm)) {
     if (dm && dm->priv.pdVersion == kPrivateDevmodeVersion) EngSetLastError(ERROR_INVALID_PARAMETER);
     if (module) EngFreeModule(module);

@@ -8,6 +8,7 @@ need_pkgs=(
   libsqlite3-dev:i386 zlib1g-dev:i386 libminizip-dev:i386 libfreetype-dev:i386
   libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
   libcairo2-dev:i386 fonts-liberation2 fonts-dejavu-core libpng-dev:i386
+  clang libclang-rt-dev
 )
 
 missing=()

@@ -167,4 +167,20 @@ void Execute(std::string_view sql) {
   }
 }
 
+WriteGroup::WriteGroup() {
+  sqlite3* db = Database();
+  open_ = db && sqlite3_exec(db, "SAVEPOINT zb_write_group", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+WriteGroup::~WriteGroup() { Commit(false); }
+
+bool WriteGroup::Commit(bool ok) {
+  if (!open_) return ok;
+  open_ = false;
+  sqlite3* db = Database();
+  if (ok && sqlite3_exec(db, "RELEASE zb_write_group", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  sqlite3_exec(db, "ROLLBACK TO zb_write_group; RELEASE zb_write_group", nullptr, nullptr, nullptr);
+  return false;
+}
+
 }  // namespace standin

@@ -50,9 +50,12 @@ bool DeleteKey(const std::string& rawPath) {
   std::string path = Normalise(rawPath);
   if (!KeyExists(path) || path.find('\\') == std::string::npos) return false;
   if (!SubKeys(path).empty()) return false;
-  Statement(Database(), "DELETE FROM registry_values WHERE key = ?").Bind(1, path).Run();
-  Statement(Database(), "DELETE FROM registry_security WHERE key = ?").Bind(1, path).Run();
-  return Statement(Database(), "DELETE FROM registry_keys WHERE path = ?").Bind(1, path).Run();
+  // Together: a key that stays keeps its values.
+  WriteGroup group;
+  bool ok = Statement(Database(), "DELETE FROM registry_values WHERE key = ?").Bind(1, path).Run() &&
+            Statement(Database(), "DELETE FROM registry_security WHERE key = ?").Bind(1, path).Run() &&
+            Statement(Database(), "DELETE FROM registry_keys WHERE path = ?").Bind(1, path).Run();
+  return group.Commit(ok);
 }
 
 std::vector<std::string> SubKeys(const std::string& rawPath) {

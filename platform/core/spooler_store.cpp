@@ -85,8 +85,11 @@ bool UpdatePrinter(const Printer& p) {
 
 bool DeletePrinter(const std::string& name) {
   if (!FindPrinter(name)) return false;
-  Statement(Database(), "DELETE FROM printer_data WHERE printer = ?").Bind(1, name).Run();
-  return Statement(Database(), "DELETE FROM printers WHERE name = ?").Bind(1, name).Run();
+  // Together: a printer is never left without the data it had.
+  WriteGroup group;
+  bool ok = Statement(Database(), "DELETE FROM printer_data WHERE printer = ?").Bind(1, name).Run() &&
+            Statement(Database(), "DELETE FROM printers WHERE name = ?").Bind(1, name).Run();
+  return group.Commit(ok);
 }
 
 std::optional<Printer> FindPrinter(const std::string& name) {

@@ -121,6 +121,7 @@ struct Module {
 
 int64_t g_writeLimit = -1;
 bool g_nullPrinter = false;
+uint64_t g_nullPrinterBytes = 0;
 ULONG g_surfaceUniq = 1;
 
 }  // namespace
@@ -133,6 +134,11 @@ void LimitPrinterWrites(int64_t bytes) {
 void UseNullPrinter(bool on) {
   std::lock_guard<std::mutex> lock(ObjectMutex());
   g_nullPrinter = on;
+}
+
+uint64_t NullPrinterBytes() {
+  std::lock_guard<std::mutex> lock(ObjectMutex());
+  return g_nullPrinterBytes;
 }
 
 HDEV CreateDeviceHandle(const std::u16string& driverWindowsPath) {
@@ -290,6 +296,7 @@ extern "C" ZB_API BOOL WINAPI EngWritePrinter(HANDLE printer, LPVOID data, DWORD
   {
     std::lock_guard<std::mutex> lock(ObjectMutex());
     if (g_nullPrinter) {
+      g_nullPrinterBytes += size;
       if (written) *written = size;
       return TRUE;
     }

@@ -73,8 +73,10 @@ RECTL BoxOf(const std::vector<PointD>& corners) {
 // A band along the baseline from `from` to `to` (the along-baseline offsets) between two
 // heights above the baseline, as a closed figure.
 PathData Band(PointD origin, double length, double top, double bottom, const RealizedFont& font) {
-  auto [bx, by] = font.Baseline();
-  auto [dx, dy] = font.Down();
+  // Plain copies: a lambda may not capture structured bindings in every compiler.
+  const auto [baseX, baseY] = font.Baseline();
+  const auto [downX, downY] = font.Down();
+  double bx = baseX, by = baseY, dx = downX, dy = downY;
   auto at = [&](double along, double up) {
     return POINTFIX{RoundToLong((origin.x + along * bx - up * dx) * 16),
                     RoundToLong((origin.y + along * by - up * dy) * 16)};
@@ -173,9 +175,10 @@ BOOL OutputText(Dc& dc, int x, int y, UINT options, const RECT* rect, const char
       even = call->positions[i].x - call->positions[i - 1].x == step && call->positions[i].y == call->positions[0].y;
     if (even) call->charInc = ULONG(step);
   }
+  double downAlongX = downX, downAlongY = downY;
   auto corner = [&](double along, double up) {
     auto [bx, by] = font->Baseline();
-    return PointD{origin.x + along * bx - up * downX, origin.y + along * by - up * downY};
+    return PointD{origin.x + along * bx - up * downAlongX, origin.y + along * by - up * downAlongY};
   };
   double length = std::hypot(place.totalX, place.totalY);
   call->background = BoxOf({corner(0, font->ascent), corner(length, font->ascent), corner(0, -font->descent),

@@ -53,4 +53,20 @@ ZB_API void CloseDatabase();
 // without a database.
 ZB_API void Execute(std::string_view sql);
 
+// Makes the writes of one store call that takes several statements one transaction (a
+// savepoint, so that it nests), so that a process killed between them leaves all or
+// none: rolled back unless Commit is called.
+class ZB_API WriteGroup {
+ public:
+  WriteGroup();
+  ~WriteGroup();
+  WriteGroup(const WriteGroup&) = delete;
+  WriteGroup& operator=(const WriteGroup&) = delete;
+  // Commits when `ok`, else rolls back; answers `ok` when the commit went through.
+  bool Commit(bool ok);
+
+ private:
+  bool open_ = false;
+};
+
 }  // namespace standin

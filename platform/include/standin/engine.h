@@ -38,6 +38,8 @@ ZB_API void LimitPrinterWrites(int64_t bytes);
 // While on, EngWritePrinter takes every write of any handle and keeps nothing: a printer
 // of infinite speed for the benchmarks of the driver's output.
 ZB_API void UseNullPrinter(bool on);
+// The bytes the null printer has taken since the process started.
+ZB_API uint64_t NullPrinterBytes();
 
 // A device handle as the engine gives it to a driver: it names the driver file.
 ZB_API HDEV CreateDeviceHandle(const std::u16string& driverWindowsPath);
