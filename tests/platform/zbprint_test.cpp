@@ -148,8 +148,8 @@ TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
 TEST_F(ZbprintTest, AJournaledDocumentIsPlayedBackByThePrintProcessor) {
   Outcome outcome = Run({"--root", root_ + "/job"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-  EXPECT_NE(outcome.output.find("journaled document: journal job 7, 1 page, "), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("journaled document: played by the print processor as RAW job 8 \"zbprint journaled "
+  EXPECT_NE(outcome.output.find("journaled document: journal job 9, 1 page, "), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("journaled document: played by the print processor as RAW job 10 \"zbprint journaled "
                                 "document\""),
             std::string::npos)
       << outcome.output;
