@@ -460,3 +460,39 @@ TEST_F(PaperPreviewTest, ThePreviewSizesItselfToThePaperInsideItsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Grey(uint32_t p) { return p == 0x7A7A7A; }
+
+// The grey pixels' count and mean column.
+std::pair<int, double> GreyColumns(const standin::WindowImage& image) {
+  int n = 0;
+  double sum = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (Grey(image.pixels[y * image.width + x])) ++n, sum += x;
+  return {n, n ? sum / n : 0};
+}
+
+TEST_F(PaperPreviewTest, AnEnvelopeShowsItsAddressesAndMirrorsWithinTheCell) {
+  HWND lines = Preview(0, 2, false, 10200, 13200, 10), envelope = Preview(0, 2, false, 10200, 13200, 200);
+  SendMessageA(envelope, WM_USER + 6, 1, 0);
+  InvalidateRect(envelope, nullptr, TRUE);
+  auto text = GreyColumns(Capture(lines)), plain = GreyColumns(Capture(envelope));
+  Save(envelope, "paper_envelope");
+  EXPECT_GT(plain.first, 0);
+  EXPECT_LT(plain.first, text.first / 2);  // six short lines and a stamp, not a page of text
+  SendMessageA(envelope, WM_USER + 4, 1, 0);
+  InvalidateRect(envelope, nullptr, TRUE);
+  auto image = Capture(envelope);
+  auto mirrored = GreyColumns(image);
+  EXPECT_NEAR(mirrored.first, plain.first, 12);
+  // The cell spans columns 6 to the right edge: mirrored means reflected about its middle.
+  double middle = (6 + image.width) / 2.0;
+  EXPECT_NEAR(mirrored.second - middle, middle - plain.second, 3);
+  DestroyWindow(lines);
+  DestroyWindow(envelope);
+}
+
+}  // namespace
