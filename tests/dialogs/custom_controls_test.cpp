@@ -63,7 +63,7 @@ class CustomControlsTest : public zbtest::MachineTest {
     MachineTest::SetUp();
     std::string folder = standin::kDriverFolder;
     fs::create_directories(standin::MapPath(std::string_view(folder)));
-    for (const char* file : {"ZBQRN4DU.DLL", "ZBQRN4DL.DLL"})
+    for (const char* file : {"ZBQRN4DU.DLL", "ZBQRN4DL.DLL", "ZBQRN4BT.DLL"})
       fs::copy_file(zbtest::BinDir() + "/" + file, standin::MapPath(std::string_view(folder + "\\" + file)),
                     fs::copy_options::overwrite_existing);
     library_ = LoadLibraryA((folder + "\\ZBQRN4DU.DLL").c_str());
@@ -292,6 +292,29 @@ TEST_F(CustomControlsTest, ThePrinterPictureHandsItsFrameToPaintPrt) {
   EXPECT_EQ(p.config, sheet_.printerConfig.words);
   DestroyWindow(printer);
   EXPECT_EQ(g_palettes.back(), UINT(WM_DESTROY));
+}
+
+// With the picture library itself: a drawer more for each installed optional source.
+TEST_F(CustomControlsTest, ThePictureLibraryDrawsThePrinterWithItsOptions) {
+  HMODULE pictures = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4BT.DLL").c_str());
+  ASSERT_NE(pictures, nullptr);
+  sheet_.resourceLibrary = language_;
+  sheet_.pfnPaintPrt = reinterpret_cast<PFN_PaintPrt>(reinterpret_cast<void*>(GetProcAddress(pictures, "PaintPrt")));
+  sheet_.pfnManagePal = reinterpret_cast<PFN_ManagePal>(reinterpret_cast<void*>(GetProcAddress(pictures, "ManagePal")));
+  ASSERT_TRUE(sheet_.pfnPaintPrt && sheet_.pfnManagePal);
+  HWND printer = Child(kPrinterBitmapClass, 7200, 10, 10, 200, 150);
+  SendMessageA(printer, WM_USER, 0, LPARAM(&sheet_));
+  auto grey = [](uint32_t p) { return p == 0xB4B4B4; };
+  InvalidateRect(printer, nullptr, TRUE);
+  int none = Count(Capture(printer), grey);
+  sheet_.printerConfig.words[0] = 0x0405;  // two optional trays and the duplex unit
+  InvalidateRect(printer, nullptr, TRUE);
+  int two = Count(Capture(printer), grey);
+  Save(printer, "printer_picture");
+  EXPECT_EQ(none, 0);
+  EXPECT_GT(two, 0);
+  DestroyWindow(printer);
+  FreeLibrary(pictures);
 }
 
 TEST_F(CustomControlsTest, TheTabStripSelectsShowsAndRefusesAFifthTab) {
