@@ -1,5 +1,6 @@
 // Start-up and shutdown of the dialog library, run by its entry: the language library
 // is loaded from the library's own folder, and the library refuses to load without it.
+#include <dialogs/controls/custom_controls.h>
 #include <dialogs/language_library.h>
 
 #include <win/kernel.h>
@@ -30,6 +31,11 @@ bool StartUp(HMODULE self) {
   strcpy(path + folder, kLanguageLibraryName);
   g_language = LoadLibraryA(path);
   if (!g_language) return false;
+  if (!RegisterControlClasses(g_language)) {
+    FreeLibrary(g_language);
+    g_language = nullptr;
+    return false;
+  }
   InitializeCriticalSection(&g_summaryLock);
   g_lockMade = true;
   return true;
@@ -38,6 +44,7 @@ bool StartUp(HMODULE self) {
 void ShutDown() {
   if (g_lockMade) DeleteCriticalSection(&g_summaryLock);
   g_lockMade = false;
+  if (g_language) UnregisterControlClasses(g_language);
   if (g_language) FreeLibrary(g_language);
   g_language = nullptr;
   g_self = nullptr;
