@@ -211,6 +211,38 @@ TEST_F(EscapeTest, EachCodeAnswersAndRepliesForOutputsOfEverySize) {
   }
 }
 
+// The old Escape call knows the output of SETCOPYCOUNT only; DrawEscape reaches no
+// driver function, since the driver has no DrvDrawEscape.
+TEST_F(EscapeTest, OldEscapeCallAndDrawEscape) {
+  ASSERT_NO_FATAL_FAILURE(StartPrinting());
+  int copies = 0x7777;
+  short asked = 5;
+  EXPECT_EQ(Escape(dc_, SETCOPYCOUNT, sizeof asked, reinterpret_cast<LPCSTR>(&asked), &copies), 1);
+  EXPECT_EQ(copies, 5);
+  EXPECT_EQ(Pdev()->copies, 5);
+  int code = 5008;
+  EXPECT_EQ(Escape(dc_, QUERYESCSUPPORT, sizeof code, reinterpret_cast<LPCSTR>(&code), nullptr), 1);
+  DWORD version = 0;
+  EXPECT_EQ(Escape(dc_, 5008, 0, nullptr, &version), kFailed) << "no output size reaches the driver";
+  EXPECT_EQ(version, 0u);
+  EXPECT_EQ(DrawEscape(dc_, PASSTHROUGH, 4, "\x02\x00ab"), 0);
+  EXPECT_EQ(DrawEscape(dc_, QUERYESCSUPPORT, sizeof code, reinterpret_cast<LPCSTR>(&code)), 0);
+  Finish();
+}
+
+// Once the stop switch is set, the rest of the job's pages write nothing.
+TEST_F(EscapeTest, TheStopSwitchSkipsTheRestOfTheJob) {
+  ASSERT_NO_FATAL_FAILURE(StartPrinting());
+  ASSERT_GT(EndPage(dc_), 0);
+  EXPECT_EQ(Esc(kEscSkipPages, {1}), 1);
+  size_t before = Written();
+  ASSERT_GT(StartPage(dc_), 0);
+  ASSERT_GT(EndPage(dc_), 0);
+  EXPECT_EQ(Written(), before);
+  EXPECT_EQ(Pdev()->pageCount, 2) << "skipped pages still count";
+  EXPECT_GT(EndDoc(dc_), 0);
+}
+
 TEST_F(EscapeTest, ClientValueSkipSwitchAndDuplexModeKeepTheirState) {
   ASSERT_NO_FATAL_FAILURE(StartPrinting());
   std::vector<BYTE> out;
