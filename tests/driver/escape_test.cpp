@@ -695,5 +695,284 @@ TEST_F(EscapeTest, SettingsRecordQueriesCheckTheirRecordsAndSizes) {
   }
 }
 
+// ---------------------------------------------------------------------------------------
+// The journal path.
+
+class JournalEscapeTest : public WatermarkTest {
+ protected:
+  // Settings that record the journal, in a printer language or in language 4.
+  void Journal(BYTE language) {
+    Use(language);
+    Dm().priv.pdRenderSelect = 1;
+  }
+  void SetUp() override {
+    WatermarkTest::SetUp();
+    Journal(kLanguagePcl5);
+  }
+};
+
+// What the journal path answers QUERYESCSUPPORT with; the escapes that add records to
+// the journal are not answered yet.
+bool JournalSupports(BYTE language, ULONG code) {
+  switch (code) {
+    case 0x7FFFFFF8: case 5015: case 16383: case 16382: case 16381: case 16378: case 16376: return true;
+    case 17: case 19: case 5016: case 0x7FFFFFF6: case 0x7FFFFFF7: return false;
+    case 16377: case 16379: case 16380: return language == kLanguageJournal;
+    default: return PartSupports(code);
+  }
+}
+
+TEST_F(JournalEscapeTest, QueryEscSupportAnswersEveryCode) {
+  for (BYTE language : {kLanguagePcl5, kLanguageJournal}) {
+    SCOPED_TRACE(int(language));
+    Journal(language);
+    if (dc_) DeleteDC(dc_);
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_EQ(Pdev()->journalMode, 4);
+    std::vector<ULONG> codes;
+    for (ULONG c = 0; c <= 40; ++c) codes.push_back(c);
+    for (ULONG c = 4990; c <= 5030; ++c) codes.push_back(c);
+    for (ULONG c = 16370; c <= 16390; ++c) codes.push_back(c);
+    for (ULONG c : {0x7FFFFFF5u, 0x7FFFFFF6u, 0x7FFFFFF7u, 0x7FFFFFF8u, 0xFFFFFFFFu, 0x11388u}) codes.push_back(c);
+    for (ULONG c : codes) EXPECT_EQ(Supported(c), JournalSupports(language, c) ? 1 : 0) << c;
+    // Asked for, 16378 answers 0; so do 16376 and 16381 to 16383 in language 4.
+    std::vector<BYTE> out;
+    EXPECT_EQ(Esc(kEscReserved16378, {}, 4, &out), 0);
+    if (language == kLanguageJournal) {
+      for (ULONG c : {kEscPageRectFourth, kEscCopyFirstDevmode, kEscCompareDevmodes, kEscPageRectFirst})
+        EXPECT_EQ(Esc(c, settings_, 32, &out), 0) << c;
+    }
+  }
+}
+
+TEST_F(JournalEscapeTest, EachCodeAnswersForOutputsOfEverySize) {
+  struct Case {
+    const char* what;
+    BYTE language;
+    ULONG code;
+    int outSize;
+    int result;
+    std::vector<BYTE> reply;
+  };
+  auto u32 = [](DWORD v, size_t size = 4) {
+    std::vector<BYTE> out = U32(v);
+    out.resize(size, 0);
+    return out;
+  };
+  std::vector<BYTE> none;
+  const Case cases[] = {
+      {"version", kLanguagePcl5, kEscDevmodeVersion, 6, 1, u32(566, 6)},
+      {"version without room", kLanguagePcl5, kEscDevmodeVersion, 2, kFailed, std::vector<BYTE>(2, 0xCD)},
+      {"the font families are wanted", kLanguagePcl5, kEscWantsFontFamilies, 4, 1, u32(1)},
+      {"also without output", kLanguagePcl5, kEscWantsFontFamilies, 0, 1, none},
+      {"a printer language is not 4", kLanguagePcl5, kEscIsJournalLanguage, 4, 1, u32(0)},
+      {"language 4", kLanguageJournal, kEscIsJournalLanguage, 8, 1, u32(1, 8)},
+      {"language 4 without output", kLanguageJournal, kEscIsJournalLanguage, 0, 1, none},
+      {"GETTECHNOLOGY", kLanguageJournal, kEscGetTechnology, 4, 1, {'P', 'C', 'L', 0}},
+      {"GETTECHNOLOGY too small", kLanguageJournal, kEscGetTechnology, 3, 0, std::vector<BYTE>(3, 0xCD)},
+      {"no operation", kLanguageJournal, kEscNoOperation, 0, 1, none},
+      {"an unknown code", kLanguageJournal, 4321, 4, 0, std::vector<BYTE>(4, 0xCD)},
+      {"manual duplex of a simplex job", kLanguagePcl5, kEscManualDuplexInfo, 16, 0, std::vector<BYTE>(16, 0xCD)},
+  };
+  BYTE language = 0xFF;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.language != language) {
+      if (dc_) DeleteDC(dc_);
+      Journal(c.language);
+      ASSERT_NO_FATAL_FAILURE(Open());
+      language = c.language;
+    }
+    std::vector<BYTE> out;
+    EXPECT_EQ(Esc(c.code, {}, c.outSize, &out), c.result);
+    EXPECT_EQ(out, c.reply);
+  }
+}
+
+// A settings block as the interface library builds one: records of at least 8 bytes, then
+// zero bytes.
+std::vector<BYTE> SettingsBlock(std::initializer_list<std::pair<WORD, WORD>> records, size_t trailer = 14) {
+  std::vector<BYTE> block;
+  for (auto [id, value] : records) {
+    std::vector<BYTE> r(10, 0);
+    r[0] = 10;
+    memcpy(r.data() + 2, &id, 2);
+    memcpy(r.data() + 6, &value, 2);
+    block.insert(block.end(), r.begin(), r.end());
+  }
+  block.resize(block.size() + trailer, 0);
+  return block;
+}
+
+TEST_F(JournalEscapeTest, TheSettingsBlockIsKeptWhenItWalks) {
+  ASSERT_NO_FATAL_FAILURE(StartDocument());
+  EXPECT_EQ(Esc(kEscSettingsBlock), 1);
+  EXPECT_EQ(Pdev()->settingsBlockSize, 0);
+  std::vector<BYTE> block = SettingsBlock({{1, 1}, {3, 2}});
+  EXPECT_EQ(Esc(kEscSettingsBlock, block), 1);
+  ASSERT_EQ(Pdev()->settingsBlockSize, block.size());
+  EXPECT_EQ(memcmp(Pdev()->settingsBlock, block.data(), block.size()), 0);
+
+  std::vector<BYTE> shortRecord = SettingsBlock({{1, 1}});
+  shortRecord[0] = 6;
+  std::vector<BYTE> pastTheEnd = SettingsBlock({{1, 1}}, 0);
+  pastTheEnd[0] = 12;
+  std::vector<BYTE> big = SettingsBlock({{1, 1}}, 65535 - 10 + 1);
+  for (const std::vector<BYTE>& bad : {shortRecord, pastTheEnd, SettingsBlock({{1, 1}, {2, 2}}, 0), big,
+                                       std::vector<BYTE>{7}}) {
+    SCOPED_TRACE(bad.size());
+    standin::SetLastErrorValue(0);
+    EXPECT_EQ(Esc(kEscSettingsBlock, bad), 0);
+    EXPECT_EQ(standin::LastError(), DWORD(ERROR_INVALID_PARAMETER));
+    ASSERT_EQ(Pdev()->settingsBlockSize, block.size()) << "the kept block stays";
+    EXPECT_EQ(memcmp(Pdev()->settingsBlock, block.data(), block.size()), 0);
+  }
+  // The largest block a 16-bit size holds is kept whole.
+  std::vector<BYTE> largest = SettingsBlock({{1, 1}}, 65535 - 10);
+  EXPECT_EQ(Esc(kEscSettingsBlock, largest), 1);
+  EXPECT_EQ(Pdev()->settingsBlockSize, 65535);
+  // Memory that fails keeps nothing, and the escape still answers.
+  standin::engine::FailPoolAllocationAfter(0);
+  EXPECT_EQ(Esc(kEscSettingsBlock, block), 1);
+  standin::engine::FailPoolAllocationAfter(-1);
+  EXPECT_EQ(Pdev()->settingsBlockSize, 0);
+  EndDoc(dc_);
+}
+
+TEST_F(JournalEscapeTest, TheFontFamilyListIsKeptAndReplaced) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  std::vector<BYTE> list(3 * 64 + 10, 0);
+  const char16_t* names[] = {u"Arial", u"Times New Roman", u"Courier New"};
+  for (int i = 0; i < 3; ++i) memcpy(list.data() + 64 * i, names[i], std::char_traits<char16_t>::length(names[i]) * 2);
+  EXPECT_EQ(Esc(kEscFontFamilies, list), 1);
+  ASSERT_EQ(Pdev()->fontFamilyCount, 3);
+  EXPECT_EQ(memcmp(Pdev()->fontFamilyList, list.data(), 3 * 64), 0);
+  EXPECT_EQ(Esc(kEscFontFamilies, std::vector<BYTE>(64, 'x')), 1);
+  EXPECT_EQ(Pdev()->fontFamilyCount, 1);
+  // More entries than the count holds are refused; the kept list stays.
+  std::vector<BYTE> huge(65536u * 64u, 'a');
+  EXPECT_EQ(Esc(kEscFontFamilies, huge), 0);
+  EXPECT_EQ(Pdev()->fontFamilyCount, 1);
+  EXPECT_EQ(Esc(kEscFontFamilies), 1);
+  EXPECT_EQ(Pdev()->fontFamilyCount, 0);
+}
+
+TEST_F(JournalEscapeTest, WatermarkQueriesAnswerWithoutPrinting) {
+  ASSERT_NO_FATAL_FAILURE(StartDocument());
+  BYTE marks[4] = {1, 2, 7, 9};
+  memcpy(Pdev()->devBytes671, marks, 4);
+  std::vector<BYTE> out;
+  // Before a page: the next page, page 1, odd.
+  ASSERT_EQ(Hook(kEscPageWatermarkStart, &out), 1);
+  EXPECT_EQ(out, Reply(7));
+  EXPECT_EQ(Pdev()->pageCount, 0) << "the query starts no page";
+  EXPECT_EQ(Pdev()->watermarkPending, 1);
+  EXPECT_EQ(Esc(kEscWatermarkDone), 1);
+  EXPECT_EQ(Pdev()->watermarkPending, 0);
+  for (int page = 1; page <= 4; ++page) {
+    ASSERT_GT(StartPage(dc_), 0);
+    ASSERT_EQ(Hook(kEscPageWatermarkEnd, &out), 1);
+    EXPECT_EQ(Info(out).watermarkId, page % 2 ? 7 : 9) << page;
+    ASSERT_GT(EndPage(dc_), 0);
+  }
+  // Timing 1: nothing at the end, and the reply is the id 0 alone.
+  Pdev()->devBytes671[1] = 1;
+  ASSERT_EQ(Hook(kEscPageWatermarkEnd, &out, 40), 1);
+  EXPECT_EQ(out, std::vector<BYTE>(40, 0));
+  Pdev()->devBytes671[1] = 0;
+  ASSERT_EQ(Hook(kEscPageWatermarkStart, &out), 1);
+  EXPECT_EQ(out, std::vector<BYTE>(36, 0));
+  EXPECT_EQ(Hook(kEscPageWatermarkEnd, &out, 35), kFailed);
+
+  // Form queries: the float comes with the reply of none.
+  BYTE form[7] = {0, 0, 11, 12, 0, 1, 0};
+  memcpy(Pdev()->devBytes808, form, 7);
+  const WORD paper0 = Pdev()->pageFormat.paperId;
+  ASSERT_EQ(Hook(kEscFormWatermarkStart, &out), 1);
+  EXPECT_EQ(out, NoWatermark()) << "not a custom form";
+  Pdev()->pageFormat.paperId = 655;
+  ASSERT_EQ(Hook(kEscFormWatermarkStart, &out), 1);
+  EXPECT_EQ(out, NoWatermark()) << "front timing 0";
+  ASSERT_EQ(Hook(kEscFormWatermarkEnd, &out), 1);
+  EXPECT_EQ(out, Reply(11));
+  Pdev()->pageFormat.paperId = paper0;
+  ASSERT_GT(EndDoc(dc_), 0);
+  EXPECT_EQ(Hook(kEscPageWatermarkEnd, &out), kFailed) << "no document";
+}
+
+TEST_F(JournalEscapeTest, ManualDuplexQueryGivesThePortraitPage) {
+  Dm().priv.pdModel.w[28] |= 0x1800;
+  Dm().priv.pdByte1089 = 1;
+  ASSERT_NO_FATAL_FAILURE(StartDocument());
+  Pdev()->duplex = 2;
+  std::vector<BYTE> out;
+  EXPECT_EQ(Esc(kEscManualDuplexInfo, {}, 16, &out), 0) << "at most one page started";
+  EXPECT_EQ(out, std::vector<BYTE>(16, 0xCD));
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_GT(StartPage(dc_), 0);
+    ASSERT_GT(EndPage(dc_), 0);
+  }
+  Pdev()->keptDevmode->pub.dmDuplex = 3;
+  EXPECT_EQ(Esc(kEscManualDuplexInfo, {}, 15, &out), 0) << "an output too small counts as none";
+  EXPECT_EQ(Esc(kEscManualDuplexInfo, {}, 20, &out), 3);
+  ManualDuplexPageInfo info;
+  memcpy(&info, out.data(), sizeof info);
+  const PaperFormat& page = Pdev()->pageFormat;
+  EXPECT_EQ(info.resolution, Pdev()->resolution);
+  EXPECT_EQ(info.printableWidth, page.printableWidth);
+  EXPECT_EQ(info.printableHeight, page.printableHeight);
+  EXPECT_EQ(info.instructions, 1u);
+  EXPECT_EQ(std::vector<BYTE>(out.begin() + 16, out.end()), std::vector<BYTE>(4, 0));
+  Pdev()->pageFormat.orientation = 2;
+  EXPECT_EQ(Esc(kEscManualDuplexInfo, {}, 16, &out), 3);
+  memcpy(&info, out.data(), sizeof info);
+  EXPECT_EQ(info.printableWidth, page.printableHeight) << "a landscape page is turned";
+  Pdev()->pageFormat.orientation = 1;
+  Pdev()->duplex = 1;
+  EXPECT_EQ(Esc(kEscManualDuplexInfo, {}, 16, &out), 0);
+  EndDoc(dc_);
+}
+
+// The shared rows reach the printer-language path's answers, and the page-tag queries
+// answer in language 4.
+TEST_F(JournalEscapeTest, SharedRowsAndPageTagQueries) {
+  Journal(kLanguageJournal);
+  ASSERT_NO_FATAL_FAILURE(StartDocument());
+  std::vector<BYTE> out;
+  EXPECT_EQ(Esc(kEscSetClientValue, U32(77)), 1);
+  EXPECT_EQ(Esc(kEscGetClientValue, {}, 4, &out), 1);
+  EXPECT_EQ(ReadU32(out), 77u);
+  EXPECT_EQ(Esc(kEscDeviceState, {}, 2080, &out), 1);
+  EXPECT_EQ(ReadU32(out, 0), 0u) << "no address leaves the driver";
+  EXPECT_EQ(Esc(kEscKeptDevmode, std::vector<BYTE>(100, 1)), 0);
+  EXPECT_EQ(Esc(kEscDuplexMode, U32(2)), 1);
+  EXPECT_EQ(Pdev()->jobFlags & 0x19, 0x11u);
+  EXPECT_EQ(Esc(kEscSkipPages, {1}), 1);
+  EXPECT_EQ(Pdev()->skipPages, 1);
+  Pdev()->skipPages = 0;
+
+  // Two page-start records of the same portrait page.
+  auto record = [](DWORD orientation, DWORD w, DWORD h) {
+    std::vector<BYTE> r;
+    auto put = [&r](DWORD v) {
+      std::vector<BYTE> b = U32(v);
+      r.insert(r.end(), b.begin(), b.end());
+    };
+    const DWORD tags[][3] = {{1, 12, orientation}, {6, 12, 7}, {7, 12, 600}, {11, 12, 0}};
+    put(106), put(20 + 4 * 12 + 24 + 12), put(1), put(4 * 12 + 24 + 12), put(20);
+    for (auto& t : tags) put(t[0]), put(t[1]), put(t[2]);
+    put(4), put(24), put(0), put(0), put(w), put(h);
+    put(0), put(12), put(0);
+    return r;
+  };
+  std::vector<BYTE> in = U32(0);
+  for (auto r : {record(1, 5100, 6600), record(2, 6600, 5100)}) in.insert(in.end(), r.begin(), r.end());
+  ASSERT_EQ(Esc(kEscPageTagsEqual, in, 4, &out), 1);
+  EXPECT_EQ(out, U32(1));
+  in.resize(in.size() - 4);
+  EXPECT_EQ(Esc(kEscPageTagsEqual, in, 4, &out), kFailed);
+  EndDoc(dc_);
+}
+
 }  // namespace
 }  // namespace zbtest
