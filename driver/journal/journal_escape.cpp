@@ -9,7 +9,9 @@
 #include "driver/alloc.h"
 #include "driver/bodies.h"
 #include "driver/job/escape.h"
+#include "driver/journal/journal.h"
 #include "driver/journal/page_queries.h"
+#include "driver/output/spool.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ constexpr ULONG kMaxFontFamilies = 65535;
 constexpr ULONG kMaxSettingsBlock = 65535;
 constexpr ULONG kSettingRecordMinimum = 8;
 constexpr WORD kW28ManualDuplex = 0x1800;
+constexpr SHORT kMaxCopies = 9999;
+constexpr WORD kCopiesSetting = 3;
 
 bool Holds(ULONG size, const void* buffer, ULONG need) { return buffer && size >= need; }
 
@@ -110,6 +114,67 @@ ULONG KeepFontFamilies(DriverPdev* p, ULONG inSize, const void* in) {
   return 1;
 }
 
+WORD ReadU16(const void* in) {
+  WORD v;
+  memcpy(&v, in, sizeof v);
+  return v;
+}
+
+// The settings records an escape writes belong to the page whose row offset they set,
+// when the page has none yet.
+bool SetRowOffset(DriverPdev* p, WORD page) {
+  journal::PageRow* row = JournalRow(p, page);
+  if (!row || row->offset) return false;
+  row->offset = p->journalOffset;
+  return true;
+}
+
+// The copy count changes the kept settings record and the block's setting 3, which the
+// next settings record carries; no count below 1 or above 9999 is kept.
+ULONG JournalSetCopyCount(DriverPdev* p, ULONG inSize, const void* in, ULONG outSize, void* out) {
+  if (!Holds(inSize, in, 2)) return kEscapeFailed;
+  SHORT asked = SHORT(ReadU16(in));
+  SHORT count = asked < 1 ? SHORT(1) : asked > kMaxCopies ? kMaxCopies : asked;
+  DriverDevmode* kept = p->keptDevmode;
+  if (kept && kept->pub.dmCopies != count) {
+    kept->pub.dmCopies = count;
+    if (p->settingsBlock) SetSettingValue(p->settingsBlock, p->settingsBlockSize, kCopiesSetting, WORD(count));
+    if (DocumentOpen(p) && p->pageCount > 0) {
+      SetRowOffset(p, p->pageCount);
+      if (!JournalLanguage4(p)) JournalWriteSettingsRecord(p);
+    }
+  }
+  if (Holds(outSize, out, 4)) ReplyU32(outSize, out, kept ? DWORD(LONG(kept->pub.dmCopies)) : 0);
+  return 1;
+}
+
+// The printer data goes into the journal as record 107, which the print processor plays
+// as a PASSTHROUGH; only the bytes the input holds are written.
+ULONG JournalPassThrough(DriverPdev* p, ULONG inSize, const void* in, ULONG outSize) {
+  bool input = Holds(inSize, in, 2);
+  if (!DocumentOpen(p)) return input ? ReadU16(in) : 0;
+  if (!input) return kEscapeFailed;
+  WORD n = ReadU16(in);
+  ULONG m = n < inSize - 2 ? n : inSize - 2;
+  if (m == 0) return kEscapeFailed;
+  journal::PassThroughRecord r{journal::kPassThrough, m + 20, kEscPassThrough, m + 2, outSize};
+  JournalCount(p, 0);  // one record of the page, its bytes not counted
+  JournalWrite(p, &r, sizeof r);
+  FlushJournal(p);
+  if (!DocumentOpen(p) || p->journalWriteFailed) return kEscapeFailed;
+  JournalWrite(p, static_cast<const BYTE*>(in) + 2, m);
+  FlushJournal(p);
+  return p->journalWriteFailed ? kEscapeFailed : m;
+}
+
+ULONG JournalWriteSettingsBlock(DriverPdev* p) {
+  if (!DocumentOpen(p) || p->pageCount == 0) return 1;
+  if (!SetRowOffset(p, p->pageCount) && JournalReserveRow(p, WORD(p->pageCount + 1)))
+    SetRowOffset(p, WORD(p->pageCount + 1));
+  if (!JournalLanguage4(p)) JournalWriteSettingsRecord(p);
+  return 1;
+}
+
 ULONG ManualDuplexQuery(DriverPdev* p, ULONG outSize, void* out) {
   if ((ModelW28(p) & kW28ManualDuplex) && p->duplex != 1 && p->pageCount > 1) {
     if (!Holds(outSize, out, sizeof(ManualDuplexPageInfo))) return 0;
@@ -138,10 +203,9 @@ ULONG JournalSupports(const DriverPdev* p, ULONG code) {
     case kEscReserved16378:
     case kEscPageRectFourth:
       return 1;
-    // Not answered yet: they add records to the journal.
-    case kEscSetCopyCount:
-    case kEscPassThrough:
     case kEscWriteSettingsBlock:
+      return 1;
+    // Not answered yet: the manual-duplex pages.
     case kEscBitmapPage:
     case kEscInstructionPage:
       return 0;
@@ -164,6 +228,9 @@ ULONG JournalEscape(DriverPdev* p, SURFOBJ* surface, ULONG code, ULONG inSize, P
     }
     case kEscGetTechnology: return AnswerTechnology(p, outSize, out) ? 1 : 0;
     case kEscSettingsBlock: return KeepSettingsBlock(p, inSize, in);
+    case kEscWriteSettingsBlock: return JournalWriteSettingsBlock(p);
+    case kEscSetCopyCount: return JournalSetCopyCount(p, inSize, in, outSize, out);
+    case kEscPassThrough: return JournalPassThrough(p, inSize, in, outSize);
     case kEscPageWatermarkDrawn:
     case kEscPageWatermarkEndDrawn:
     case kEscFormWatermarkDrawn:

@@ -2,6 +2,7 @@
 // printer-language path: which codes it supports, each code's result and reply for
 // inputs and outputs of every size, and what it does to the job and the device record.
 #include <support/job_decoder.h>
+#include <support/journal_decoder.h>
 #include <support/machine.h>
 
 #include <common/escapes.h>
@@ -711,12 +712,12 @@ class JournalEscapeTest : public WatermarkTest {
   }
 };
 
-// What the journal path answers QUERYESCSUPPORT with; the escapes that add records to
-// the journal are not answered yet.
+// What the journal path answers QUERYESCSUPPORT with; the manual-duplex pages are not
+// answered yet.
 bool JournalSupports(BYTE language, ULONG code) {
   switch (code) {
-    case 0x7FFFFFF8: case 5015: case 16383: case 16382: case 16381: case 16378: case 16376: return true;
-    case 17: case 19: case 5016: case 0x7FFFFFF6: case 0x7FFFFFF7: return false;
+    case 0x7FFFFFF8: case 5015: case 5016: case 16383: case 16382: case 16381: case 16378: case 16376: return true;
+    case 0x7FFFFFF6: case 0x7FFFFFF7: return false;
     case 16377: case 16379: case 16380: return language == kLanguageJournal;
     default: return PartSupports(code);
   }
@@ -972,6 +973,115 @@ TEST_F(JournalEscapeTest, SharedRowsAndPageTagQueries) {
   in.resize(in.size() - 4);
   EXPECT_EQ(Esc(kEscPageTagsEqual, in, 4, &out), kFailed);
   EndDoc(dc_);
+}
+
+// The records of a type in a decoded journal.
+std::vector<const JournalRecord*> RecordsOf(const DecodedJournal& journal, uint32_t type) {
+  std::vector<const JournalRecord*> out;
+  for (const JournalRecord& r : journal.records)
+    if (r.type == type) out.push_back(&r);
+  return out;
+}
+
+// The current value of setting `id` in a settings block, or -1.
+int SettingValue(const std::vector<BYTE>& block, WORD id) {
+  for (size_t at = 0; at + 8 <= block.size();) {
+    WORD size, rid, value;
+    memcpy(&size, block.data() + at, 2);
+    if ((size & 0xFF) == 0) break;
+    memcpy(&rid, block.data() + at + 2, 2);
+    memcpy(&value, block.data() + at + 6, 2);
+    if (rid == id) return value;
+    at += size;
+  }
+  return -1;
+}
+
+TEST_F(JournalEscapeTest, PassthroughBecomesARecordOfWhatTheInputHolds) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(Esc(kEscPassThrough, Passthrough("@ZB-EARLY@", 10)), 10) << "no document: the length word";
+  EXPECT_EQ(Esc(kEscPassThrough), 0);
+  ASSERT_NO_FATAL_FAILURE(StartPrinting());
+  EXPECT_EQ(Esc(kEscPassThrough, Passthrough("@ZB-JOURNAL@", 12), 4), 12);
+  EXPECT_EQ(Esc(kEscPassThrough, Passthrough("@ZB-CUT@", 300)), 8);
+  EXPECT_EQ(Esc(kEscPassThrough, Passthrough("abc", 0)), kFailed);
+  EXPECT_EQ(Esc(kEscPassThrough, {1}), kFailed);
+  std::string big(65535, 'j');
+  EXPECT_EQ(Esc(kEscPassThrough, Passthrough(big, 65535)), 65535);
+  std::vector<BYTE> stream = Finish();
+  DecodedJournal journal = DecodeJournal(stream);
+  ASSERT_TRUE(journal.ok()) << journal.Describe();
+  std::vector<const JournalRecord*> records = RecordsOf(journal, 107);
+  ASSERT_EQ(records.size(), 3u);
+  struct Expected {
+    std::string data;
+    uint32_t outSize;
+  };
+  const Expected expected[] = {{"@ZB-JOURNAL@", 4}, {"@ZB-CUT@", 0}, {big, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    const JournalRecord& r = *records[i];
+    const std::string& data = expected[i].data;
+    EXPECT_EQ(r.size(), data.size() + 20);
+    EXPECT_EQ(r.U32(4), data.size() + 20);
+    EXPECT_EQ(r.U32(8), 19u);
+    EXPECT_EQ(r.U32(12), data.size() + 2);
+    EXPECT_EQ(r.U32(16), expected[i].outSize);
+    EXPECT_EQ(std::string(r.bytes.begin() + 20, r.bytes.end()), data);
+  }
+  EXPECT_EQ(Occurrences(stream, "@ZB-EARLY@"), 0u);
+}
+
+TEST_F(JournalEscapeTest, CopyCountChangesTheKeptSettingsAndWritesTheirRecord) {
+  ASSERT_NO_FATAL_FAILURE(StartDocument());
+  EXPECT_EQ(Esc(kEscSettingsBlock, SettingsBlock({{1, 1}, {3, 1}})), 1);
+  std::vector<BYTE> out;
+  // Before the first page the count goes into the settings the first page carries.
+  EXPECT_EQ(Esc(kEscSetCopyCount, U16(2)), 1);
+  ASSERT_GT(StartPage(dc_), 0);
+  EXPECT_EQ(Esc(kEscSetCopyCount, U16(12000), 4, &out), 1);
+  EXPECT_EQ(ReadU32(out), 9999u);
+  EXPECT_EQ(Pdev()->keptDevmode->pub.dmCopies, 9999);
+  EXPECT_EQ(Esc(kEscSetCopyCount, U16(9999)), 1) << "the same count writes no record";
+  EXPECT_EQ(Esc(kEscSetCopyCount, U16(WORD(-3)), 4, &out), 1);
+  EXPECT_EQ(ReadU32(out), 1u);
+  EXPECT_EQ(Esc(kEscSetCopyCount, {5}), kFailed);
+  EXPECT_EQ(Esc(kEscWriteSettingsBlock), 1);
+  DecodedJournal journal = DecodeJournal(Finish());
+  ASSERT_TRUE(journal.ok()) << journal.Describe();
+  std::vector<int> copies;
+  for (const std::vector<BYTE>& block : journal.settings) copies.push_back(SettingValue(block, 3));
+  // The first page's record, then one per change, then the one 5016 wrote.
+  EXPECT_EQ(copies, (std::vector<int>{2, 9999, 1, 1}));
+}
+
+TEST_F(JournalEscapeTest, SettingsBlockRecordsGoWithTheirPage) {
+  ASSERT_NO_FATAL_FAILURE(StartDocument());
+  EXPECT_EQ(Esc(kEscSettingsBlock, SettingsBlock({{3, 4}})), 1);
+  EXPECT_EQ(Esc(kEscWriteSettingsBlock), 1) << "no page started: nothing written";
+  ASSERT_GT(StartPage(dc_), 0);
+  ASSERT_GT(EndPage(dc_), 0);
+  // Between pages the record opens the next page.
+  EXPECT_EQ(Esc(kEscWriteSettingsBlock), 1);
+  ASSERT_GT(StartPage(dc_), 0);
+  DecodedJournal journal = DecodeJournal(Finish());
+  ASSERT_TRUE(journal.ok()) << journal.Describe();
+  ASSERT_EQ(journal.settings.size(), 2u);
+  ASSERT_EQ(journal.table.size(), 2u);
+  std::vector<const JournalRecord*> records = RecordsOf(journal, 117);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(journal.table[1].offset, records[1]->offset);
+
+  // In language 4 the journal carries no settings records.
+  if (dc_) DeleteDC(dc_);
+  dc_ = nullptr;
+  Journal(kLanguageJournal);
+  ASSERT_NO_FATAL_FAILURE(StartPrinting());
+  EXPECT_EQ(Esc(kEscSettingsBlock, SettingsBlock({{3, 4}})), 1);
+  EXPECT_EQ(Esc(kEscWriteSettingsBlock), 1);
+  EXPECT_EQ(Esc(kEscSetCopyCount, U16(6)), 1);
+  journal = DecodeJournal(Finish());
+  ASSERT_TRUE(journal.ok()) << journal.Describe();
+  EXPECT_TRUE(RecordsOf(journal, 117).empty());
 }
 
 }  // namespace
