@@ -4,7 +4,9 @@
 // the print processor's queries. The escapes shared with the printer-language path are
 // answered there. Inputs are read within their sizes and checked before anything is
 // kept; a reply goes only into an output that holds it, zeroed first.
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "driver/alloc.h"
 #include "driver/bodies.h"
@@ -24,6 +26,11 @@ constexpr ULONG kSettingRecordMinimum = 8;
 constexpr WORD kW28ManualDuplex = 0x1800;
 constexpr SHORT kMaxCopies = 9999;
 constexpr WORD kCopiesSetting = 3;
+constexpr WORD kOrientationSetting = 1;
+constexpr int kInstructionBitmap = 2;
+constexpr int kOverlayBitmap = 3;
+constexpr ULONG kBitmapPiece = 65531;
+constexpr DWORD kRopSourceCopy = 0xCC;
 
 bool Holds(ULONG size, const void* buffer, ULONG need) { return buffer && size >= need; }
 
@@ -175,6 +182,178 @@ ULONG JournalWriteSettingsBlock(DriverPdev* p) {
   return 1;
 }
 
+void FreeKeptBitmap(DriverPdev* p, int i) {
+  DriverFree(p->imageBuffers[i].address);
+  p->imageBuffers[i] = ImageBuffer{};
+}
+
+// Keeps a copy of the input (none when memory fails).
+void KeepBitmap(DriverPdev* p, int i, ULONG inSize, const void* in) {
+  FreeKeptBitmap(p, i);
+  if (!in || !inSize) return;
+  void* copy = DriverAlloc(inSize);
+  if (!copy) return;
+  memcpy(copy, in, inSize);
+  p->imageBuffers[i] = ImageBuffer{static_cast<BYTE*>(copy), inSize};
+}
+
+// The colours of a packed bitmap's table: its used colours, or all its bits give.
+ULONG TableColors(const journal::BITMAPINFOHEADER& h) {
+  if (h.biClrUsed) return h.biClrUsed;
+  return h.biBitCount <= 8 ? 1u << h.biBitCount : 0;
+}
+
+// A packed bitmap the page can place: a 40-byte header, one plane, 1, 4, 8 or 24 bits
+// uncompressed, a size that divides, and header, colour table and rows inside the input.
+bool CheckedPackedBitmap(ULONG inSize, const void* in) {
+  journal::BITMAPINFOHEADER h;
+  if (!in || inSize < sizeof h) return false;
+  memcpy(&h, in, sizeof h);
+  if (h.biSize != sizeof h || h.biPlanes != 1 || h.biCompression != 0) return false;
+  if (h.biBitCount != 1 && h.biBitCount != 4 && h.biBitCount != 8 && h.biBitCount != 24) return false;
+  if (h.biWidth <= 0 || h.biHeight <= 0) return false;
+  if (h.biBitCount <= 8 ? h.biClrUsed > (1u << h.biBitCount) : h.biClrUsed > (1u << 24)) return false;
+  uint64_t rowBytes = (uint64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4;
+  uint64_t need = sizeof h + 4ull * TableColors(h) + rowBytes * uint64_t(h.biHeight);
+  return need <= inSize;
+}
+
+void EndOpenPage(DriverPdev* p) {
+  if (!JournalPageOpen(p)) return;
+  if (JournalLanguage4(p)) {
+    DeleteGlyphSets(p);
+    DeleteBrushObjects(p);
+    DeletePenObjects(p, true);
+  } else {
+    DeletePenObjects(p, false);
+  }
+  JournalWritePageEnd(p);
+  p->docState = SHORT(p->docState & ~0x02);
+}
+
+// The next page of the journal, without its header yet.
+bool NextPage(DriverPdev* p) {
+  if (!JournalReserveRow(p, WORD(p->pageCount + 1))) return false;
+  JournalPageFlags(p) = 0;
+  ++p->pageCount;
+  p->pageImageArea = p->pageRecordCount = p->pageRecordBytes = 0;
+  return true;
+}
+
+// 0x7FFFFFF6: the overlay bitmap is kept (it is not drawn) and a page begins for it.
+ULONG BitmapPage(DriverPdev* p, ULONG inSize, const void* in) {
+  KeepBitmap(p, kOverlayBitmap, inSize, in);
+  if (!p->imageBuffers[kOverlayBitmap].address) return 1;
+  if (!DocumentOpen(p)) {
+    p->nextObjectHandle = 0;
+    p->docState = 0;
+    return 0;
+  }
+  EndOpenPage(p);
+  if (!NextPage(p)) return 0;
+  p->docState = SHORT(p->docState | 0x02);
+  JournalWritePageHeader(p);
+  return 1;
+}
+
+// The instruction bitmap one inch wide, or narrower when the printable area is, at the
+// top of the page; the sizes are computed in 64 bits from a checked bitmap.
+void PlaceInstructionBitmap(DriverPdev* p) {
+  ImageBuffer& kept = p->imageBuffers[kInstructionBitmap];
+  journal::BITMAPINFOHEADER h;
+  memcpy(&h, kept.address, sizeof h);
+  if (h.biClrUsed == 0 && h.biBitCount <= 8) {
+    h.biClrUsed = 1u << h.biBitCount;
+    memcpy(kept.address, &h, sizeof h);
+  }
+  int64_t R = p->resolution, W = h.biWidth, H = h.biHeight;
+  int64_t pw = p->pageFormat.printableWidth, ph = p->pageFormat.printableHeight;
+  int64_t height = H * R / W, width = R;
+  if (pw < R || ph < height) {
+    height = ph;
+    if (H * R / W - ph < R - pw) {
+      height = H * pw / W;
+      width = pw;
+    } else {
+      width = W * ph / H;
+    }
+  }
+  int64_t left = (pw - width) / 2, top = (pw - height) / 4;
+  if (left < p->pageFormat.leftMargin) left = p->pageFormat.leftMargin;
+  if (top < p->pageFormat.topMargin) top = p->pageFormat.topMargin;
+  ULONG infoBytes = ULONG(sizeof h + 4 * TableColors(h));
+  ULONG bitsBytes = kept.size - infoBytes;
+  journal::StretchDIBitsRecord r{};
+  r.type = journal::kStretchDIBits;
+  r.size = 84 + infoBytes + bitsBytes;
+  r.left = LONG(left);
+  r.top = LONG(top);
+  r.srcWidth = LONG(W);
+  r.srcHeight = LONG(H);
+  r.infoOffset = 84;
+  r.infoBytes = infoBytes;
+  r.bitsOffset = 84 + infoBytes;
+  r.bitsBytes = bitsBytes;
+  r.rop = kRopSourceCopy;
+  r.width = LONG(width);
+  r.height = LONG(height);
+  JournalCount(p, r.size);
+  JournalWrite(p, &r, sizeof r);
+  for (ULONG at = 0; at < kept.size;) {
+    ULONG piece = kept.size - at < kBitmapPiece ? kept.size - at : kBitmapPiece;
+    JournalWrite(p, kept.address + at, piece);
+    at += piece;
+  }
+  p->pageImageArea += DWORD(uint64_t(width) * uint64_t(height));
+  FreeKeptBitmap(p, kInstructionBitmap);
+}
+
+// 0x7FFFFFF7: after the last page of a manual-duplex job, the page that tells how to
+// turn the paper, portrait, with the instruction bitmap on it.
+ULONG InstructionPage(DriverPdev* p, ULONG inSize, const void* in) {
+  if (inSize && in && !CheckedPackedBitmap(inSize, in)) {
+    EngSetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  KeepBitmap(p, kInstructionBitmap, inSize, in);
+  if (!DocumentOpen(p)) {
+    p->nextObjectHandle = 0;
+    p->docState = 0;
+    return 0;
+  }
+  EndOpenPage(p);
+  const DriverDevmode* kept = p->keptDevmode;
+  if (!(ModelW28(p) & kW28ManualDuplex) || !kept || kept->pub.dmDuplex == 1 || p->pageCount < 2) return 0;
+  if (kept->priv.pdByte1089 == 0) return 1;
+  if (!NextPage(p)) return 0;
+  PaperFormat& page = p->pageFormat;
+  if (page.orientation != 1 && page.orientation != -1) {
+    std::swap(page.printableWidth, page.printableHeight);
+    std::swap(page.leftMargin, page.topMargin);
+    std::swap(page.paperWidth, page.paperHeight);
+  }
+  SetRowOffset(p, p->pageCount);
+  if (!JournalLanguage4(p)) {
+    WORD orientation = 0, copies = 0;
+    if (p->settingsBlock) {
+      orientation = SetSettingValue(p->settingsBlock, p->settingsBlockSize, kOrientationSetting, 1);
+      copies = SetSettingValue(p->settingsBlock, p->settingsBlockSize, kCopiesSetting, 1);
+    }
+    JournalWriteSettingsRecord(p);
+    if (p->settingsBlock) {
+      SetSettingValue(p->settingsBlock, p->settingsBlockSize, kOrientationSetting, orientation);
+      SetSettingValue(p->settingsBlock, p->settingsBlockSize, kCopiesSetting, copies);
+    }
+  }
+  page.orientation = 1;
+  p->copies = 1;
+  p->docState = SHORT(p->docState | 0x02);
+  JournalWritePageHeader(p);
+  if (p->imageBuffers[kInstructionBitmap].address) PlaceInstructionBitmap(p);
+  JournalPageFlags(p) |= kPageDrawing;
+  return 1;
+}
+
 ULONG ManualDuplexQuery(DriverPdev* p, ULONG outSize, void* out) {
   if ((ModelW28(p) & kW28ManualDuplex) && p->duplex != 1 && p->pageCount > 1) {
     if (!Holds(outSize, out, sizeof(ManualDuplexPageInfo))) return 0;
@@ -204,11 +383,9 @@ ULONG JournalSupports(const DriverPdev* p, ULONG code) {
     case kEscPageRectFourth:
       return 1;
     case kEscWriteSettingsBlock:
-      return 1;
-    // Not answered yet: the manual-duplex pages.
     case kEscBitmapPage:
     case kEscInstructionPage:
-      return 0;
+      return 1;
     default:
       return IsEscapeSupported(p, code);
   }
@@ -255,6 +432,8 @@ ULONG JournalEscape(DriverPdev* p, SURFOBJ* surface, ULONG code, ULONG inSize, P
       if (Holds(outSize, out, 4)) ReplyU32(outSize, out, p->outputLanguage == kLanguageJournal ? 1 : 0);
       return 1;
     case kEscManualDuplexInfo: return ManualDuplexQuery(p, outSize, out);
+    case kEscBitmapPage: return BitmapPage(p, inSize, in);
+    case kEscInstructionPage: return InstructionPage(p, inSize, in);
     case kEscDeviceState:
     case kEscKeptDevmode:
     case kEscSetClientValue:

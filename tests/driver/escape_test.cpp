@@ -6,6 +6,7 @@
 #include <support/machine.h>
 
 #include <common/escapes.h>
+#include <common/journal_format.h>
 #include <driver/pdev.h>
 #include <standin/gdi.h>
 #include <standin/settings_record.h>
@@ -712,12 +713,11 @@ class JournalEscapeTest : public WatermarkTest {
   }
 };
 
-// What the journal path answers QUERYESCSUPPORT with; the manual-duplex pages are not
-// answered yet.
+// What the journal path answers QUERYESCSUPPORT with.
 bool JournalSupports(BYTE language, ULONG code) {
   switch (code) {
-    case 0x7FFFFFF8: case 5015: case 5016: case 16383: case 16382: case 16381: case 16378: case 16376: return true;
-    case 0x7FFFFFF6: case 0x7FFFFFF7: return false;
+    case 0x7FFFFFF6: case 0x7FFFFFF7: case 0x7FFFFFF8: case 5015: case 5016:
+    case 16383: case 16382: case 16381: case 16378: case 16376: return true;
     case 16377: case 16379: case 16380: return language == kLanguageJournal;
     default: return PartSupports(code);
   }
@@ -1082,6 +1082,157 @@ TEST_F(JournalEscapeTest, SettingsBlockRecordsGoWithTheirPage) {
   journal = DecodeJournal(Finish());
   ASSERT_TRUE(journal.ok()) << journal.Describe();
   EXPECT_TRUE(RecordsOf(journal, 117).empty());
+}
+
+// A packed bitmap: header, colour table, rows.
+std::vector<BYTE> PackedBitmap(LONG width, LONG height, WORD bits = 1, DWORD used = 0) {
+  journal::BITMAPINFOHEADER h{};
+  h.biSize = 40, h.biWidth = width, h.biHeight = height, h.biPlanes = 1, h.biBitCount = bits, h.biClrUsed = used;
+  size_t colors = used ? used : bits <= 8 ? 1u << bits : 0;
+  size_t rowBytes = (size_t(width) * bits + 31) / 32 * 4;
+  std::vector<BYTE> out(40 + 4 * colors + rowBytes * size_t(height), 0x5A);
+  memcpy(out.data(), &h, 40);
+  return out;
+}
+
+class InstructionPageTest : public JournalEscapeTest {
+ protected:
+  // A manual-duplex journal of `pages` pages, the last one still open.
+  void ManualDuplexJob(int pages, SHORT duplex = DMDUP_VERTICAL) {
+    Dm().priv.pdModel.w[28] |= 0x1800;
+    Dm().pub.dmDuplex = duplex;
+    Dm().priv.pdByte1089 = 1;
+    ASSERT_NO_FATAL_FAILURE(StartDocument());
+    EXPECT_EQ(Esc(kEscSettingsBlock, SettingsBlock({{1, 2}, {3, 4}})), 1);
+    for (int k = 1; k <= pages; ++k) {
+      ASSERT_GT(StartPage(dc_), 0);
+      if (k < pages) {
+        ASSERT_GT(EndPage(dc_), 0);
+      }
+    }
+  }
+  DecodedJournal EndJournal() {
+    EXPECT_GT(EndDoc(dc_), 0);
+    DecodedJournal journal = DecodeJournal(standin::spooler::JobData(job_));
+    EXPECT_TRUE(journal.ok()) << journal.Describe();
+    return journal;
+  }
+};
+
+TEST_F(InstructionPageTest, ADuplexJobGetsAPortraitPageWithTheBitmapOneInchWide) {
+  Dm().pub.dmOrientation = DMORIENT_LANDSCAPE;
+  ASSERT_NO_FATAL_FAILURE(ManualDuplexJob(3));
+  Pdev()->pageFormat.orientation = 2;
+  const PaperFormat before = Pdev()->pageFormat;
+  EXPECT_EQ(Esc(kEscInstructionPage, PackedBitmap(64, 32)), 1);
+  EXPECT_EQ(Pdev()->pageCount, 4);
+  EXPECT_EQ(Pdev()->pageFormat.printableWidth, before.printableHeight) << "turned to portrait";
+  EXPECT_EQ(Pdev()->pageFormat.orientation, 1);
+  EXPECT_EQ(Pdev()->imageBuffers[2].address, nullptr) << "the bitmap is freed once drawn";
+  DecodedJournal journal = EndJournal();
+  ASSERT_EQ(journal.pages.size(), 4u);
+  const JournalPage& page = journal.pages[3];
+  ASSERT_TRUE(page.Tag(1));
+  EXPECT_EQ(page.Tag(1)->U32(), 1u);
+  std::vector<uint32_t> types = journal.Types(3);
+  ASSERT_EQ(std::count(types.begin(), types.end(), 81u), 1) << journal.Describe();
+  const JournalRecord& image = *RecordsOf(journal, 81).back();
+  const LONG R = Pdev()->resolution;
+  EXPECT_EQ(image.U32(72), 0xCCu) << "the ROP index";
+  EXPECT_EQ(image.I32(40), 64);
+  EXPECT_EQ(image.I32(44), 32);
+  EXPECT_EQ(image.I32(76), R) << "one inch wide";
+  EXPECT_EQ(image.I32(80), 32 * R / 64);
+  EXPECT_EQ(image.bitmapWidth, 64);
+  EXPECT_EQ(image.bitmapHeight, 32);
+  EXPECT_EQ(image.colorTable.size(), 2u) << "the used colours filled in";
+  // The page's settings record had orientation and copies 1; the kept block is restored.
+  ASSERT_GE(journal.settings.size(), 2u);
+  EXPECT_EQ(SettingValue(journal.settings.back(), 1), 1);
+  EXPECT_EQ(SettingValue(journal.settings.back(), 3), 1);
+  EXPECT_EQ(journal.table[3].offset, RecordsOf(journal, 117).back()->offset);
+}
+
+TEST_F(InstructionPageTest, ANarrowPrintableAreaTakesANarrowerBitmap) {
+  ASSERT_NO_FATAL_FAILURE(ManualDuplexJob(2));
+  Pdev()->pageFormat.printableWidth = 300;  // half an inch at 600 dpi
+  const LONG ph = Pdev()->pageFormat.printableHeight;
+  EXPECT_EQ(Esc(kEscInstructionPage, PackedBitmap(64, 32, 8)), 1);
+  DecodedJournal journal = EndJournal();
+  const JournalRecord& image = *RecordsOf(journal, 81).back();
+  // h = H * pw / W and w = pw, since 300 - ph < 600 - 300.
+  ASSERT_LT(300 - ph, 300);
+  EXPECT_EQ(image.I32(76), 300);
+  EXPECT_EQ(image.I32(80), 32 * 300 / 64);
+  EXPECT_EQ(image.colorTable.size(), 256u);
+}
+
+TEST_F(InstructionPageTest, ASimplexJobOrOneWithoutInstructionsGetsNoPage) {
+  ASSERT_NO_FATAL_FAILURE(ManualDuplexJob(2, DMDUP_SIMPLEX));
+  ASSERT_GT(EndPage(dc_), 0);
+  EXPECT_EQ(Esc(kEscInstructionPage, PackedBitmap(8, 8)), 0);
+  EXPECT_EQ(Pdev()->pageCount, 2);
+  DecodedJournal journal = EndJournal();
+  EXPECT_EQ(journal.pages.size(), 2u);
+
+  DeleteDC(dc_);
+  dc_ = nullptr;
+  Journal(kLanguagePcl5);
+  Dm().priv.pdByte1089 = 0;
+  ASSERT_NO_FATAL_FAILURE(ManualDuplexJob(3));
+  Pdev()->keptDevmode->priv.pdByte1089 = 0;
+  ASSERT_GT(EndPage(dc_), 0);
+  EXPECT_EQ(Esc(kEscInstructionPage, PackedBitmap(8, 8)), 1);
+  EXPECT_EQ(Pdev()->pageCount, 3);
+  EndJournal();
+  EXPECT_EQ(Esc(kEscInstructionPage, PackedBitmap(8, 8)), 0) << "no document";
+  EXPECT_EQ(Pdev()->docState, 0);
+}
+
+TEST_F(InstructionPageTest, DamagedBitmapsAreRefusedBeforeAnyPageIsEnded) {
+  ASSERT_NO_FATAL_FAILURE(ManualDuplexJob(3));
+  auto with = [](std::vector<BYTE> b, size_t at, DWORD v, size_t width = 4) {
+    memcpy(b.data() + at, &v, width);
+    return b;
+  };
+  std::vector<BYTE> good = PackedBitmap(16, 16, 4);
+  const std::vector<BYTE> damaged[] = {
+      with(good, 4, 0),                      // zero width
+      with(good, 8, 0),                      // zero height
+      with(good, 8, DWORD(-16)),             // top-down rows
+      with(good, 0, 12),                     // another header
+      with(good, 12, 2, 2),                  // two planes
+      with(good, 14, 16, 2),                 // 16 bits
+      with(good, 16, 1),                     // compressed
+      with(good, 32, 17),                    // more colours than 4 bits hold
+      with(good, 4, 0x7FFFFFFF),             // rows far past the input
+      std::vector<BYTE>(good.begin(), good.end() - 1),  // a row cut short
+      std::vector<BYTE>(good.begin(), good.begin() + 39),
+  };
+  for (const std::vector<BYTE>& bad : damaged) {
+    standin::SetLastErrorValue(0);
+    EXPECT_EQ(Esc(kEscInstructionPage, bad), 0);
+    EXPECT_EQ(standin::LastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_TRUE(Pdev()->docState & 0x02);
+    EXPECT_EQ(Pdev()->pageCount, 3);
+  }
+  EXPECT_EQ(Esc(kEscInstructionPage, good), 1);
+  EXPECT_EQ(Pdev()->pageCount, 4);
+  EndJournal();
+}
+
+TEST_F(InstructionPageTest, ABitmapPageEndsThePageAndBeginsOne) {
+  ASSERT_NO_FATAL_FAILURE(ManualDuplexJob(1));
+  EXPECT_EQ(Esc(kEscBitmapPage), 1) << "no bitmap: nothing";
+  EXPECT_EQ(Pdev()->pageCount, 1);
+  EXPECT_EQ(Esc(kEscBitmapPage, PackedBitmap(8, 8)), 1);
+  EXPECT_EQ(Pdev()->pageCount, 2);
+  EXPECT_TRUE(Pdev()->docState & 0x02);
+  ASSERT_NE(Pdev()->imageBuffers[3].address, nullptr);
+  DecodedJournal journal = EndJournal();
+  EXPECT_EQ(journal.pages.size(), 2u);
+  EXPECT_TRUE(RecordsOf(journal, 81).empty()) << "the overlay bitmap is kept, not drawn";
+  EXPECT_EQ(Esc(kEscBitmapPage, PackedBitmap(8, 8)), 0) << "no document";
 }
 
 }  // namespace
