@@ -13,6 +13,7 @@
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/gdi.h>
+#include <win/gdi_text.h>
 
 #include <gmock/gmock.h>
 
@@ -1233,6 +1234,38 @@ TEST_F(InstructionPageTest, ABitmapPageEndsThePageAndBeginsOne) {
   EXPECT_EQ(journal.pages.size(), 2u);
   EXPECT_TRUE(RecordsOf(journal, 81).empty()) << "the overlay bitmap is kept, not drawn";
   EXPECT_EQ(Esc(kEscBitmapPage, PackedBitmap(8, 8)), 0) << "no document";
+}
+
+// A TrueType family the interface library lists with 5011 prints as text; before, as
+// outlines.
+TEST_F(JournalEscapeTest, AListedTrueTypeFamilyPrintsAsText) {
+  auto printText = [this](bool listed) {
+    if (dc_) DeleteDC(dc_);
+    dc_ = nullptr;
+    Journal(kLanguagePcl5);
+    EXPECT_NO_FATAL_FAILURE(Open());
+    if (listed) {
+      std::vector<BYTE> list(2 * 64, 0);
+      memcpy(list.data(), u"Courier New", 22);
+      memcpy(list.data() + 64, u"ARIAL", 10);  // names compare without regard to case
+      EXPECT_EQ(Esc(kEscFontFamilies, list), 1);
+    }
+    EXPECT_NO_FATAL_FAILURE(StartPrinting());
+    HFONT font = CreateFontW(-120, 0, 0, 0, 400, 0, 0, 0, 0, OUT_TT_ONLY_PRECIS, 0, 0, 0, u"Arial");
+    HGDIOBJ old = SelectObject(dc_, font);
+    EXPECT_TRUE(TextOutW(dc_, 300, 300, u"Listed", 6));
+    SelectObject(dc_, old);
+    DeleteObject(font);
+    DecodedJournal journal = DecodeJournal(Finish());
+    EXPECT_TRUE(journal.ok()) << journal.Describe();
+    return journal;
+  };
+  DecodedJournal outlines = printText(false);
+  EXPECT_TRUE(RecordsOf(outlines, 84).empty());
+  EXPECT_FALSE(RecordsOf(outlines, 59).empty()) << "the glyphs go as paths";
+  DecodedJournal text = printText(true);
+  EXPECT_EQ(RecordsOf(text, 84).size(), 1u) << text.Describe();
+  EXPECT_EQ(RecordsOf(text, 82).size(), 1u) << "with its font";
 }
 
 }  // namespace
