@@ -16,33 +16,13 @@
 
 namespace {
 
-constexpr WORD kFirstCustomForm = 640;
-constexpr WORD kLastCustomForm = 671;
 constexpr WORD kBandSentByHook = 0x10;
 constexpr SHORT kPageOpen = 0x02;
 constexpr SHORT kMaxCopies = 9999;
 constexpr DWORD kDuplexModeBits = 0x01 | 0x08 | 0x10;
 constexpr WORD kDuplexSetUpFlags = 0x01E2;
 
-bool Holds(ULONG size, const void* buffer, ULONG need) { return buffer && size >= need; }
-
-WORD ReadU16(const void* in) {
-  WORD v;
-  memcpy(&v, in, sizeof v);
-  return v;
-}
-
-DWORD ReadU32(const void* in) {
-  DWORD v;
-  memcpy(&v, in, sizeof v);
-  return v;
-}
-
-// A u32 reply into an output of at least 4 bytes, zeroed whole first.
-void ReplyU32(ULONG outSize, void* out, DWORD value) {
-  memset(out, 0, outSize);
-  memcpy(out, &value, sizeof value);
-}
+bool Holds(ULONG size, const void* buffer, ULONG need) { return HoldsBytes(size, buffer, need); }
 
 bool PageOpen(const DriverPdev* p) { return (p->docState & kPageOpen) != 0; }
 
@@ -86,8 +66,7 @@ ULONG FormWatermarkHook(DriverPdev* p, ULONG code, ULONG outSize, void* out) {
   WORD id;
   BYTE timing;
   FormWatermarkSide(p, &id, &timing);
-  bool form = p->pageFormat.paperId >= kFirstCustomForm && p->pageFormat.paperId <= kLastCustomForm;
-  bool applies = form && (start ? timing != 0 : timing != 1) && p->convertedJob == 0;
+  bool applies = IsCustomForm(p) && (start ? timing != 0 : timing != 1) && p->convertedJob == 0;
   if (!applies) {
     ReplyWatermark(p, 0, false, true, outSize, out);
     return 1;
@@ -107,9 +86,7 @@ ULONG FormWatermarkHook(DriverPdev* p, ULONG code, ULONG outSize, void* out) {
 
 ULONG SetCopyCount(DriverPdev* p, ULONG inSize, const void* in, ULONG outSize, void* out) {
   if (!Holds(inSize, in, 2)) return kEscapeFailed;
-  SHORT asked = SHORT(ReadU16(in));
-  // No zero or negative count reaches the printer, nor one past what it counts.
-  SHORT count = asked < 1 ? SHORT(1) : asked > kMaxCopies ? kMaxCopies : asked;
+  SHORT count = CopyCountOf(in);
   if (WORD(count) != p->copies && p->docState > 0 && p->outputLanguage != kLanguagePclXl)
     WriteEscape(p, '&', 'l', 'X', count);
   p->copies = WORD(count);
@@ -184,6 +161,30 @@ void SetDuplexMode(DriverPdev* p, DWORD mode) {
 }
 
 }  // namespace
+
+WORD ReadU16(const void* in) {
+  WORD v;
+  memcpy(&v, in, sizeof v);
+  return v;
+}
+
+DWORD ReadU32(const void* in) {
+  DWORD v;
+  memcpy(&v, in, sizeof v);
+  return v;
+}
+
+void ReplyU32(ULONG outSize, void* out, DWORD value) {
+  memset(out, 0, outSize);
+  memcpy(out, &value, sizeof value);
+}
+
+// No zero or negative count reaches the printer or the settings, nor one past what the
+// printer counts.
+SHORT CopyCountOf(const void* in) {
+  SHORT asked = SHORT(ReadU16(in));
+  return asked < 1 ? SHORT(1) : asked > kMaxCopies ? kMaxCopies : asked;
+}
 
 ULONG IsEscapeSupported(const DriverPdev* p, ULONG code) {
   switch (code) {

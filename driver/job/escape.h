@@ -7,6 +7,16 @@
 
 inline constexpr ULONG kEscapeFailed = 0xFFFFFFFF;
 
+// Whether a buffer of `size` bytes holds `need`; a smaller one counts as none.
+inline bool HoldsBytes(ULONG size, const void* buffer, ULONG need) { return buffer && size >= need; }
+WORD ReadU16(const void* in);
+DWORD ReadU32(const void* in);
+// A u32 reply into an output of at least 4 bytes, zeroed whole first.
+void ReplyU32(ULONG outSize, void* out, DWORD value);
+// The copy count of a SETCOPYCOUNT input of at least 2 bytes: its first 16 bits, signed,
+// kept within 1 to 9999.
+SHORT CopyCountOf(const void* in);
+
 // 1 when the printer-language path answers the code, else 0.
 ULONG IsEscapeSupported(const DriverPdev* pdev, ULONG code);
 // The code an escape 8 asks about: the whole u32, a 16-bit code when only 2 or 3 bytes

@@ -11,20 +11,18 @@
 #include "driver/alloc.h"
 #include "driver/bodies.h"
 #include "driver/job/escape.h"
+#include "driver/job/page_setup.h"
 #include "driver/journal/journal.h"
 #include "driver/journal/page_queries.h"
 #include "driver/output/spool.h"
 
 namespace {
 
-constexpr WORD kFirstCustomForm = 640;
-constexpr WORD kLastCustomForm = 671;
 constexpr ULONG kFontFamilyEntry = 64;
 constexpr ULONG kMaxFontFamilies = 65535;
 constexpr ULONG kMaxSettingsBlock = 65535;
 constexpr ULONG kSettingRecordMinimum = 8;
 constexpr WORD kW28ManualDuplex = 0x1800;
-constexpr SHORT kMaxCopies = 9999;
 constexpr WORD kCopiesSetting = 3;
 constexpr WORD kOrientationSetting = 1;
 constexpr int kInstructionBitmap = 2;
@@ -32,12 +30,7 @@ constexpr int kOverlayBitmap = 3;
 constexpr ULONG kBitmapPiece = 65531;
 constexpr DWORD kRopSourceCopy = 0xCC;
 
-bool Holds(ULONG size, const void* buffer, ULONG need) { return buffer && size >= need; }
-
-void ReplyU32(ULONG outSize, void* out, DWORD value) {
-  memset(out, 0, outSize);
-  memcpy(out, &value, sizeof value);
-}
+bool Holds(ULONG size, const void* buffer, ULONG need) { return HoldsBytes(size, buffer, need); }
 
 bool DocumentOpen(const DriverPdev* p) { return p->docState >= 1; }
 bool PageOpen(const DriverPdev* p) { return (p->docState & 0x02) != 0; }
@@ -66,8 +59,7 @@ ULONG FormWatermarkQuery(DriverPdev* p, ULONG code, ULONG outSize, void* out) {
   WORD id;
   BYTE timing;
   FormWatermarkSide(p, &id, &timing);
-  bool form = p->pageFormat.paperId >= kFirstCustomForm && p->pageFormat.paperId <= kLastCustomForm;
-  if (!form || timing == (start ? 0 : 1)) {
+  if (!IsCustomForm(p) || timing == (start ? 0 : 1)) {
     ReplyWatermark(p, 0, false, true, outSize, out);
     return 1;
   }
@@ -82,8 +74,7 @@ ULONG FormWatermarkQuery(DriverPdev* p, ULONG code, ULONG outSize, void* out) {
 bool SettingsBlockWalks(const BYTE* block, ULONG size) {
   ULONG at = 0;
   while (size - at >= 2) {
-    WORD recordSize;
-    memcpy(&recordSize, block + at, sizeof recordSize);
+    WORD recordSize = ReadU16(block + at);
     if ((recordSize & 0xFF) == 0) return true;
     if (recordSize < kSettingRecordMinimum || recordSize > size - at) return false;
     at += recordSize;
@@ -121,12 +112,6 @@ ULONG KeepFontFamilies(DriverPdev* p, ULONG inSize, const void* in) {
   return 1;
 }
 
-WORD ReadU16(const void* in) {
-  WORD v;
-  memcpy(&v, in, sizeof v);
-  return v;
-}
-
 // The settings records an escape writes belong to the page whose row offset they set,
 // when the page has none yet.
 bool SetRowOffset(DriverPdev* p, WORD page) {
@@ -140,8 +125,7 @@ bool SetRowOffset(DriverPdev* p, WORD page) {
 // next settings record carries; no count below 1 or above 9999 is kept.
 ULONG JournalSetCopyCount(DriverPdev* p, ULONG inSize, const void* in, ULONG outSize, void* out) {
   if (!Holds(inSize, in, 2)) return kEscapeFailed;
-  SHORT asked = SHORT(ReadU16(in));
-  SHORT count = asked < 1 ? SHORT(1) : asked > kMaxCopies ? kMaxCopies : asked;
+  SHORT count = CopyCountOf(in);
   DriverDevmode* kept = p->keptDevmode;
   if (kept && kept->pub.dmCopies != count) {
     kept->pub.dmCopies = count;

@@ -13,23 +13,18 @@ constexpr ULONG kFourthPaperOffset = 1016;
 constexpr ULONG kFirstPaperOffset = 854;
 constexpr ULONG kTagSize4 = 24;  // tags 3 and 4: four u32 values
 
-DWORD U32(const BYTE* at) {
-  DWORD v;
-  memcpy(&v, at, sizeof v);
-  return v;
-}
 void PutU32(BYTE* at, DWORD v) { memcpy(at, &v, sizeof v); }
 
 // Walks the tags of a checked record, calling `visit(tag)` with each tag's address up to
 // the terminator.
 template <typename Visit>
 void ForEachTag(BYTE* record, Visit visit) {
-  BYTE* at = record + U32(record + 16);
+  BYTE* at = record + ReadU32(record + 16);
   for (;;) {
-    DWORD tag = U32(at);
+    DWORD tag = ReadU32(at);
     if (tag == 0) return;
     visit(at);
-    at += U32(at + 4);
+    at += ReadU32(at + 4);
   }
 }
 
@@ -37,7 +32,7 @@ void ForEachTag(BYTE* record, Visit visit) {
 const BYTE* LastTag(const BYTE* record, DWORD id, ULONG need = kTagHead) {
   const BYTE* found = nullptr;
   ForEachTag(const_cast<BYTE*>(record), [&](BYTE* tag) {
-    if (U32(tag) == id && U32(tag + 4) >= need) found = tag;
+    if (ReadU32(tag) == id && ReadU32(tag + 4) >= need) found = tag;
   });
   return found;
 }
@@ -54,14 +49,14 @@ bool ComparePageTagLists(const BYTE* a, const BYTE* b) {
     if (!tagsA[i] || !tagsB[i]) return false;
   }
   for (int i : {2, 3, 4})
-    if (U32(tagsA[i] + 8) != U32(tagsB[i] + 8)) return false;
-  DWORD wA = U32(tagsA[1] + 16), hA = U32(tagsA[1] + 20);
-  if (U32(tagsA[0] + 8) != U32(tagsB[0] + 8)) std::swap(wA, hA);
-  return wA == U32(tagsB[1] + 16) && hA == U32(tagsB[1] + 20);
+    if (ReadU32(tagsA[i] + 8) != ReadU32(tagsB[i] + 8)) return false;
+  DWORD wA = ReadU32(tagsA[1] + 16), hA = ReadU32(tagsA[1] + 20);
+  if (ReadU32(tagsA[0] + 8) != ReadU32(tagsB[0] + 8)) std::swap(wA, hA);
+  return wA == ReadU32(tagsB[1] + 16) && hA == ReadU32(tagsB[1] + 20);
 }
 
 void SwapU32(BYTE* a, BYTE* b) {
-  DWORD x = U32(a), y = U32(b);
+  DWORD x = ReadU32(a), y = ReadU32(b);
   PutU32(a, y);
   PutU32(b, x);
 }
@@ -69,8 +64,8 @@ void SwapU32(BYTE* a, BYTE* b) {
 void RotatePageTagList(BYTE* record) {
   bool turned = false;
   ForEachTag(record, [&](BYTE* tag) {
-    DWORD id = U32(tag);
-    LONG value = LONG(U32(tag + 8));
+    DWORD id = ReadU32(tag);
+    LONG value = LONG(ReadU32(tag + 8));
     if (id == 1) {
       if (value == 2 || value == -2) {
         PutU32(tag + 8, 1);
@@ -80,7 +75,7 @@ void RotatePageTagList(BYTE* record) {
       }
     } else if (id == 5) {
       PutU32(tag + 8, 1);
-    } else if (turned && (id == 3 || id == 4) && U32(tag + 4) >= kTagSize4) {
+    } else if (turned && (id == 3 || id == 4) && ReadU32(tag + 4) >= kTagSize4) {
       if (id == 3) SwapU32(tag + 8, tag + 12);
       SwapU32(tag + 16, tag + 20);
     }
@@ -95,21 +90,21 @@ ULONG MergePageTagLists(ULONG inSize, const BYTE* in, ULONG outSize, BYTE* out) 
     if (!size) return kEscapeFailed;
     at += size;
   }
-  ULONG firstSize = U32(in + 8);
+  ULONG firstSize = ReadU32(in + 8);
   if (!out || outSize < 4 || outSize - 4 < firstSize) return kEscapeFailed;
   memset(out, 0, outSize);
   BYTE* merged = out + 4;
   memcpy(merged, in + 4, firstSize);
   ForEachTag(merged, [&](BYTE* tag) {
-    DWORD id = U32(tag);
+    DWORD id = ReadU32(tag);
     if (id != 8 && id != 21 && id != 22 && id != 28) return;
-    DWORD first = U32(tag + 8), value = first;
+    DWORD first = ReadU32(tag + 8), value = first;
     bool differs = false;
-    for (ULONG at = 4 + firstSize; at < inSize; at += U32(in + at + 4)) {
+    for (ULONG at = 4 + firstSize; at < inSize; at += ReadU32(in + at + 4)) {
       // A record without the tag counts with the value before it, which changes nothing.
       const BYTE* other = LastTag(in + at, id);
       if (!other) continue;
-      DWORD v = U32(other + 8);
+      DWORD v = ReadU32(other + 8);
       if (id == 8 && v > value) value = v;
       if (id == 21 && v < value) value = v;
       if (id == 22 && v != first) differs = true;
@@ -191,14 +186,14 @@ ULONG RotatePageTags(ULONG inSize, const BYTE* in, ULONG outSize, BYTE* out) {
 
 ULONG CheckedPageRecord(const BYTE* record, ULONG available) {
   if (available < kPageRecordHead) return 0;
-  ULONG size = U32(record + 4), length = U32(record + 12), offset = U32(record + 16);
+  ULONG size = ReadU32(record + 4), length = ReadU32(record + 12), offset = ReadU32(record + 16);
   if (size < kPageRecordHead || size > available) return 0;
   if (offset < kPageRecordHead || offset > size || length > size - offset) return 0;
   ULONG at = offset, end = offset + length;
   while (end - at >= kTagHead) {
-    ULONG tagSize = U32(record + at + 4);
+    ULONG tagSize = ReadU32(record + at + 4);
     if (tagSize < kTagHead || tagSize > end - at) return 0;
-    if (U32(record + at) == 0) return size;
+    if (ReadU32(record + at) == 0) return size;
     at += tagSize;
   }
   return 0;  // no terminator inside the list
