@@ -390,8 +390,11 @@ TEST_F(EscapeTest, PassthroughWritesWhatTheInputHolds) {
   EXPECT_EQ(Occurrences(job, "@ZB-CUT@"), 1u);
   EXPECT_EQ(Occurrences(job, "@ZB-PART@"), 1u);
   EXPECT_EQ(Occurrences(job, "@ZB-PART@xyz"), 0u);
-  EXPECT_EQ(Occurrences(job, std::string(65535 - 16, 'q')), 1u);
-  EXPECT_EQ(Occurrences(job, "@ZB-END@"), 1u);
+  // The 65,535 bytes arrive whole and in one piece.
+  ASSERT_EQ(Occurrences(job, "@ZB-BIG@"), 1u);
+  auto at = std::search(job.begin(), job.end(), big.begin(), big.begin() + 8);
+  ASSERT_GE(size_t(job.end() - at), big.size());
+  EXPECT_TRUE(std::equal(big.begin(), big.end(), at));
 }
 
 TEST_F(EscapeTest, PassthroughOnABandedPageGoesOutWithTheFirstBandOnly) {
