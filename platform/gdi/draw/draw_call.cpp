@@ -284,9 +284,9 @@ BOOL Execute(Dc& dc, const DrawCall& call, POINTL origin) {
         RECTL* extraRects = extra.empty() ? nullptr : extra.data();
         RECTL* opaqueRect = call.opaque ? &opaque : nullptr;
         ok = drv ? drv(surface, text, call.font->object, clip, extraRects, opaqueRect, ObjectOf(call.fore),
-                       ObjectOf(call.back), nullptr, call.mix)
+                       ObjectOf(call.back), &brushOrigin, call.mix)
                  : EngTextOut(surface, text, call.font->object, clip, extraRects, opaqueRect, ObjectOf(call.fore),
-                              ObjectOf(call.back), nullptr, call.mix);
+                              ObjectOf(call.back), &brushOrigin, call.mix);
         engine::DeleteString(text);
       }
       break;

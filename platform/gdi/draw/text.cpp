@@ -206,6 +206,8 @@ BOOL OutputText(Dc& dc, int x, int y, UINT options, const RECT* rect, const char
   call->back = dc.RealizeColor(bkColor);
   if (!call->fore || !call->back) return FALSE;
   call->mix = R2_COPYPEN | R2_COPYPEN << 8;
+  // A patterned text colour keeps its phase on the page, whichever band draws it.
+  call->brushOrigin = s.brushOrigin;
   call->clip = clip;
   // Ink may reach past the cells (italics, overhangs).
   LONG reach = RoundToLong(font->emHeight / 2) + 2;
