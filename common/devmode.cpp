@@ -2,6 +2,7 @@
 #include <common/devmode.h>
 
 #include <array>
+#include <initializer_list>
 
 namespace {
 
@@ -45,4 +46,21 @@ bool IsFullDriverDevmode(const DriverDevmode* dm) {
 
 bool IsStoredDriverDevmode(const void* data, size_t size) {
   return data && size == kDevmodeTotalSize && IsFullDriverDevmode(static_cast<const DriverDevmode*>(data));
+}
+
+SHORT ResolvePrintQuality(const DriverDevmode* dm, SHORT quality) {
+  if (quality == 0) quality = dm->pub.dmPrintQuality;
+  if (quality >= 0) return quality;
+  const WORD* slots = dm->priv.pdResolutions;
+  auto firstOf = [slots](std::initializer_list<int> order) {
+    for (int i : order)
+      if (slots[i]) return SHORT(slots[i]);
+    return SHORT(slots[0]);
+  };
+  switch (quality) {
+    case DMRES_DRAFT: return firstOf({3, 2, 1});
+    case DMRES_LOW: return firstOf({2, 1});
+    case DMRES_MEDIUM: return firstOf({1});
+    default: return SHORT(slots[0]);
+  }
 }

@@ -301,3 +301,7 @@ void StampDevmodeCrc(DriverDevmode* devmode);
 bool IsFullDriverDevmode(const DriverDevmode* devmode);
 // The same for a stored value, which must also be exactly 1256 bytes long.
 bool IsStoredDriverDevmode(const void* data, size_t size);
+// The resolution of a print quality: a positive value is returned as is; the symbolic
+// qualities -1 to -4 pick a slot of pdResolutions. 0 stands for the record's own
+// dmPrintQuality.
+SHORT ResolvePrintQuality(const DriverDevmode* devmode, SHORT quality);

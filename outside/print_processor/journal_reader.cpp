@@ -178,7 +178,9 @@ class Reader {
     uint64_t rows = uint64_t(height < 0 ? -int64_t(height) : height);
     uint64_t expected = rowBytes * rows;
     if (expected > 0x40000000u) return Fail("an image too large");
-    if (image && raw != expected) return Fail("an image's raw size disagrees with its bitmap");
+    // The manual-duplex instruction pages store their bits raw with 0 here.
+    if (image && raw != expected && (compressed || raw != 0))
+      return Fail("an image's raw size disagrees with its bitmap");
     const BYTE* in = r.data + bits;
     if (!compressed) {
       if (bitsBytes != expected) return Fail("an image's bits disagree with its bitmap");

@@ -90,6 +90,25 @@ std::string InstallDriverFile(const char* file) {
   return path;
 }
 
+// What the driver answers an application's escapes on the device context: which
+// escapes it supports, its technology and the private settings version it takes; one
+// line, printed after the document's.
+std::string EscapeAnswers(HDC dc, const char* title) {
+  std::string line = std::string(title) + " escapes: supported";
+  for (int code : {SETCOPYCOUNT, PASSTHROUGH, GETTECHNOLOGY, 5008, 5012, 5015, 16383}) {
+    int asked = code;
+    int answer = ExtEscape(dc, QUERYESCSUPPORT, sizeof asked, reinterpret_cast<LPCSTR>(&asked), 0, nullptr);
+    line += " " + std::to_string(code) + (answer > 0 ? ":yes" : ":no");
+  }
+  char technology[16] = {};
+  int got = ExtEscape(dc, GETTECHNOLOGY, 0, nullptr, sizeof technology, technology);
+  DWORD version = 0;
+  int versionAnswer = ExtEscape(dc, 5008, 0, nullptr, sizeof version, reinterpret_cast<LPSTR>(&version));
+  line += "; GETTECHNOLOGY " + (got > 0 ? "\"" + std::string(technology) + "\"" : std::string("no answer"));
+  line += "; 5008: " + (versionAnswer > 0 ? "settings version " + std::to_string(version) : std::string("no answer"));
+  return line + "\n";
+}
+
 // Prints the test document (the test page, the vector page, the image page and, when asked,
 // the text page) through a device context of the printer made from the settings record and says where the spooler wrote the job;
 // false when it could not be printed.
@@ -102,6 +121,7 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
             unsigned(standin::LastError()));
     return false;
   }
+  std::string escapes = EscapeAnswers(dc, title);
   std::u16string document = standin::Utf8ToWide(std::string("zbprint ") + title + " test document");
   DOCINFOW info{sizeof(DOCINFOW), document.c_str(), nullptr, nullptr, 0};
   bool ok = StartDocW(dc, &info) > 0;
@@ -131,6 +151,7 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
   printf("%s job %u: %zu bytes, %zu pages%s, written to %s (%s)\n", title, unsigned(job->id),
          standin::spooler::JobData(job->id).size(), pages.size(), inBands.c_str(), job->spoolFile.c_str(),
          standin::MapPath(std::string_view(job->spoolFile)).c_str());
+  fputs(escapes.c_str(), stdout);
   return true;
 }
 

@@ -138,6 +138,13 @@ TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
         << text;
     for (int n : bands) EXPECT_GE(n, 4) << text;
   }
+  // What the driver answers each language's escapes.
+  for (const char* line :
+       {"PCL5 escapes: supported 17:yes 19:yes 20:yes 5008:yes 5012:yes 5015:no 16383:yes; GETTECHNOLOGY \"PCL\"; "
+        "5008: settings version 566\n",
+        "PCL XL escapes: supported 17:yes 19:yes 20:yes 5008:yes 5012:yes 5015:no 16383:yes; GETTECHNOLOGY \"PCL XL\"; "
+        "5008: settings version 566\n"})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
   EXPECT_NE(outcome.output.find("driver pool blocks still live after the devices were disabled: 0\n"),
             std::string::npos)
       << outcome.output;

@@ -136,7 +136,9 @@ class Reader {
     uint64_t rowBytes = (uint64_t(r.bitmapWidth) * r.bitCount + 31) / 32 * 4;
     uint64_t rows = uint64_t(r.bitmapHeight < 0 ? -int64_t(r.bitmapHeight) : r.bitmapHeight);
     uint64_t expected = rowBytes * rows;
-    if (image && raw != expected) return Error("raw size disagrees with the bitmap"), false;
+    // The bitmap pages of the manual-duplex instructions store their bits raw with 0 here.
+    if (image && raw != expected && (r.compressed || raw != 0))
+      return Error("raw size disagrees with the bitmap"), false;
     const BYTE* data = r.bytes.data() + bits;
     if (!r.compressed) {
       if (bitsBytes != expected) return Error("bits size disagrees with the bitmap"), false;

@@ -1,7 +1,8 @@
 // Escapes: ExtEscape hands every escape to DrvEscape after the escape event; Escape does
 // the same except for the old document escapes and the page size and offset queries,
-// which the graphics interface answers itself. On a banded page a PASSTHROUGH is kept
-// with the page's calls, sent with every band, and answered with the caller's length.
+// which the graphics interface answers itself. The driver works on copies of the
+// caller's buffers, of exactly their sizes. On a banded page a PASSTHROUGH is kept with
+// the page's calls, sent with every band, and answered with the caller's length.
 #include "platform/gdi/context/dc.h"
 
 #include "platform/gdi/objects/dib.h"
@@ -9,6 +10,7 @@
 #include <standin/system.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace standin;
 using namespace standin::gdi;
@@ -72,7 +74,14 @@ ZB_API int WINAPI ExtEscape(HDC handle, int escape, int inSize, LPCSTR in, int o
   auto drvEscape = dc->Fn<PFN_DrvEscape>(INDEX_DrvEscape);
   SURFOBJ* surface = dc->EscapeSurface();
   if (!drvEscape || !surface) return 0;
-  return int(drvEscape(surface, ULONG(escape), ULONG(inSize), const_cast<char*>(in), ULONG(outSize), out));
+  // The driver gets copies of exactly the caller's sizes; the output starts as fresh
+  // memory and goes back whole, whatever the driver wrote of it.
+  std::vector<BYTE> input(in, in + inSize);
+  std::vector<BYTE> output(size_t(outSize), BYTE(0xCD));
+  int result = int(drvEscape(surface, ULONG(escape), ULONG(inSize), inSize ? input.data() : nullptr, ULONG(outSize),
+                             outSize ? output.data() : nullptr));
+  if (outSize) memcpy(out, output.data(), size_t(outSize));
+  return result;
 }
 
 ZB_API int WINAPI Escape(HDC handle, int escape, int inSize, LPCSTR in, LPVOID out) {

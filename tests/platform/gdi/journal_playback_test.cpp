@@ -11,6 +11,7 @@
 #include <standin/settings_record.h>
 #include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
+#include <standin/gdi.h>
 #include <standin/system.h>
 
 namespace zbtest {
@@ -191,6 +192,52 @@ TEST_F(JournalPlaybackTest, TheProcessorRefusesEveryKindOfDamage) {
   ASSERT_TRUE(standin::spooler::EndJob(raw->id));
   EXPECT_TRUE(standin::spooler::ProcessEndedJob(raw->id));
   EXPECT_EQ(Jobs().size(), 1u);
+}
+
+// A document's pass-through data and a manual-duplex job's instruction page travel in the
+// journal and reach the played job.
+TEST_F(JournalPlaybackTest, PassThroughDataAndTheInstructionPageArePlayed) {
+  std::vector<BYTE> record = Record(kLanguagePcl5, true);
+  auto* dm = AsDevmode(record);
+  dm->priv.pdModel.w[28] |= 0x1800;
+  dm->pub.dmDuplex = DMDUP_VERTICAL;
+  dm->priv.pdByte1089 = 1;
+  StorePrinterSettings(record);
+  StampDevmodeCrc(dm);
+  std::u16string name = standin::Utf8ToWide(printer_);
+  HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, &dm->pub);
+  ASSERT_TRUE(dc);
+  DOCINFOW info{sizeof(DOCINFOW), u"Manual duplex", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  DWORD journalJob = standin::gdi::JobOf(dc);
+  const char data[] = "\x0E\x00@ZB-PLAYED-ON@";
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_GT(StartPage(dc), 0);
+    if (page == 0) EXPECT_EQ(ExtEscape(dc, PASSTHROUGH, int(sizeof data - 1), data, 0, nullptr), 14);
+    ASSERT_GT(EndPage(dc), 0);
+  }
+  // A one-bit bitmap of 16 x 8 pixels, two colours.
+  std::vector<BYTE> bitmap(40 + 8 + 4 * 8, 0xFF);
+  DWORD header[10] = {40, 16, 8, 1u | 1u << 16, 0, 0, 0, 0, 2, 0};
+  memcpy(bitmap.data(), header, sizeof header);
+  EXPECT_EQ(ExtEscape(dc, 0x7FFFFFF7, int(bitmap.size()), reinterpret_cast<LPCSTR>(bitmap.data()), 0, nullptr), 1);
+  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(DeleteDC(dc));
+  DecodedJournal journal = DecodeJournal(standin::spooler::JobData(journalJob));
+  ASSERT_TRUE(journal.ok()) << journal.Describe();
+  EXPECT_EQ(journal.pages.size(), 3u);
+  EXPECT_EQ(standin::spooler::JobError(journalJob), 0u);
+  std::vector<standin::spooler::Job> jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 2u);
+  std::vector<BYTE> played = standin::spooler::JobData(jobs.back().id);
+  std::string text(played.begin(), played.end());
+  EXPECT_EQ(text.find("@ZB-PLAYED-ON@"), text.rfind("@ZB-PLAYED-ON@"));
+  EXPECT_NE(text.find("@ZB-PLAYED-ON@"), std::string::npos);
+  DecodedJob job = DecodeJob(played);
+  ASSERT_TRUE(job.errors.empty()) << job.Describe();
+  size_t formFeeds = 0;
+  for (const JobItem& item : job.items) formFeeds += item.kind == JobItem::Kind::kText && item.text == "\f";
+  EXPECT_EQ(formFeeds, 3u) << "the two pages and the instruction page";
 }
 
 }  // namespace

@@ -255,23 +255,6 @@ void FillTrayPaperTypes(HMODULE library, DriverDevmode* dm) {
   }
 }
 
-SHORT ResolvePrintQuality(const DriverDevmode* dm, SHORT quality) {
-  if (quality == 0) quality = dm->pub.dmPrintQuality;
-  if (quality >= 0) return quality;
-  const WORD* slots = dm->priv.pdResolutions;
-  auto firstOf = [slots](std::initializer_list<int> order) {
-    for (int i : order)
-      if (slots[i]) return SHORT(slots[i]);
-    return SHORT(slots[0]);
-  };
-  switch (quality) {
-    case DMRES_DRAFT: return firstOf({3, 2, 1});
-    case DMRES_LOW: return firstOf({2, 1});
-    case DMRES_MEDIUM: return firstOf({1});
-    default: return SHORT(slots[0]);
-  }
-}
-
 void RestrictFontMasks(HMODULE library, DriverDevmode* dm) {
   PrivateDevmode& pd = dm->priv;
   CodePages table;

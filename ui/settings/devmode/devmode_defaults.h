@@ -17,10 +17,6 @@ void FillTrayTable(HMODULE library, DriverDevmode* devmode);
 // Sets each tray slot's paper type from its paper-type list.
 void FillTrayPaperTypes(HMODULE library, DriverDevmode* devmode);
 
-// The resolution of a print quality: a positive value is returned as is; the symbolic
-// qualities -1 to -4 pick a slot of pdResolutions. 0 stands for the record's own
-// dmPrintQuality.
-SHORT ResolvePrintQuality(const DriverDevmode* devmode, SHORT quality);
 
 // Restricts pdFontMask1 and pdFontMask2 to the code pages of the model's code-page table
 // that are valid on this system.
