@@ -5,8 +5,11 @@
 #include "driver/alloc.h"
 #include "driver/bodies.h"
 #include "driver/fonts/device_faces.h"
+#include "driver/fonts/device_fonts.h"
 #include "driver/fonts/lengths.h"
 #include "driver/journal/journal.h"
+#include "driver/text/glyph_clip.h"
+#include "driver/text/text_run.h"
 
 #include <cmath>
 #include <cstring>
@@ -359,10 +362,25 @@ BOOL FontText(DriverPdev* p, SURFOBJ* surface, STROBJ* text, FONTOBJ* font, cons
     }
     glyphs = CollectGlyphs(p, text, &count);
     if (!glyphs) return Fail(kNoMemory);
-    // The visible characters: the whole string until the glyph-run clipping of the PCL5
-    // text output is shared with this path.
-    ULONG first = 0, last = count;
-    BOOL ok = CharacterRecord(p, text, glyphs, count, first, last, opaque, m);
+    // The clip is reset for these languages, so only the glyphs inside it are recorded,
+    // chosen as the PCL5 text output chooses them (by the run's direction, kept where the
+    // font selection keeps it). The opaque rectangle is clipped on a copy; the extra
+    // rectangles are clipped when they are drawn.
+    const FLOAT kept[6] = {m.eM11, m.eM12, m.eM21, m.eM22, m.eDx, m.eDy};
+    memcpy(p->textXform, kept, sizeof kept);
+    TextRunInfo run{};
+    run.accel = text->flAccel;
+    run.deviceFont = (font->flFontType & FO_TYPE_DEVICE) != 0;
+    if (run.deviceFont) run.fontIndex = FaceToDeviceFontIndex(p, font->iFace, DeviceFontCount(p->deviceFontTable));
+    run.simulatedBold = font->flFontType & FO_SIM_BOLD;
+    RECTL opaqueCopy = opaque ? *opaque : RECTL{};
+    ULONG first = 1, last = count;  // 1-based, inclusive
+    ComputeTextBounds(p, clip, text, font, nullptr, opaque ? &opaqueCopy : nullptr, &first, &last, &run);
+    if (!first || last < first) {
+      Free(p, glyphs);
+      return TRUE;
+    }
+    BOOL ok = CharacterRecord(p, text, glyphs, count, first - 1, last, opaque ? &opaqueCopy : nullptr, m);
     Free(p, glyphs);
     if (!ok) return FALSE;
   }

@@ -11,6 +11,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace zbtest {
@@ -602,6 +603,66 @@ TEST_F(JournalImageTest, FontRecordFieldsAndAngles) {
   EXPECT_EQ(font->bytes[36], 3) << "output precision";
   EXPECT_EQ(font->bytes[37], 2) << "clip precision";
   EXPECT_EQ(char16_t(font->U32(40) & 0xFFFF), u'A') << "face name";
+  DeleteBrush(black);
+}
+
+// Device-font text in a printer language is recorded with the clip reset, so the string
+// carries only the characters inside the clip: the reference point is the first kept
+// glyph's, and a clip that keeps none writes no string.
+TEST_F(JournalImageTest, DeviceFontTextCarriesOnlyTheCharactersInsideTheClip) {
+  Begin();
+  ULONG face = 0;
+  for (const standin::EnumeratedFace& f : dc_->EnumerateDeviceFaces())
+    if (!face && f.faceName.compare(0, 8, u"CG Times") == 0) face = f.face;
+  ASSERT_NE(face, 0u);
+  FONTOBJ* font = dc_->RealizeDeviceFace(face, 100);
+  ASSERT_NE(font, nullptr);
+  standin::engine::StringLayout layout;
+  layout.text = u"Hello";
+  for (size_t i = 0; i < layout.text.size(); ++i) {
+    layout.glyphs.push_back(HGLYPH(layout.text[i]));
+    layout.origins.push_back(POINTL{300 + 50 * LONG(i), 400});  // glyphs at 300, 350, ... 500
+  }
+  STROBJ* str = standin::engine::CreateString(font, layout);
+  BRUSHOBJ* black = Solid(0);
+  struct Case {
+    RECTL clip;
+    std::u16string kept;
+    LONG x;
+  } cases[] = {
+      {{340, 300, 510, 500}, u"ell", 350},  // cuts off the H and the o
+      {{0, 0, 2000, 2000}, u"Hello", 300},
+      {{700, 300, 900, 500}, u"", 0},  // right of the whole string
+  };
+  for (const Case& c : cases) {
+    CLIPOBJ* clip = CreateClip(c.clip);
+    RECTL opaque{290, 300, 560, 430};
+    EXPECT_TRUE(host_.Fn<PFN_DrvTextOutT>(INDEX_DrvTextOut)(Surface(), str, font, clip, nullptr, &opaque, black,
+                                                            nullptr, nullptr, kCopyPen));
+    DeleteClip(clip);
+  }
+  Finish();
+  std::vector<const JournalRecord*> texts;
+  for (size_t i : journal_.pages[0].records)
+    if (journal_.records[i].type == 84) texts.push_back(&journal_.records[i]);
+  ASSERT_EQ(texts.size(), 2u) << "the clip that keeps nothing writes no string";
+  for (size_t k = 0; k < texts.size(); ++k) {
+    SCOPED_TRACE(k);
+    const JournalRecord& t = *texts[k];
+    const Case& c = cases[k];
+    ASSERT_EQ(t.U32(44), c.kept.size());
+    std::u16string chars;
+    for (size_t i = 0; i < c.kept.size(); ++i) chars += char16_t(t.bytes[76 + 2 * i] | t.bytes[77 + 2 * i] << 8);
+    EXPECT_EQ(chars, c.kept);
+    EXPECT_EQ(t.I32(36), c.x);
+    EXPECT_EQ(t.I32(40), 400);
+    EXPECT_EQ(t.I32(56), std::max(LONG(290), c.clip.left)) << "the opaque rectangle is clipped too";
+    size_t advances = 76 + 2 * c.kept.size();
+    EXPECT_EQ(t.I32(advances), 50);
+    EXPECT_EQ(t.I32(advances + 4 * (c.kept.size() - 1)), 0) << "the last advance";
+  }
+  standin::engine::DeleteString(str);
+  standin::engine::DeleteFont(font);
   DeleteBrush(black);
 }
 
