@@ -4,6 +4,8 @@
 // summary-file hit.
 #include <benchmark/benchmark.h>
 
+#include "bench/driver_printer_machine.h"
+
 #include <common/fonts/device_font_table.h>
 #include <common/fonts/font_files.h>
 #include <driver/fonts/device_fonts.h>
@@ -26,13 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kPrinter[] = "Zembrik Laser";
-
-std::string BinFolder() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  self[n > 0 ? n : 0] = 0;
-  return fs::path(self).parent_path().string();
-}
 
 void WriteFile(const std::string& windowsPath, const std::string& bytes) {
   std::ofstream(standin::MapPath(std::string_view(windowsPath)), std::ios::binary) << bytes;
@@ -69,21 +64,8 @@ std::string PackedFont(const std::string& face) {
 // A machine with the driver installed, a printer that uses it and 50 installed soft fonts.
 struct Machine {
   Machine() {
-    root = (fs::temp_directory_path() / ("zbqrn4-bench-" + std::to_string(getpid()))).string();
-    fs::remove_all(root);
-    standin::UseSystemRoot(root);
-    driverPath = std::string(standin::kDriverFolder) + "\\ZBQRN4DD.DLL";
-    fs::copy_file(BinFolder() + "/ZBQRN4DD.DLL", standin::MapPath(std::string_view(driverPath)),
-                  fs::copy_options::overwrite_existing);
-    standin::spooler::Driver driver;
-    driver.name = kPrinter;
-    driver.driverPath = driverPath;
-    standin::spooler::AddDriver(driver);
-    standin::spooler::Printer printer;
-    printer.name = kPrinter;
-    printer.driver = kPrinter;
-    printer.port = "LPT1:";
-    standin::spooler::AddPrinter(printer);
+    root = BenchRoot("");
+    driverPath = SetUpDriverPrinterMachine(root, kPrinter);
     std::string table;
     for (int i = 0; i < 50; ++i) {
       std::string record = Field(kSoftFontId, Word(WORD(i + 1))) +

@@ -3,6 +3,8 @@
 // job of the same page, and the throughput of the two image-bit encoders.
 #include <benchmark/benchmark.h>
 
+#include "bench/driver_printer_machine.h"
+
 #include <common/devmode.h>
 #include <driver/journal/journal.h>
 #include <platform/host/test_document.h>
@@ -27,30 +29,10 @@ namespace {
 
 constexpr char kPrinter[] = "Zembrik Laser";
 
-std::string BinFolder() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  self[n > 0 ? n : 0] = 0;
-  return fs::path(self).parent_path().string();
-}
-
 struct Machine {
   Machine() {
-    root = (fs::temp_directory_path() / ("zbqrn4-bench-journal-" + std::to_string(getpid()))).string();
-    fs::remove_all(root);
-    standin::UseSystemRoot(root);
-    std::string driverPath = std::string(standin::kDriverFolder) + "\\ZBQRN4DD.DLL";
-    fs::copy_file(BinFolder() + "/ZBQRN4DD.DLL", standin::MapPath(std::string_view(driverPath)),
-                  fs::copy_options::overwrite_existing);
-    standin::spooler::Driver driver;
-    driver.name = kPrinter;
-    driver.driverPath = driverPath;
-    standin::spooler::AddDriver(driver);
-    standin::spooler::Printer printer;
-    printer.name = kPrinter;
-    printer.driver = kPrinter;
-    printer.port = "LPT1:";
-    standin::spooler::AddPrinter(printer);
+    root = BenchRoot("journal-");
+    SetUpDriverPrinterMachine(root, kPrinter);
   }
   ~Machine() {
     standin::gdi::ReleaseModules();

@@ -6,6 +6,8 @@
 // Glyphs and job bytes per second.
 #include <benchmark/benchmark.h>
 
+#include "bench/driver_printer_machine.h"
+
 #include <driver/pdev.h>
 #include <standin/database.h>
 #include <standin/engine.h>
@@ -26,30 +28,10 @@ namespace {
 constexpr char kPrinter[] = "Zembrik Laser";
 constexpr int kGlyphs = 80;
 
-std::string BinFolder() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  self[n > 0 ? n : 0] = 0;
-  return fs::path(self).parent_path().string();
-}
-
 struct Machine {
   Machine() {
-    root = (fs::temp_directory_path() / ("zbqrn4-bench-text-" + std::to_string(getpid()))).string();
-    fs::remove_all(root);
-    standin::UseSystemRoot(root);
-    driverPath = std::string(standin::kDriverFolder) + "\\ZBQRN4DD.DLL";
-    fs::copy_file(BinFolder() + "/ZBQRN4DD.DLL", standin::MapPath(std::string_view(driverPath)),
-                  fs::copy_options::overwrite_existing);
-    standin::spooler::Driver driver;
-    driver.name = kPrinter;
-    driver.driverPath = driverPath;
-    standin::spooler::AddDriver(driver);
-    standin::spooler::Printer printer;
-    printer.name = kPrinter;
-    printer.driver = kPrinter;
-    printer.port = "LPT1:";
-    standin::spooler::AddPrinter(printer);
+    root = BenchRoot("text-");
+    driverPath = SetUpDriverPrinterMachine(root, kPrinter);
     const std::string pair = "Arial=Univers";
     standin::spooler::SetData(kPrinter, "FontSubstitutes", 3, pair.data(), DWORD(pair.size()));
     settings = standin::MakeSettingsRecord({.language = kLanguagePcl5});
