@@ -376,13 +376,14 @@ void PrepareTextFont(DriverPdev* pdev, FONTOBJ* font, int outline, STROBJ* text)
 int MapGlyphToDownloadedCode(DriverPdev* pdev, FONTOBJ* font, HGLYPH glyph, WCHAR character, WORD* code,
                              int forceLookup, STROBJ* text) {
   if (!DownloadTableOf(pdev) || glyph > 0xFFFF) return 0;
-  if (IsDbcsFont(font)) return MapDbcsGlyphToCode(pdev, font, glyph, character, code, forceLookup, text);
   const int outline = UseOutlineDownload(pdev, font);
+  const BYTE dbcs = BYTE(IsDbcsFont(font));
+  if (dbcs && outline) return MapDbcsGlyphToCode(pdev, font, glyph, character, code, forceLookup, text);
   const bool xl = pdev->outputLanguage == kLanguagePclXl;
   int index = FindDownloadedFont(pdev, font, outline);
   if (index < 0) {
     if (outline && !xl) return 0;
-    index = NewDownloadedFont(pdev, font, outline, 0);
+    index = NewDownloadedFont(pdev, font, outline, dbcs);
     if (index < 0) return 0;
   }
   pdev->textFontRecord = SHORT(index);
@@ -400,7 +401,7 @@ int MapGlyphToDownloadedCode(DriverPdev* pdev, FONTOBJ* font, HGLYPH glyph, WCHA
     *code = WORD(g);
     return 1;
   }
-  const int page = PageRecord(pdev, index, WORD(g / kGlyphsPerPage + 1), 0);
+  const int page = PageRecord(pdev, index, WORD(g / kGlyphsPerPage + 1), dbcs);
   if (page < 0) return 0;
   DownloadedFont* r = Rec(pdev, page);
   const ULONG c = g % kGlyphsPerPage + 32;
