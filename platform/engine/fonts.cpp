@@ -146,6 +146,9 @@ void LoadList() {
     std::string entry = v.name;
     std::string file = ValueText(v);
     std::string names = entry;
+    const std::string rasterMark = " (Raster)";
+    const bool raster = names.size() > rasterMark.size() &&
+                        names.compare(names.size() - rasterMark.size(), rasterMark.size(), rasterMark) == 0;
     size_t paren = names.rfind(" (");
     if (paren != std::string::npos && names.back() == ')') names = names.substr(0, paren);
     std::string host = file.find(':') != std::string::npos || file.find('\\') != std::string::npos
@@ -179,6 +182,7 @@ void LoadList() {
       info.bold = face->style_flags & FT_STYLE_FLAG_BOLD;
       info.italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
       info.fixedPitch = FT_IS_FIXED_WIDTH(face);
+      info.raster = raster;
       info.family = StripStyle(info.name, info.bold, info.italic);
       info.hostFile = host;
       info.faceIndex = index;
@@ -495,6 +499,7 @@ EngineFont* FontOf(FONTOBJ* font) { return FindObject<EngineFont>(font, kFontMag
 
 GLYPHDATA* GlyphFor(EngineFont* f, HGLYPH hg, ULONG mode) {
   if (!f || f->device || !f->ftFace || (mode != FO_GLYPHBITS && mode != FO_PATHOBJ)) return nullptr;
+  if (f->raster && mode == FO_PATHOBJ) return nullptr;  // a raster face has no outlines
   std::lock_guard<std::mutex> lock(g_fontMutex);
   auto* face = static_cast<FT_Face>(f->ftFace);
   if (hg >= ULONG(face->num_glyphs)) return nullptr;
@@ -620,9 +625,10 @@ FONTOBJ* RealizeFont(const std::u16string& requested, const XFORML& m, FLONG sim
   f->xo = CreateXform(m);
   FLONG sims = (bold && !info->bold ? FLONG(FO_SIM_BOLD) : 0u) | (italic && !info->italic ? FLONG(FO_SIM_ITALIC) : 0u);
   f->fo.iFace = info->iFace;
-  f->fo.flFontType = FO_TYPE_TRUETYPE | sims;
-  f->fo.iTTUniq = info->iTTUniq;
-  f->fo.iFile = info->iTTUniq;
+  f->raster = info->raster;
+  f->fo.flFontType = (info->raster ? FO_TYPE_RASTER : FO_TYPE_TRUETYPE) | sims;
+  f->fo.iTTUniq = info->raster ? 0 : info->iTTUniq;
+  f->fo.iFile = f->fo.iTTUniq;
   f->ifi = BuildIfi(face, *info);
   f->fo.cxMax = ULONG(std::lround(reinterpret_cast<IFIMETRICS*>(f->ifi.data())->fwdMaxCharInc *
                                   std::hypot(double(m.eM11), double(m.eM12))));
@@ -750,7 +756,7 @@ extern "C" ZB_API ULONG WINAPI FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULO
 
 extern "C" ZB_API PVOID WINAPI FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* size) {
   EngineFont* f = FontOf(font);
-  if (!f || f->device || !f->face) {
+  if (!f || f->device || !f->face || f->raster) {
     if (size) *size = 0;
     return nullptr;
   }

@@ -24,6 +24,7 @@ struct EngineFont {
   FONTOBJ fo{};
   uint32_t magic = kFontMagic;
   bool device = false;
+  bool raster = false;  // glyph bits only: no outlines, no file
   HDEV hdev = nullptr;
   IFIMETRICS* driverIfi = nullptr;
   FD_GLYPHSET* driverGlyphSet = nullptr;

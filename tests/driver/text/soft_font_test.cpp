@@ -146,5 +146,30 @@ TEST_F(SoftFontTest, AGlyphWithoutPrinterMemoryIsNotMarkedAndTheTextPrintsAnothe
   standin::engine::DeleteFont(font);
 }
 
+// A raster face has glyph bits only: no file, no outlines; its text prints from bitmap
+// soft fonts.
+TEST_F(SoftFontTest, ARasterFacePrintsFromBitmapFonts) {
+  Begin();
+  FONTOBJ* font = standin::engine::RealizeFont(u"Raster Mono", XFORML{0.03f, 0, 0, 0.03f, 0, 0});
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->flFontType & (FO_TYPE_RASTER | FO_TYPE_TRUETYPE), FLONG(FO_TYPE_RASTER));
+  ULONG size = 1;
+  EXPECT_EQ(FONTOBJ_pvTrueTypeFontFile(font, &size), nullptr);
+  EXPECT_EQ(size, 0u);
+  HGLYPH a = standin::engine::GlyphOfCharacter(font, u'a');
+  PVOID out = nullptr;
+  EXPECT_EQ(FONTOBJ_cGetGlyphs(font, FO_PATHOBJ, 1, &a, &out), 0u);
+  STROBJ* s = standin::engine::CreateTextString(font, u"abc", POINTL{300, 700});
+  EXPECT_TRUE(TextOut(s, font));
+  standin::engine::DeleteString(s);
+  End();
+  SoftFontSet set = ReadSoftFonts(job_);
+  EXPECT_THAT(set.errors, ::testing::IsEmpty());
+  ASSERT_EQ(set.fonts.size(), 1u);
+  EXPECT_TRUE(set.fonts[0].Bitmap());
+  EXPECT_EQ(set.fonts[0].glyphs.size(), 3u);
+  standin::engine::DeleteFont(font);
+}
+
 }  // namespace
 }  // namespace zbtest
