@@ -2,7 +2,9 @@
 // into a PCL5 job whose printer writes are dropped: a resident face of character set 1 in
 // default and individual placement, turned by 90 degrees, switching symbol sets every four
 // characters (Cyrillic and Greek), clipped,
-// and a TrueType string printed with the device face FontSubstitutes pairs it with.
+// a TrueType string printed with the device face FontSubstitutes pairs it with, and a
+// TrueType string from a downloaded soft font, cold (a new document before each call:
+// the font and its glyphs are sent) and warm (all on the printer).
 // Glyphs and job bytes per second.
 #include <benchmark/benchmark.h>
 
@@ -49,7 +51,7 @@ Machine& TheMachine() {
   return machine;
 }
 
-enum Case { kDefault, kIndividual, kTurned, kSymbolSets, kClipped, kSubstituted };
+enum Case { kDefault, kIndividual, kTurned, kSymbolSets, kClipped, kSubstituted, kSoftFontCold, kSoftFontWarm };
 
 void BM_Pcl5TextOut(benchmark::State& state) {
   Machine& m = TheMachine();
@@ -65,8 +67,11 @@ void BM_Pcl5TextOut(benchmark::State& state) {
     if (f.faceName == u"CG Times (W1)") face = f.face;
   FONTOBJ* font = nullptr;
   const float s = 100.0f / 2048;
+  const bool soft = which == kSoftFontCold || which == kSoftFontWarm;
   if (which == kSubstituted)
     font = standin::engine::RealizeFont(u"Arial", XFORML{s, 0, 0, s, 0, 0});
+  else if (soft)
+    font = standin::engine::RealizeFont(u"Liberation Serif", XFORML{s, 0, 0, s, 0, 0});
   else
     font = dc.RealizeDeviceFace(face, 100, which == kTurned ? 90 : 0);
   std::u16string text;
@@ -77,6 +82,15 @@ void BM_Pcl5TextOut(benchmark::State& state) {
   STROBJ* string = nullptr;
   if (which == kSubstituted) {
     string = standin::engine::CreateTextString(font, text, {100, 400});
+  } else if (soft) {
+    // Glyph-index text: no device face stands in for it.
+    standin::engine::StringLayout layout;
+    layout.accel = SO_GLYPHINDEX_TEXTOUT;
+    for (int i = 0; i < kGlyphs; ++i) {
+      layout.glyphs.push_back(standin::engine::GlyphOfCharacter(font, text[size_t(i)]));
+      layout.origins.push_back(POINTL{100 + 47 * i, 400});
+    }
+    string = standin::engine::CreateString(font, layout);
   } else {
     standin::engine::StringLayout layout;
     layout.text = text;
@@ -98,8 +112,23 @@ void BM_Pcl5TextOut(benchmark::State& state) {
   size_t before = dc.JobBytes().size() + pdev->spoolCount;
   call();
   size_t bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
+  if (which == kSoftFontWarm) {
+    before = dc.JobBytes().size() + pdev->spoolCount;
+    call();
+    bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
+  }
   standin::engine::UseNullPrinter(true);
-  for (auto _ : state) call();
+  for (auto _ : state) {
+    if (which == kSoftFontCold) {
+      state.PauseTiming();
+      dc.SendPage();
+      dc.EndDoc();
+      dc.StartDoc(u"Text benchmark");
+      dc.StartPage();
+      state.ResumeTiming();
+    }
+    call();
+  }
   standin::engine::UseNullPrinter(false);
   state.SetItemsProcessed(int64_t(state.iterations()) * kGlyphs);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesPerCall));
@@ -118,6 +147,8 @@ BENCHMARK(BM_Pcl5TextOut)
     ->Arg(kTurned)
     ->Arg(kSymbolSets)
     ->Arg(kClipped)
-    ->Arg(kSubstituted);
+    ->Arg(kSubstituted)
+    ->Arg(kSoftFontCold)
+    ->Arg(kSoftFontWarm);
 
 }  // namespace
