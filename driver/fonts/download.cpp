@@ -35,10 +35,9 @@ int UseOutlineDownload(DriverPdev*, FONTOBJ*) { return 0; }
 
 void PrepareTextFont(DriverPdev*, FONTOBJ*, int, STROBJ*) {}
 
-int MapGlyphToDownloadedCode(DriverPdev*, FONTOBJ*, HGLYPH, WORD*, int, STROBJ*) { return 0; }
+int MapGlyphToDownloadedCode(DriverPdev*, FONTOBJ*, HGLYPH, WCHAR, WORD*, int, STROBJ*) { return 0; }
 
-void SelectGlyphPage(DriverPdev*, WORD) {}
+void SelectGlyphPage(DriverPdev*, FONTOBJ*, WORD) {}
 
 void SelectDownloadedFont(DriverPdev*, FONTOBJ*, int) {}
 
-int CharCodesForGlyphs(FONTOBJ*, ULONG, const HGLYPH*, WCHAR*) { return 0; }
