@@ -10,9 +10,8 @@
 
 namespace {
 
-// PCL XL font vocabulary.
-constexpr BYTE kCharDataSize = 0xA3, kFontHeaderLength = 0xA7, kFontName = 0xA8, kFontFormat = 0xA9;
-constexpr BYTE kBeginFontHeader = 0x4F, kReadFontHeader = 0x50, kEndFontHeader = 0x51, kReadChar = 0x53;
+using xl::kBeginFontHeader, xl::kCharDataSize, xl::kEndFontHeader, xl::kFontFormat, xl::kFontHeaderLength,
+    xl::kFontName, xl::kReadChar, xl::kReadFontHeader;
 
 void Put16(BYTE* p, WORD v) { p[0] = BYTE(v >> 8), p[1] = BYTE(v); }
 void Put32(BYTE* p, DWORD v) { Put16(p, WORD(v >> 16)), Put16(p + 2, WORD(v)); }
@@ -116,7 +115,7 @@ void StrokeAndSerifFromOs2(const BYTE* os2, BYTE* strokeWeight, BYTE* serifStyle
   *serifStyle = BYTE(serif + ((panoseSerif == 11 || panoseSerif == 13) ? 64 : 128));
 }
 
-uint64_t BuildPclTrueTypeHeader(BYTE* h, BYTE* cc, GtSegment* gt, const TrueTypeView& tt, FONTOBJ* font, bool format16,
+uint64_t FillPclTrueTypeHeader(BYTE* h, BYTE* cc, GtSegment* gt, const TrueTypeView& tt, FONTOBJ* font, bool format16,
                                 WORD fontId) {
   const IFIMETRICS* ifi = FONTOBJ_pifi(font);
   const BYTE* head = tt.Table(kTtHead);
@@ -139,7 +138,7 @@ uint64_t BuildPclTrueTypeHeader(BYTE* h, BYTE* cc, GtSegment* gt, const TrueType
   } else if (ifi) {
     HGLYPH breakGlyph = 0;
     SHORT lsb = 0;
-    if (GlyphIndexFromCmap(tt, ifi->wcBreakChar, &breakGlyph)) GlyphMetrics(tt, breakGlyph, &pitch, &lsb);
+    if (CmapGlyphIndex(tt, ifi->wcBreakChar, &breakGlyph)) GlyphMetrics(tt, breakGlyph, &pitch, &lsb);
   }
   Put16(h + 16, pitch);
   if (pclt) {
@@ -204,7 +203,7 @@ uint64_t BuildXlTrueTypeHeader(BYTE* h, GtSegment* gt, const TrueTypeView& tt, b
   return kXlTrueTypeHeaderSize + 6 + gt->size + 6;
 }
 
-void SendTrueTypeHeader15(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
+void WriteTrueTypeHeader15(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
                           const GtSegment& gt, WORD fontId, ULONG size) {
   WriteSpoolFormat(pdev, "\x1B*c%dD\x1B)s%dW", int(fontId), int(size));
   WriteSpool(pdev, header, 64);
@@ -222,7 +221,7 @@ void SendTrueTypeHeader15(DriverPdev* pdev, const BYTE* header, const BYTE* cc, 
   WriteSpool(pdev, &check, 1);
 }
 
-void SendTrueTypeHeader16(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
+void WriteTrueTypeHeader16(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
                           const GtSegment& gt, WORD fontId, ULONG size) {
   WriteSpoolFormat(pdev, "\x1B*c%dD\x1B)s%dW", int(fontId), int(size));
   WriteSpool(pdev, header, 64);

@@ -33,15 +33,15 @@ void StrokeAndSerifFromOs2(const BYTE* os2, BYTE* strokeWeight, BYTE* serifStyle
 // Fills the 72-byte header, the character-complement bytes and the GT segment; answers
 // the byte count that follows "\e)s#W" (header, segments, trailer). `fontId` is written
 // as the typeface of a format-16 header.
-uint64_t BuildPclTrueTypeHeader(BYTE* header, BYTE* cc, GtSegment* gt, const TrueTypeView& tt, FONTOBJ* font,
+uint64_t FillPclTrueTypeHeader(BYTE* header, BYTE* cc, GtSegment* gt, const TrueTypeView& tt, FONTOBJ* font,
                                 bool format16, WORD fontId);
 // Fills the 8-byte PCL XL header and the GT segment; answers the font header's size.
 uint64_t BuildXlTrueTypeHeader(BYTE* header, GtSegment* gt, const TrueTypeView& tt, bool dbcs);
 
 // "\e*c#D", "\e)s#W" and the download of a format-15 or format-16 header.
-void SendTrueTypeHeader15(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
+void WriteTrueTypeHeader15(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
                           const GtSegment& gt, WORD fontId, ULONG size);
-void SendTrueTypeHeader16(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
+void WriteTrueTypeHeader16(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
                           const GtSegment& gt, WORD fontId, ULONG size);
 // FontName, FontFormat, BeginFontHeader, the header blocks, EndFontHeader.
 void SendXlTrueTypeHeader(DriverPdev* pdev, const BYTE* header, const TrueTypeView& tt, const GtSegment& gt,

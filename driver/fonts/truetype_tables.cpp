@@ -252,7 +252,7 @@ void BuildDbcsCopy(BYTE* copy, const TrueTypeIndexEntry* fileIndex, const BYTE* 
   index[kTtGlyf] = fileIndex[kTtGlyf];
 }
 
-int GlyphIndexFromCmap(const TrueTypeView& tt, WCHAR character, HGLYPH* glyph) {
+int CmapGlyphIndex(const TrueTypeView& tt, WCHAR character, HGLYPH* glyph) {
   ULONG at = 0, usable = 0;
   bool symbol = false;
   if (!WindowsSubtable(tt, &at, &usable, &symbol)) return 0;

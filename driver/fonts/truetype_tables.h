@@ -96,7 +96,7 @@ void BuildDbcsCopy(BYTE* copy, const TrueTypeIndexEntry* fileIndex, const BYTE* 
 
 // The glyph of a character in the Windows character map (3, 1) or (3, 0); 0 when the map
 // cannot give one (glyph 0 itself included), else 1 with the glyph (below numGlyphs).
-int GlyphIndexFromCmap(const TrueTypeView& tt, WCHAR character, HGLYPH* glyph);
+int CmapGlyphIndex(const TrueTypeView& tt, WCHAR character, HGLYPH* glyph);
 // For each glyph, the first character of the Windows map that gives it, into `codes`;
 // 1 when every glyph has one. A count of 0 only checks that the map exists.
 int CharCodesFromCmap(const TrueTypeView& tt, ULONG count, const HGLYPH* glyphs, WCHAR* codes);

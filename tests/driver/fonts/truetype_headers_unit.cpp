@@ -7,6 +7,8 @@
 #include <support/soft_font_reader.h>
 #include <support/truetype_writer.h>
 
+#include <driver/alloc.h>
+#include <driver/fonts/truetype_download.h>
 #include <driver/fonts/truetype_headers.h>
 #include <driver/fonts/truetype_tables.h>
 #include <driver/output/spool.h>
@@ -14,6 +16,8 @@
 #include <standin/engine.h>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -61,7 +65,7 @@ TEST_F(TrueTypeWireTest, HeaderFieldsWithAndWithoutPclt) {
     Load(d);
     BYTE header[72], cc[8];
     GtSegment gt;
-    uint64_t size = BuildPclTrueTypeHeader(header, cc, &gt, view_, font_, false, 16385);
+    uint64_t size = FillPclTrueTypeHeader(header, cc, &gt, view_, font_, false, 16385);
     std::string h(reinterpret_cast<char*>(header), 72);
     EXPECT_EQ(size, 120 + 16u * gt.count + (gt.size - gt.directoryLength));
     struct Field {
@@ -118,11 +122,11 @@ TEST_F(TrueTypeWireTest, HeadersReadBackWithTheirSegmentsAndChecksum) {
   for (bool format16 : {false, true}) {
     BYTE header[72], cc[8];
     GtSegment gt;
-    uint64_t size = BuildPclTrueTypeHeader(header, cc, &gt, view_, font_, format16, 16390);
+    uint64_t size = FillPclTrueTypeHeader(header, cc, &gt, view_, font_, format16, 16390);
     if (format16) {
-      SendTrueTypeHeader16(pdev_.get(), header, cc, view_, gt, 16390, ULONG(size));
+      WriteTrueTypeHeader16(pdev_.get(), header, cc, view_, gt, 16390, ULONG(size));
     } else {
-      SendTrueTypeHeader15(pdev_.get(), header, cc, view_, gt, 16389, ULONG(size));
+      WriteTrueTypeHeader15(pdev_.get(), header, cc, view_, gt, 16389, ULONG(size));
     }
   }
   SoftFontReading r = Read();
@@ -214,3 +218,154 @@ TEST_F(TrueTypeWireTest, AGlyphOf40000BytesGoesInTwoPieces) {
 }
 
 }  // namespace
+
+// What the download control asks of a font's file, through the engine's font objects.
+class TrueTypeFileTest : public TrueTypeWireTest {
+ protected:
+  FONTOBJ* Install(const TrueTypeDesign& d, const std::string& face, const std::string& bytes) {
+    InstallTrueTypeFace({face}, "FACE" + std::to_string(++files_) + ".TTF", bytes);
+    FONTOBJ* font = standin::engine::RealizeFont(Utf16(face), XFORML{0.02f, 0, 0, 0.02f, 0, 0});
+    EXPECT_NE(font, nullptr) << face;
+    (void)d;
+    fonts_.push_back(font);
+    return font;
+  }
+  void TearDown() override {
+    for (FONTOBJ* f : fonts_) standin::engine::DeleteFont(f);
+    TrueTypeWireTest::TearDown();
+  }
+  int files_ = 0;
+  std::vector<FONTOBJ*> fonts_;
+};
+
+TEST_F(TrueTypeFileTest, UsableFilesAreThoseThatPassEveryCheck) {
+  TrueTypeDesign plain;
+  plain.family = "Plain Face";
+  TrueTypeDesign dbcs = plain;
+  dbcs.family = "Wide Face";
+  dbcs.codePageRange1 = 1u << 17;
+  TrueTypeDesign huge = plain;
+  huge.family = "Huge Face";
+  huge.fpgm = std::string(70000, '\x21');
+  TrueTypeDesign one = plain, two = plain;
+  one.family = "Pair One";
+  two.family = "Pair Two";
+  std::string broken = TrueTypeFile(plain);
+  PokeTable16(broken, "head", 50, 7);
+  struct Case {
+    std::string face;
+    std::string bytes;
+    int pcl5, xl;
+  };
+  const Case cases[] = {
+      {"Plain Face", TrueTypeFile(plain), 1, 1},
+      {"Wide Face", TrueTypeFile(dbcs), 1, 1},
+      {"Other Name", TrueTypeFile(dbcs), 0, 0},  // a double-byte face whose name the file lacks
+      {"Huge Face", TrueTypeFile(huge), 0, 0},   // its single-byte header passes 65,535 bytes
+      {"Broken Face", broken, 0, 0},
+  };
+  for (const Case& c : cases) {
+    FONTOBJ* font = Install({}, c.face, c.bytes);
+    if (!font) continue;
+    pdev_->outputLanguage = kLanguagePcl5;
+    EXPECT_EQ(HasTrueTypeTables(pdev_.get(), font), c.pcl5) << c.face;
+    pdev_->outputLanguage = kLanguagePclXl;
+    EXPECT_EQ(HasTrueTypeTables(pdev_.get(), font), c.xl) << c.face;
+  }
+  // A collection's face is found by its family name; a face the collection lacks is not.
+  InstallTrueTypeFace({"Pair One", "Pair Two"}, "PAIR.TTC", TrueTypeCollection({TrueTypeFile(one), TrueTypeFile(two)}));
+  FONTOBJ* second = standin::engine::RealizeFont(u"Pair Two", XFORML{0.02f, 0, 0, 0.02f, 0, 0});
+  ASSERT_NE(second, nullptr);
+  fonts_.push_back(second);
+  EXPECT_EQ(HasTrueTypeTables(pdev_.get(), second), 1);
+  InstallTrueTypeFace({"Pair Three"}, "PAIR3.TTC", TrueTypeCollection({TrueTypeFile(one), TrueTypeFile(two)}));
+  FONTOBJ* missing = standin::engine::RealizeFont(u"Pair Three", XFORML{0.02f, 0, 0, 0.02f, 0, 0});
+  ASSERT_NE(missing, nullptr);
+  fonts_.push_back(missing);
+  EXPECT_EQ(HasTrueTypeTables(pdev_.get(), missing), 0);
+}
+
+TEST_F(TrueTypeFileTest, TheDataCopyHoldsTheFileOrTheDoubleByteTables) {
+  TrueTypeDesign one, two;
+  one.family = "Pair One";
+  two.family = "Pair Two";
+  two.codePageRange1 = 1u << 17;
+  std::string ttc = TrueTypeCollection({TrueTypeFile(one), TrueTypeFile(two)});
+  InstallTrueTypeFace({"Pair One", "Pair Two"}, "PAIR.TTC", ttc);
+  FONTOBJ* first = standin::engine::RealizeFont(u"Pair One", XFORML{0.02f, 0, 0, 0.02f, 0, 0});
+  FONTOBJ* wide = standin::engine::RealizeFont(u"Pair Two", XFORML{0.02f, 0, 0, 0.02f, 0, 0});
+  ASSERT_TRUE(first && wide);
+  fonts_.push_back(first), fonts_.push_back(wide);
+
+  auto single = std::make_unique<DownloadedFont>();
+  BYTE* copy = GetTrueTypeData(single.get(), first);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(GetTrueTypeData(single.get(), first), copy) << "made once";
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(copy) + kTrueTypeIndexSize, ttc.size()), ttc) << "the collection whole";
+  auto* index = reinterpret_cast<TrueTypeIndexEntry*>(copy);
+  EXPECT_EQ(index[kTtDirectory].offset, kTrueTypeIndexSize + Peek32(ttc, 12));
+  EXPECT_EQ(index[kTtHead].offset, kTrueTypeIndexSize + TrueTypeTables(ttc, Peek32(ttc, 12)).at("head").offset);
+
+  auto dbcs = std::make_unique<DownloadedFont>();
+  dbcs->dbcs = 1;
+  BYTE* compact = GetTrueTypeData(dbcs.get(), wide);
+  ASSERT_NE(compact, nullptr);
+  auto* wideIndex = reinterpret_cast<TrueTypeIndexEntry*>(compact);
+  uint32_t second = Peek32(ttc, 16);
+  auto tables = TrueTypeTables(ttc, second);
+  EXPECT_EQ(wideIndex[kTtGlyf].offset, tables.at("glyf").offset) << "glyf stays in the engine's file";
+  EXPECT_EQ(wideIndex[kTtDirectory].offset, kTrueTypeIndexSize);
+  std::string dir(reinterpret_cast<char*>(compact) + kTrueTypeIndexSize, wideIndex[kTtDirectory].length);
+  EXPECT_EQ(Peek16(dir, 4), 11) << "cvt fpgm head hhea hmtx maxp prep OS/2 post cmap loca";
+  for (auto [entry, tag] : {std::pair{kTtHead, "head"}, {kTtCmap, "cmap"}, {kTtLoca, "loca"}, {kTtPrep, "prep"}}) {
+    EXPECT_EQ(wideIndex[entry].offset % 4, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(compact) + wideIndex[entry].offset, wideIndex[entry].length),
+              ttc.substr(tables.at(tag).offset, tables.at(tag).length))
+        << tag;
+  }
+  ULONG glyph = 0;
+  EXPECT_EQ(GlyphIndexFromCmap(compact, u'C', nullptr, &glyph), 1);
+  EXPECT_EQ(glyph, 5u);
+  HGLYPH glyphs[] = {5, 28};
+  WCHAR codes[2] = {};
+  EXPECT_EQ(CharCodesForGlyphs(wide, 2, glyphs, codes), 1);
+  EXPECT_EQ(std::u16string(codes, 2), u"CZ");
+  DriverFree(single->trueTypeData);
+  DriverFree(dbcs->trueTypeData);
+}
+
+// The download control's header calls: format 15 for single-byte fonts, format 16 for
+// double-byte ones, each read back with its size, segments and checksum.
+TEST_F(TrueTypeFileTest, HeadersOfBothFormatsFromTheDataCopy) {
+  TrueTypeDesign plain, dbcs;
+  plain.family = "Plain Face";
+  dbcs.family = "Wide Face";
+  dbcs.codePageRange1 = 1u << 17;
+  FONTOBJ* fonts[] = {Install({}, plain.family, TrueTypeFile(plain)), Install({}, dbcs.family, TrueTypeFile(dbcs))};
+  for (int k = 0; k < 2; ++k) {
+    auto record = std::make_unique<DownloadedFont>();
+    record->dbcs = BYTE(k);
+    BYTE* data = GetTrueTypeData(record.get(), fonts[k]);
+    ASSERT_NE(data, nullptr);
+    BYTE header[kTrueTypeHeaderBufferSize], cc[kTrueTypeComplementSize];
+    ULONG size = BuildPclTrueTypeHeader(header, cc, data, fonts[k]);
+    ASSERT_NE(size, 0u);
+    if (k) {
+      SendTrueTypeHeader16(pdev_.get(), header, cc, data, 16391, size);
+    } else {
+      SendTrueTypeHeader15(pdev_.get(), header, cc, data, 16390, size);
+    }
+    DriverFree(record->trueTypeData);
+  }
+  SoftFontReading r = Read();
+  ASSERT_TRUE(r.errors.empty()) << r.errors[0];
+  ASSERT_EQ(r.fonts.size(), 2u);
+  EXPECT_EQ(r.fonts[0].format, 15);
+  EXPECT_EQ(r.fonts[1].format, 16);
+  for (const TrueTypeSoftFont& f : r.fonts) {
+    EXPECT_EQ(f.declaredSize, f.actualSize) << f.format;
+    EXPECT_TRUE(f.checksumOk) << f.format;
+  }
+  EXPECT_EQ(uint8_t(r.fonts[1].header[3]), 3);
+  EXPECT_EQ(uint8_t(r.fonts[1].header[25]) | uint8_t(r.fonts[1].header[26]) << 8, 16391);
+}

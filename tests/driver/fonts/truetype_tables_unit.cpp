@@ -147,12 +147,12 @@ TEST(TrueTypeCmap, MapsCharactersBothWays) {
     Checked tt(file);
     ASSERT_EQ(tt.ok, 1);
     HGLYPH g = 0;
-    EXPECT_EQ(GlyphIndexFromCmap(tt.view, u'A', &g), 1) << format;
+    EXPECT_EQ(CmapGlyphIndex(tt.view, u'A', &g), 1) << format;
     EXPECT_EQ(g, 3u);
-    EXPECT_EQ(GlyphIndexFromCmap(tt.view, u'Z', &g), 1);
+    EXPECT_EQ(CmapGlyphIndex(tt.view, u'Z', &g), 1);
     EXPECT_EQ(g, 28u);
-    EXPECT_EQ(GlyphIndexFromCmap(tt.view, u'a', &g), 0) << "unmapped: glyph 0 is a failure";
-    EXPECT_EQ(GlyphIndexFromCmap(tt.view, u'\u4E00', &g), 0);
+    EXPECT_EQ(CmapGlyphIndex(tt.view, u'a', &g), 0) << "unmapped: glyph 0 is a failure";
+    EXPECT_EQ(CmapGlyphIndex(tt.view, u'\u4E00', &g), 0);
     HGLYPH glyphs[] = {2, 3, 28};
     WCHAR codes[3] = {};
     EXPECT_EQ(CharCodesFromCmap(tt.view, 3, glyphs, codes), 1);
@@ -168,7 +168,7 @@ TEST(TrueTypeCmap, MapsCharactersBothWays) {
   Checked tt(file);
   ASSERT_EQ(tt.ok, 1);
   HGLYPH g = 0;
-  EXPECT_EQ(GlyphIndexFromCmap(tt.view, 0x41, &g), 1);
+  EXPECT_EQ(CmapGlyphIndex(tt.view, 0x41, &g), 1);
   EXPECT_EQ(g, 3u);
   // A map that names a glyph past numGlyphs fails.
   TrueTypeDesign past;
@@ -177,8 +177,8 @@ TEST(TrueTypeCmap, MapsCharactersBothWays) {
   std::string pastFile = TrueTypeFile(past);
   Checked pastView(pastFile);
   ASSERT_EQ(pastView.ok, 1);
-  EXPECT_EQ(GlyphIndexFromCmap(pastView.view, u'A', &g), 1);
-  EXPECT_EQ(GlyphIndexFromCmap(pastView.view, u'B', &g), 0);
+  EXPECT_EQ(CmapGlyphIndex(pastView.view, u'A', &g), 1);
+  EXPECT_EQ(CmapGlyphIndex(pastView.view, u'B', &g), 0);
 }
 
 TEST(TrueTypeGlyphs, LocaAndMetricsAreCheckedPerGlyph) {
