@@ -390,8 +390,14 @@ BOOL PclTextOut(DriverPdev* pdev, SURFOBJ* surface, STROBJ* text, FONTOBJ* font,
   const bool dbcs = IsDbcsFont(font);
   const bool glyphIndex = run.accel & SO_GLYPHINDEX_TEXTOUT;
   int codesKnown = 0;
-  if (dbcs && glyphIndex && text->pgp)
-    codesKnown = CharCodesForGlyphs(font, text->cGlyphs, &text->pgp[0].hg, nullptr);
+  if (dbcs && glyphIndex && text->pgp) {
+    auto* handles = static_cast<HGLYPH*>(DriverAlloc(text->cGlyphs ? 4 * text->cGlyphs : 4));
+    if (handles) {
+      for (ULONG k = 0; k < text->cGlyphs; ++k) handles[k] = text->pgp[k].hg;
+      codesKnown = CharCodesForGlyphs(font, text->cGlyphs, handles, nullptr);
+      DriverFree(handles);
+    }
+  }
   if ((font->flFontType & FO_TYPE_TRUETYPE) && pdev->devFlag225 && !(run.accel & SO_DO_NOT_SUBSTITUTE_DEVICE_FONT) &&
       pdev->ttOption != 1 && (dbcs || !glyphIndex)) {
     ULONG m = FindSubstituteDeviceFont(pdev, font, text);
