@@ -144,7 +144,9 @@ SoftFontReading ReadTrueTypeSoftFonts(const DecodedJob& job) {
       if (c.family == '*' && c.group == 'c' && c.terminator == 'D') fontId = c.value;
       if (c.family == '*' && c.group == 'c' && c.terminator == 'E') code = uint32_t(c.Number());
       if (c.family == '*' && c.group == 'c' && c.terminator == 'F' && c.value == "2") out.removed.push_back(fontId);
-      if (c.family == ')' && c.group == 's' && c.terminator == 'W') {
+      // Only TrueType headers (formats 15 and 16); other soft fonts are someone else's.
+      if (c.family == ')' && c.group == 's' && c.terminator == 'W' && c.data.size() >= 3 &&
+          (c.data[2] == 15 || c.data[2] == 16)) {
         out.fonts.push_back({});
         TrueTypeSoftFont& f = out.fonts.back();
         f.id = fontId;
@@ -156,10 +158,7 @@ SoftFontReading ReadTrueTypeSoftFonts(const DecodedJob& job) {
       }
       if (c.family == '(' && c.group == 's' && c.terminator == 'W') {
         std::string d = Bytes(c.data);
-        if (d.size() < 2 || uint8_t(d[0]) != 15) {
-          out.errors.push_back("a character that is not format 15");
-          continue;
-        }
+        if (d.size() < 2 || uint8_t(d[0]) != 15) continue;  // a bitmap character
         size_t at = 0;
         if (d[1] == 0) {
           if (pendingWanted) out.errors.push_back("a character begun before the last ended");

@@ -1,4 +1,4 @@
-// Reads back the TrueType soft fonts a job downloads, in PCL5 (format 15 and 16 headers
+// Reads back the TrueType soft fonts a job downloads (other soft fonts are passed over), in PCL5 (format 15 and 16 headers
 // with their segments and checksum, characters in pieces) and PCL XL (font headers in
 // ReadFontHeader blocks, characters in ReadChar), so that tests compare each rebuilt
 // font with the font file it came from. What does not hold together goes to `errors`.

@@ -279,6 +279,31 @@ std::string TrueTypeCollection(const std::vector<std::string>& fonts) {
   return out;
 }
 
+TrueTypeDesign GlyphTestDesign(const std::string& family) {
+  TrueTypeDesign d;
+  d.family = family;
+  d.glyphs.push_back({32});
+  d.glyphs.push_back({0, {}, 569, 0});
+  for (int i = 0; i < 26; ++i) d.glyphs.push_back({36 + 4 * (i % 4), {}, WORD(1100 + 10 * i), 90});
+  d.glyphs.push_back({0, {{2}, {3, 0x0008}}});
+  d.glyphs.push_back({40000});
+  d.glyphs.push_back({32});
+  d.glyphs.push_back({0, {{400}}});
+  d.glyphs.push_back({0, {{32}}});
+  while (d.glyphs.size() < 240) d.glyphs.push_back({44});
+  d.cmap[u' '] = 1;
+  for (WORD c = 'A'; c <= 'Z'; ++c) d.cmap[c] = WORD(2 + c - 'A');
+  d.cmap[u'&'] = 28;
+  d.cmap[u'#'] = 29;
+  d.cmap[u'!'] = 30;
+  d.cmap[u'%'] = 31;
+  d.cmap[u'*'] = 32;
+  d.cmap[u'~'] = 230;
+  d.cmap[0xAC00] = 33;  // HANGUL SYLLABLE GA, for the double-byte face
+  d.cmap[0x0E01] = 34;  // THAI CHARACTER KO KAI, which Johab lacks
+  return d;
+}
+
 void InstallTrueTypeFace(const std::vector<std::string>& faces, const std::string& fileName, const std::string& bytes) {
   std::ofstream(standin::MapPath(std::string(standin::kFontsFolder) + "\\" + fileName), std::ios::binary) << bytes;
   std::string names;

@@ -72,6 +72,12 @@ uint32_t Peek32(const std::string& file, uint32_t at);
 // The glyph bytes a design's glyph has in the file.
 std::string GlyphBytes(const std::string& file, uint16_t glyph, uint32_t fontOffset = 0);
 
+// The font of the download tests. Glyphs: 0 .notdef, 1 space, 2..27 'A'..'Z', 28 ('&')
+// a composite of 2 and 3, 29 ('#') 40,000 bytes, 30 ('!') for a test to break, 31 ('%')
+// a composite with a part past numGlyphs, 32 ('*') a composite that contains itself,
+// 33 (U+AC00) and 34 (U+0E01) for double-byte codes, 230 ('~', on glyph page 1); 240 in all.
+TrueTypeDesign GlyphTestDesign(const std::string& family);
+
 // Writes the file into the machine's Fonts folder as `fileName` and registers it under
 // the given face names (several for a collection), then re-reads the engine's font list.
 void InstallTrueTypeFace(const std::vector<std::string>& faces, const std::string& fileName, const std::string& bytes);
