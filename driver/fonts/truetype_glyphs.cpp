@@ -126,7 +126,6 @@ int DownloadXlTrueTypeFont(DriverPdev* pdev, FONTOBJ* font, DownloadedFont* reco
 int DownloadXlTrueTypeGlyph(DriverPdev* pdev, FONTOBJ* font, ULONG glyph, DownloadedFont* record, WCHAR character,
                             STROBJ*) {
   if (!pdev || !font || !record || glyph > 0xFFFF) return 0;
-  if (!DownloadXlTrueTypeFont(pdev, font, record)) return 0;
   bool dbcs = record->dbcs;
   BYTE* data = GetTrueTypeData(record, font);
   if (!data) return 0;
@@ -147,6 +146,8 @@ int DownloadXlTrueTypeGlyph(DriverPdev* pdev, FONTOBJ* font, ULONG glyph, Downlo
   if (dbcs && !GlyphMetrics(tt, glyph, &advance, &lsb)) return 0;
   for (int i = 0; dbcs && i < g.parts.count; ++i)
     if (!GlyphMetrics(tt, g.parts.glyph[i], &partAdvance[i], &partLsb[i])) return 0;
+  // The glyph holds together: now its font's header (a page font's first glyph) and it.
+  if (!DownloadXlTrueTypeFont(pdev, font, record)) return 0;
   WORD fontId = record->fontId;
   if (!ReserveFontMemory(pdev, record, need)) return 0;
   record = RecordAt(pdev, record);
