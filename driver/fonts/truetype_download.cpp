@@ -56,11 +56,9 @@ int HasTrueTypeTables(DriverPdev* pdev, FONTOBJ* font) {
   // A single-byte header carries the GT size (PCL5) or its own length (PCL XL) in 16
   // bits: a font whose header would not fit goes as bitmaps.
   TrueTypeView tt{index, f.data};
-  GtSegment gt;
-  BYTE header[kXlTrueTypeHeaderSize];
-  uint64_t xlSize = BuildXlTrueTypeHeader(header, &gt, tt, false);
-  if (pdev && pdev->outputLanguage == kLanguagePclXl) return xlSize <= 0xFFFF ? 1 : 0;
-  return gt.size <= 0xFFFF ? 1 : 0;
+  uint64_t gt = GtSegmentSize(tt, false);
+  if (pdev && pdev->outputLanguage == kLanguagePclXl) return kXlTrueTypeHeaderSize + 6 + gt + 6 <= 0xFFFF ? 1 : 0;
+  return gt <= 0xFFFF ? 1 : 0;
 }
 
 BYTE* GetTrueTypeData(DownloadedFont* record, FONTOBJ* font) {

@@ -53,11 +53,23 @@ const BYTE* Os2(const TrueTypeView& tt) { return tt.Table(kTtOs2); }
 
 }  // namespace
 
+namespace {
+constexpr int kGtAll[] = {kTtCvt, kTtFpgm, -1, kTtHead, kTtHhea, kTtHmtx, kTtMaxp, kTtPrep};
+constexpr int kGtXlDbcs[] = {kTtCvt, kTtFpgm, -1, kTtHead, kTtMaxp, kTtPrep};
+}  // namespace
+
+uint64_t GtSegmentSize(const TrueTypeView& tt, bool xlDbcs) {
+  const int* list = xlDbcs ? kGtXlDbcs : kGtAll;
+  int listed = xlDbcs ? 6 : 8;
+  uint64_t size = 12;
+  for (int i = 0; i < listed; ++i)
+    if (list[i] < 0 || tt.Length(list[i])) size += 16 + (list[i] < 0 ? 0 : Padded(tt.Length(list[i])));
+  return size;
+}
+
 void BuildGtSegment(const TrueTypeView& tt, bool xlDbcs, GtSegment* gt) {
-  static constexpr int kAll[] = {kTtCvt, kTtFpgm, -1, kTtHead, kTtHhea, kTtHmtx, kTtMaxp, kTtPrep};
-  static constexpr int kXlDbcs[] = {kTtCvt, kTtFpgm, -1, kTtHead, kTtMaxp, kTtPrep};
   *gt = GtSegment{};
-  const int* list = xlDbcs ? kXlDbcs : kAll;
+  const int* list = xlDbcs ? kGtXlDbcs : kGtAll;
   int listed = xlDbcs ? 6 : 8;
   for (int i = 0; i < listed; ++i)
     if (list[i] < 0 || tt.Length(list[i])) gt->table[gt->count++] = list[i];

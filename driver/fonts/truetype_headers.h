@@ -26,6 +26,8 @@ struct GtSegment {
 };
 // `xlDbcs`: the PCL XL double-byte set (cvt, fpgm, gdir, head, maxp, prep).
 void BuildGtSegment(const TrueTypeView& tt, bool xlDbcs, GtSegment* gt);
+// The segment's size alone (no checksums): directory and padded tables.
+uint64_t GtSegmentSize(const TrueTypeView& tt, bool xlDbcs);
 
 // Stroke weight and serif style from OS/2 when the font has no PCLT.
 void StrokeAndSerifFromOs2(const BYTE* os2, BYTE* strokeWeight, BYTE* serifStyle);

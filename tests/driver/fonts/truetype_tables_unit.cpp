@@ -277,6 +277,7 @@ TEST(TrueTypeSegments, TheGtDirectoryListsTheTablesThePaddedOffsetsAndGdir) {
   uint64_t padded = 0;
   for (const char* tag : {"cvt ", "fpgm", "head", "hhea", "hmtx", "maxp", "prep"}) padded += (tables.at(tag).length + 3) & ~3u;
   EXPECT_EQ(gt.size, 140 + padded);
+  EXPECT_EQ(GtSegmentSize(tt.view, false), gt.size);
   std::string dir(reinterpret_cast<const char*>(gt.directory), gt.directoryLength);
   EXPECT_EQ(Peek16(dir, 4), 8);
   EXPECT_EQ(Peek16(dir, 6), 128);

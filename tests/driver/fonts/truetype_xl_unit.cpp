@@ -38,6 +38,7 @@ class XlTrueTypeTest : public BarePdevTest {
     ASSERT_NE(p->downloadTable, nullptr);
     memset(p->downloadTable, 0, kDownloadTableSize);
     static_cast<DownloadTable*>(p->downloadTable)->freeSlots = 10;
+    ResetDownloadedFonts(p);
   }
   void TearDown() override {
     if (font_) standin::engine::DeleteFont(font_);
