@@ -116,6 +116,26 @@ TEST_F(XlTrueTypeTest, BrokenGlyphsAndHandlesPast65535SendNothing) {
   EXPECT_EQ(Map(30), 0) << "not marked: refused again";
 }
 
+// A composite is budgeted whole: room for its own bytes but not its parts' sends none
+// of it. A glyph too big for CharDataSize fails its mapping.
+TEST_F(XlTrueTypeTest, CompositesAreBudgetedWholeAndCharDataSizeBoundsAGlyph) {
+  TrueTypeDesign d = GlyphTestDesign("Xl Sans");
+  d.glyphs[33] = TtGlyphDesign{65532};
+  Install(d);
+  uint32_t need = uint32_t(GlyphBytes(file_, 28).size() + GlyphBytes(file_, 2).size() + GlyphBytes(file_, 3).size());
+  ASSERT_EQ(Map(1), 1) << "an empty glyph, for the page font's header";
+  pdev_->freeMemory = kFontMemoryReserve + need - 1;
+  FlushSpool(pdev_.get());
+  size_t before = Written().size();
+  EXPECT_EQ(Map(28), 0);
+  FlushSpool(pdev_.get());
+  EXPECT_EQ(Written().size(), before);
+  pdev_->freeMemory = kFontMemoryReserve + need;
+  EXPECT_EQ(Map(28), 1);
+  pdev_->freeMemory = 8u << 20;
+  EXPECT_EQ(Map(33), 0) << "65,532 bytes and the 6-byte head pass 65,535";
+}
+
 TEST_F(XlTrueTypeTest, ADoubleByteFontIsOneClassOneFontWithPartsInsideTheirCharacters) {
   TrueTypeDesign d = GlyphTestDesign("Wide Xl");
   d.codePageRange1 = 1u << 19;
