@@ -12,6 +12,7 @@
 #include "caps.h"
 #include "driver_functions.h"
 #include "fonts/device_fonts.h"
+#include "fonts/download.h"
 #include "driver/pcl5/print_model.h"
 #include "services.h"
 

@@ -152,6 +152,11 @@ void TouchDownloadedFont(DriverPdev* pdev, ULONG index);
 int ReserveFontMemory(DriverPdev* pdev, DownloadedFont* record, ULONGLONG bytes);
 // Charges sent bytes to the record and, while tracking is on, to the printer memory.
 void ChargeFontMemory(DriverPdev* pdev, DownloadedFont* record, ULONG bytes);
+// At each document start: no font is on the printer (ids, charges, page lists and data
+// copies stay).
+void ResetDownloadedFonts(DriverPdev* pdev);
+// Frees the table with each TrueType data copy once.
+void FreeDownloadedFonts(DriverPdev* pdev);
 // Evicts least recently selected fonts not used on this page; 1 when `need` is free.
 int EvictDownloadedFonts(DriverPdev* pdev, ULONGLONG need);
 // Before a later job header: clears the printer's soft fonts when the double-byte share
