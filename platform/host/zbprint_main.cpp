@@ -979,8 +979,10 @@ int main(int argc, char** argv) {
     if (l.color) dm->pub.dmColor = DMCOLOR_COLOR;
     if (l.enhanced) dm->priv.pdImageEnhance = 4;
     if (l.language == 0) dm->priv.pdRenderSelect = 0;
-    StampDevmodeCrc(dm);
     bool textPage = l.language == 1 && !l.color;
+    // Its TrueType text goes as outline soft fonts where PCL5 can print them.
+    if (textPage) dm->pub.dmTTOption = DMTT_DOWNLOAD_OUTLINE;
+    StampDevmodeCrc(dm);
     if (textPage) {
       // The text page's TrueType line prints with the device face it is paired with.
       HANDLE handle = nullptr;
