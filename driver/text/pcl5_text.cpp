@@ -49,6 +49,19 @@ LONG DeviceCodeWidth(const DriverPdev* pdev, ULONG fontIndex, HGLYPH code) {
   return DeviceGlyphWidth(face, code);
 }
 
+WORD DbcsDeviceCode(BYTE charSet, WCHAR ch) {
+  char out[2] = {0, 0};
+  ULONG n = 0;
+  if (charSet == 129) {
+    INT got = EngWideCharToMultiByte(1361, &ch, 2, out, 2);
+    n = got > 0 ? ULONG(got) : 0;
+  } else {
+    EngUnicodeToMultiByteN(out, 2, &n, &ch, 2);
+  }
+  if (n == 0) return 0;
+  return WORD(BYTE(out[0]) | (n == 2 ? BYTE(out[1]) << 8 : 0));
+}
+
 namespace {
 
 constexpr WORD kUnknown = 0xFFFF;
@@ -145,20 +158,6 @@ struct Deferral {
     p->currentSymbolSet = symbolSet;
   }
 };
-
-// Two bytes of a character in the code page of a double-byte device font, first byte low.
-WORD DbcsCode(BYTE charSet, WCHAR ch) {
-  char out[2] = {0, 0};
-  ULONG n = 0;
-  if (charSet == 129) {
-    INT got = EngWideCharToMultiByte(1361, &ch, 2, out, 2);
-    n = got > 0 ? ULONG(got) : 0;
-  } else {
-    EngUnicodeToMultiByteN(out, 2, &n, &ch, 2);
-  }
-  if (n == 0) return 0;
-  return WORD(BYTE(out[0]) | (n == 2 ? BYTE(out[1]) << 8 : 0));
-}
 
 // The state of one run's writing.
 struct GlyphWriter {
@@ -282,7 +281,7 @@ int OutputGlyphRun(DriverPdev* pdev, ULONG count, GLYPHPOS* glyphs, FONTOBJ* fon
   // characters.
   auto character = [&](ULONG k) { return unicode ? unicode[k] : WCHAR(glyphs[first - 1 + k].hg); };
   if (!run->substituted && run->deviceFont && IsDbcsCharset(cs)) {
-    for (ULONG k = 0; k < n; ++k) codes[k] = DbcsCode(cs, character(k));
+    for (ULONG k = 0; k < n; ++k) codes[k] = DbcsDeviceCode(cs, character(k));
   } else if (!run->substituted) {
     for (ULONG k = 0; k < n; ++k) {
       HGLYPH hg = glyphs[first - 1 + k].hg;
@@ -305,7 +304,7 @@ int OutputGlyphRun(DriverPdev* pdev, ULONG count, GLYPHPOS* glyphs, FONTOBJ* fon
   } else if (IsDbcsCharset(cs)) {
     w.italicSim = font->flFontType & FO_SIM_ITALIC;
     w.boldSim = run->simulatedBold != 0;
-    for (ULONG k = 0; k < n; ++k) codes[k] = DbcsCode(cs, character(k));
+    for (ULONG k = 0; k < n; ++k) codes[k] = DbcsDeviceCode(cs, character(k));
   } else {
     for (ULONG k = 0; k < n; ++k) {
       WCHAR ch = character(k);
@@ -436,12 +435,10 @@ BOOL PclTextOut(DriverPdev* pdev, SURFOBJ* surface, STROBJ* text, FONTOBJ* font,
   if (graphics) {
     if (lang == kLanguageRaster || lang == kLanguageTiles) return engineDraws(extra, opaque);
     if (lang == kLanguagePcl5) {
-      PclTextAsGraphics(pdev, surface, text, font, clip, extra, opaque, fore, back, origin, mix);
-      return TRUE;
+      return PclTextAsGraphics(pdev, surface, text, font, clip, extra, opaque, fore, back, origin, mix);
     }
     if (MustDrawDbcsAsGraphics(pdev, font) || (!run.deviceFont && pdev->ttOption == 1)) {
-      XlTextAsGraphics(pdev, surface, text, font, clip, extra, opaque, fore, back, origin, mix);
-      return TRUE;
+      return XlTextAsGraphics(pdev, surface, text, font, clip, extra, opaque, fore, back, origin, mix);
     }
   }
   if (lang == kLanguageTiles) {
@@ -528,9 +525,9 @@ BOOL PclTextOut(DriverPdev* pdev, SURFOBJ* surface, STROBJ* text, FONTOBJ* font,
     if (lang == kLanguageRaster)
       fallback = engineDraws(extraRects, opaqueRect);
     else if (lang == kLanguagePcl5)
-      PclTextAsGraphics(pdev, surface, text, font, clip, extraRects, opaqueRect, fore, back, origin, mix);
+      fallback = PclTextAsGraphics(pdev, surface, text, font, clip, extraRects, opaqueRect, fore, back, origin, mix);
     else
-      XlTextAsGraphics(pdev, surface, text, font, clip, extraRects, opaqueRect, fore, back, origin, mix);
+      fallback = XlTextAsGraphics(pdev, surface, text, font, clip, extraRects, opaqueRect, fore, back, origin, mix);
     return finish(fallback);
   }
   for (RECTL* r = extraRects; r && !AllZero(*r); ++r) PaintRect(pdev, clip, *r);

@@ -20,6 +20,10 @@ LONG DeviceCodeWidth(const DriverPdev* pdev, ULONG fontIndex, HGLYPH code);
 // IFIMETRICS, 0 without a transform or for a font whose em is 0.
 LONG DeviceGlyphAdvance(DriverPdev* pdev, FONTOBJ* font, HGLYPH code, ULONG fontIndex, const TextRunInfo* run);
 
+// Two bytes of a character in the code page of a double-byte device font (character set
+// 129: code page 1361; others the ANSI code page), first byte low; 0 when it has none.
+WORD DbcsDeviceCode(BYTE charSet, WCHAR ch);
+
 // Writes glyphs first..last (1-based) of a run: 1 written (or nothing to write), 0 when a
 // glyph cannot be coded or a buffer cannot be had (the caller falls back), -1 without
 // IFIMETRICS.

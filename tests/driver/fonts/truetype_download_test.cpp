@@ -145,11 +145,12 @@ TEST_F(TrueTypeDownloadTest, AGlyphOf40000BytesGoesInTwoPieces) {
 }
 
 // Glyphs that do not hold together send nothing of themselves and are not marked; the
-// call still succeeds (the text goes another way), and good glyphs around them go.
+// text goes another way (as outlines), and good glyphs around them go. The composite that
+// contains itself has no outline either: that call answers FALSE, its glyph lost.
 TEST_F(TrueTypeDownloadTest, BrokenGlyphsSendNothingAndTheTextStillPrints) {
   Install(GlyphTestDesign("Download Sans"));
   PrintStrings({u"A!", u"%", u"*", u"!", u"B"}, kLanguagePcl5);
-  for (BOOL ok : results_) EXPECT_TRUE(ok);
+  EXPECT_EQ(results_, (std::vector<BOOL>{TRUE, TRUE, FALSE, TRUE, TRUE}));
   ASSERT_EQ(fonts_.fonts.size(), 1u);
   std::set<uint16_t> glyphs;
   for (const SoftFontChar& c : fonts_.fonts[0].chars) glyphs.insert(c.glyph);
