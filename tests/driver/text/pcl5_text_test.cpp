@@ -305,25 +305,25 @@ TEST_F(Pcl5TextTest, DeferredTextOfAColourRasterJobGoesAfterTheRasterWithItsUnde
 }
 
 TEST_F(Pcl5TextTest, ThePathEachStringTakes) {
-  // Font kind x language x TrueType option: whether the call succeeds and prints text.
-  // Glyph download, outlines and PCL XL glyphs are not written yet: such strings print
-  // nothing, and a device font's PCL XL run fails.
+  // Font kind x language x TrueType option: how the string reaches paper: as text (PCL5
+  // characters, a device font's or a soft font's, or PCL XL Text operations), or as
+  // filled outlines (TrueType printed as graphics).
   struct Case {
     BYTE language;
     bool device;
     WORD ttOption;
-    BOOL result;
-    bool printed;
+    const char* way;
   } cases[] = {
-      {kLanguagePcl5, true, DMTT_DOWNLOAD, TRUE, true},     {kLanguagePcl5, true, DMTT_BITMAP, TRUE, true},
-      {kLanguagePcl5, false, DMTT_DOWNLOAD, TRUE, false},   {kLanguagePcl5, false, DMTT_BITMAP, TRUE, false},
-      {kLanguagePclXl, true, DMTT_DOWNLOAD, FALSE, false},  {kLanguagePclXl, false, DMTT_DOWNLOAD, TRUE, false},
-      {kLanguagePclXl, false, DMTT_BITMAP, TRUE, false},
+      {kLanguagePcl5, true, DMTT_DOWNLOAD, "text"},      {kLanguagePcl5, true, DMTT_BITMAP, "text"},
+      {kLanguagePcl5, false, DMTT_DOWNLOAD, "text"},     {kLanguagePcl5, false, DMTT_BITMAP, "outlines"},
+      {kLanguagePclXl, true, DMTT_DOWNLOAD, "text"},     {kLanguagePclXl, false, DMTT_DOWNLOAD, "text"},
+      {kLanguagePclXl, false, DMTT_BITMAP, "outlines"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.language) + (c.device ? " device " : " TrueType ") + std::to_string(c.ttOption));
     Use({.language = c.language});
     Settings().pub.dmTTOption = SHORT(c.ttOption);
+    calls_.clear();
     Begin();
     const float s = 100.0f / 2048;
     FONTOBJ* font = c.device ? dc_->RealizeDeviceFace(Face(u"CG Times"), 100)
@@ -331,11 +331,17 @@ TEST_F(Pcl5TextTest, ThePathEachStringTakes) {
     STROBJ* text = c.device ? Text(font, u"Path", {300, 400}, 50, 0, SO_FLAG_DEFAULT_PLACEMENT)
                             : standin::engine::CreateTextString(font, u"Path", {300, 400},
                                                                 SO_FLAG_DEFAULT_PLACEMENT | SO_DO_NOT_SUBSTITUTE_DEVICE_FONT);
-    size_t call = Draw([&] { EXPECT_EQ(TextOut(text, font), c.result); });
+    size_t call = Draw([&] { EXPECT_TRUE(TextOut(text, font)); });
     standin::engine::DeleteString(text);
     standin::engine::DeleteFont(font);
     End();
-    EXPECT_EQ(PrintedString(CharsOf(call)) == u"Path", c.printed);
+    size_t chars = CharsOf(call).size(), texts = 0, paths = PolygonsOf(call).size();
+    for (const JobItem* item : ItemsOf(call)) {
+      texts += item->kind == Kind::kXl && item->xl.op == 0xA8;
+      paths += item->kind == Kind::kXl && item->xl.op == 0x86;
+    }
+    std::string way = chars == 4 || texts ? "text" : paths >= 4 ? "outlines" : "";
+    EXPECT_EQ(way, c.way);
     dc_.reset();
   }
 }
