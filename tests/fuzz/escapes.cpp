@@ -169,6 +169,10 @@ namespace zbfuzz {
 
 void SetUp() {
   AddPrinter(kPrinter, kDriver);
+  // The user-mode graphics and the spooler load and free these as they go; held, their
+  // coverage counters stay mapped.
+  HoldInterfaceLibrary();
+  Check(HoldModule(std::string(standin::kDriverFolder) + "\\ZBQRN4DD.DLL") != nullptr, "the driver cannot be loaded");
   standin::engine::UseNullPrinter(true);
   for (int i = 0; i < kSetupCount; ++i) g_settings[i] = Settings(kSetups[i]);
   // The driver loads what it keeps for its life with its first devices.

@@ -1,11 +1,11 @@
 // The EMF journal the family's print processor reads: the input's first byte picks the
-// printer (each with the print processor and its own output language as its current
-// settings), the rest is the data of a job that ends on it, which the spooler hands to
-// the processor. The processor checks the journal whole and plays a good one through the
-// printer's driver to a printer that keeps nothing. The seeds are journals the driver
-// writes: the test document in each language, and the journal language of its own. A
-// malformed journal fails its job and leaves no printer job; a crash, overrun or leak is
-// a fault.
+// printer (each with the print processor and its own output language, PCL5 or PCL XL, as
+// its current settings), the rest is the data of a job that ends on it, which the
+// spooler hands to the processor. The processor checks the journal whole and plays a good
+// one through the printer's driver to a printer that keeps nothing. The seeds are
+// journals the driver writes of the main job's pages, for a printer language and in the
+// journal language of its own. A malformed journal fails its job and leaves no printer
+// job; a crash, overrun or leak is a fault.
 #include "fuzz_support.h"
 
 #include <common/devmode.h>
@@ -28,8 +28,11 @@ namespace {
 constexpr const char* kDriver = "Zembrik Laser";
 constexpr const char* kProcessor = "ZBQRN4PP";
 constexpr const char* kProcessorFile = "C:\\WINDOWS\\system32\\spool\\prtprocs\\w32x86\\ZBQRN4PP.DLL";
-// The languages the journal plays back to, one printer each.
-constexpr BYTE kLanguages[] = {kLanguagePcl5, kLanguagePclXl, kLanguageRaster, kLanguageTiles};
+// The languages the journal plays back to, one printer each. The pixel languages are left
+// out: under the sanitizers a page of pixels takes seconds, growing with the square of
+// the resolution the journal names (up to 4,800 dpi), while the processor reads and plays
+// a journal alike for every language.
+constexpr BYTE kLanguages[] = {kLanguagePcl5, kLanguagePclXl};
 constexpr int kPrinters = int(std::size(kLanguages));
 
 std::string PrinterName(int i) { return "Office " + std::to_string(i); }
@@ -42,7 +45,6 @@ std::vector<BYTE> Settings(int printer, BYTE language, BYTE renderSelect) {
   std::vector<BYTE> record = standin::MakeSettingsRecord(options);
   auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
   dm->priv.pdRenderSelect = renderSelect;
-  if (language == kLanguageTiles) dm->pub.dmColor = DMCOLOR_COLOR;
   StampDevmodeCrc(dm);
   return record;
 }
@@ -109,6 +111,10 @@ void SetUp() {
     printer->devmode = Settings(i, kLanguages[i], 0);
     Check(standin::spooler::UpdatePrinter(*printer), "a printer's settings cannot be stored");
   }
+  // The user-mode graphics and the spooler load and free these as they go; held, their
+  // coverage counters stay mapped.
+  HoldInterfaceLibrary();
+  Check(HoldModule(std::string(standin::kDriverFolder) + "\\ZBQRN4DD.DLL") != nullptr, "the driver cannot be loaded");
   UsePrintProcessor(true);
   standin::engine::UseNullPrinter(true);
 }
