@@ -31,13 +31,16 @@ constexpr char kPin[] = "7Q3Z";
 constexpr int kMaxEscapes = 8;
 constexpr size_t kMaxBuffer = 70000;  // past the 65,535 bytes some escapes take at most
 
-// The output languages, each rendered (the printer-language path) or journaled.
+// The output languages, each rendered (the printer-language path) or journaled, and a
+// journaled job of a model that duplexes by hand, whose escapes add its pages.
 struct Setup {
   BYTE language;
   BYTE renderSelect;  // 0 renders, 1 journals
+  bool manualDuplex = false;
 };
-constexpr Setup kSetups[] = {{kLanguagePcl5, 0},  {kLanguagePclXl, 0}, {kLanguageRaster, 0}, {kLanguageTiles, 0},
-                             {kLanguageJournal, 1}, {kLanguagePcl5, 1}, {kLanguagePclXl, 1}, {kLanguageRaster, 1}};
+constexpr Setup kSetups[] = {{kLanguagePcl5, 0},    {kLanguagePclXl, 0}, {kLanguageRaster, 0},
+                             {kLanguageTiles, 0},   {kLanguageJournal, 1}, {kLanguagePcl5, 1},
+                             {kLanguagePclXl, 1},   {kLanguageRaster, 1},  {kLanguagePcl5, 1, true}};
 constexpr int kSetupCount = int(std::size(kSetups));
 
 enum Context : BYTE { kInformation, kPrinterContext, kInDocument, kOnPage, kContextCount };
@@ -65,6 +68,12 @@ std::vector<BYTE> Settings(const Setup& setup) {
   dm->priv.pdRenderSelect = setup.renderSelect;
   if (setup.language == kLanguageTiles) dm->pub.dmColor = DMCOLOR_COLOR;
   memcpy(dm->priv.pdHoldPin, kPin, sizeof kPin);
+  if (setup.manualDuplex) {
+    dm->priv.pdModel.w[28] |= 0x1800;
+    dm->priv.pdDuplexCaps = 0;
+    dm->pub.dmDuplex = DMDUP_VERTICAL;
+    dm->priv.pdByte1089 = 1;  // with the instruction page
+  }
   StampDevmodeCrc(dm);
   return record;
 }
@@ -220,6 +229,12 @@ std::vector<std::string> Seeds() {
       {Index(kEscKeptDevmode), record, 0},
       {Index(kEscWriteSettingsBlock), "", 0},
   };
+  const std::vector<SeedEscape> duplexPages = {
+      {Index(kEscBitmapPage), PackedBitmap(), 0},
+      {Index(kEscBitmapPage), PackedBitmap(), 0},
+      {Index(kEscManualDuplexInfo), "", sizeof(ManualDuplexPageInfo)},
+      {Index(kEscInstructionPage), PackedBitmap(), 0},
+  };
   const std::vector<SeedEscape> manualDuplex = {
       {Index(kEscDuplexMode), Bytes(DWORD(1)), 0},
       {Index(kEscBitmapPage), PackedBitmap(), 0},
@@ -234,6 +249,7 @@ std::vector<std::string> Seeds() {
     seeds.push_back(SeedOf(setup, kOnPage, onPage));
     seeds.push_back(SeedOf(setup, kInDocument, manualDuplex));
   }
+  seeds.push_back(SeedOf(kSetupCount - 1, kOnPage, duplexPages));
   return seeds;
 }
 
