@@ -99,7 +99,7 @@ void CheckReply(ULONG code, const Buffer& out) {
 void SendEscape(HDC dc, bool printerContext, zbfuzz::Input& input) {
   BYTE which = input.Take<BYTE>();
   ULONG code = which < kCodeCount ? kCodes[which] : input.Take<ULONG>();
-  size_t inSize = input.Take<WORD>() % kMaxBuffer, outSize = input.Take<WORD>() % kMaxBuffer;
+  size_t inSize = input.Take<DWORD>() % kMaxBuffer, outSize = input.Take<DWORD>() % kMaxBuffer;
   BYTE flags = input.Take<BYTE>();
   Buffer in(inSize, flags & kEmptyBuffers), out(outSize, flags & kEmptyBuffers);
   std::string_view bytes = input.Bytes(inSize);
@@ -137,7 +137,7 @@ std::string SeedOf(BYTE setup, BYTE context, const std::vector<SeedEscape>& esca
   zbfuzz::SeedWriter seed;
   seed.Put(setup).Put(context).Put(BYTE(escapes.size()));
   for (const SeedEscape& e : escapes)
-    seed.Put(e.which).Put(WORD(e.in.size())).Put(e.outSize).Put(e.flags).Append(e.in);
+    seed.Put(e.which).Put(DWORD(e.in.size())).Put(DWORD(e.outSize)).Put(e.flags).Append(e.in);
   return seed.Done();
 }
 
