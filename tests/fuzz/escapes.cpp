@@ -121,10 +121,6 @@ int64_t DriverBlocks() {
   return standin::engine::PoolUsage(kTagBlock).liveBlocks + standin::engine::PoolUsage(kTagList).liveBlocks;
 }
 
-void RemoveJobs() {
-  for (const standin::spooler::Job& job : standin::spooler::ListJobs(kPrinter)) standin::spooler::DeleteJob(job.id);
-}
-
 // Escapes of a seed, in the order Input takes them.
 struct SeedEscape {
   BYTE which;  // an index of kCodes
@@ -273,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (page) EndPage(dc);
   if (document) EndDoc(dc);
   DeleteDC(dc);
-  RemoveJobs();
+  RemoveJobs(kPrinter);
   Check(DriverBlocks() == blocks, "the driver kept pool memory after its context was deleted");
   return 0;
 }

@@ -49,10 +49,6 @@ std::vector<BYTE> Settings(int printer, BYTE language, BYTE renderSelect) {
   return record;
 }
 
-void RemoveJobs(const std::string& printer) {
-  for (const standin::spooler::Job& job : standin::spooler::ListJobs(printer)) standin::spooler::DeleteJob(job.id);
-}
-
 using Draw = bool (*)(HDC);
 
 // A page with printer data passed through and a copy count set.
@@ -79,7 +75,7 @@ std::string Journaled(BYTE language, std::initializer_list<Draw> pages) {
   zbfuzz::Check(ok && EndDoc(dc) > 0, "a seed's document cannot be printed");
   std::vector<BYTE> data = standin::spooler::JobData(job);
   DeleteDC(dc);
-  RemoveJobs(printer);
+  zbfuzz::RemoveJobs(printer);
   return std::string(data.begin(), data.end());
 }
 
