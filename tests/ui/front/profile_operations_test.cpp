@@ -21,7 +21,7 @@
 namespace {
 
 constexpr char kJournal[] = "C:\\WINDOWS\\TEMP\\zbqrn4pu.txt";
-constexpr WORD kCopies = 3, kDuplex = 6, kDuplexCaps = 23, kFeatures28 = 81;
+constexpr WORD kCopies = 3, kDuplex = 6, kDuplexCaps = 23, kFeatures28 = 81, kSoftwareEnable = 86;
 
 struct Seen {
   DWORD size, kind;
@@ -107,8 +107,8 @@ class ProfileOperationsTest : public zbtest::SheetFixture {
 };
 
 TEST_F(ProfileOperationsTest, FactoryDefaultsResetTheSettingsAndCountTheApplyOnceWhenTheSwitchChanges) {
-  // The models' blocks have no switch setting, so the factory defaults change it only
-  // where they turn it on: for this family (the XL 4500's), not for the ML 1200's.
+  // With the switch off in the working settings, the factory defaults change it only where
+  // they turn it on: for this family (the XL 4500's), not for the ML 1200's.
   AddUiPrinter("Plain", "Zembrik ML 1200");
   HANDLE plain = OpenTestPrinter("Plain");
   std::u16string plainName = u"Plain";
@@ -127,6 +127,7 @@ TEST_F(ProfileOperationsTest, FactoryDefaultsResetTheSettingsAndCountTheApplyOnc
     ASSERT_EQ(host_->Open(), 1);
     sheet_ = host_->State();
     Setting(kCopies)->current = 5;
+    if (NumericSetting* sw = Setting(kSoftwareEnable)) sw->current = 0;  // where the model lists it
     sheet_->docApplyCount = row.countBefore;
     ProfileRequest r = Request(kProfileBuiltIn, {kProfileFactory, {}});
     EXPECT_EQ(Op(26, &r), kProfileOk);
