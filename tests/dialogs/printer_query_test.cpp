@@ -3,15 +3,26 @@
 // malformed answers), the configuration rebuilt from an answer (tray capacities, the
 // unnamed finisher bin, the duplex unit in a drawer position), and the query library
 // stand-in playing a printer from its description, loaded as the page loads it.
-#include "support/machine.h"
+#include "support/ui_library.h"
+#include "ui/front/sheet_host.h"
 
 #include <dialogs/device/printer_query.h>
+#include <common/callback_access.h>
+#include <common/settings_block.h>
+#include <standin/messagebox.h>
+#include <standin/spooler_store.h>
 #include <standin/system.h>
+#include <win/document_properties.h>
+#include <win/messagebox.h>
+#include <win/spooler.h>
+#include <win/window.h>
 #include <win/kernel.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -234,3 +245,124 @@ TEST_F(QueryLibraryTest, ThePrinterIsPlayedFromItsDescription) {
 }
 
 }  // namespace
+
+// The page's two routines on an open sheet of the loaded interface library: the button
+// follows the communication library and the probe; the query replaces the configuration
+// with what the printer reported, writes the given names at once, and parks word 5; a
+// refused query shows the failure box and changes nothing.
+class QueryOnSheetTest : public zbtest::InterfaceLibraryTest {
+ protected:
+  void SetUp() override {
+    InterfaceLibraryTest::SetUp();
+    InstallDialogLibraries();
+    InstallPictureLibraries();
+    AddUiPrinter("Office", "Zembrik XL 4500");
+    auto printer = standin::spooler::FindPrinter("Office");
+    printer->port = "IP_10.0.0.7,LPT1:";
+    standin::spooler::UpdatePrinter(*printer);
+    handle_ = OpenTestPrinter("Office");
+    header_.cbSize = sizeof header_;
+    header_.hPrinter = handle_;
+    header_.pszPrinterName = name_.data();
+    header_.fMode = DM_PROMPT;
+    host_ = std::make_unique<zbtest::SheetHost>(Export<PFNPROPSHEETUI>("DrvDocumentPropertySheets"), LPARAM(&header_),
+                                                Export<PFN_CallBackAccess>("CallBackAccess"));
+    ASSERT_EQ(host_->Open(), 1);
+    sheet_ = host_->State();
+    page_ = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    button_ = CreateWindowExW(0, u"Button", u"Ask", WS_CHILD, 0, 0, 50, 20, page_,
+                              reinterpret_cast<HMENU>(uintptr_t(6378)), nullptr, nullptr);
+    std::filesystem::create_directories(standin::MapPath(std::string_view("C:\\WINDOWS\\system32\\spool\\ZBQRN4BJ")));
+    // The static build of the dialog library has no file of its own in the machine, so it
+    // looks for the query library in the system folder.
+    WriteMachineFile(std::string(standin::kSystemFolder) + "\\ZBQRN4BJ.DLL",
+                     ReadMachineFile(InstallDriverFile("ZBQRN4BJ.DLL")));
+    standin::ClearMessageBoxes();
+  }
+  void TearDown() override {
+    DestroyWindow(page_);
+    host_->Destroy();
+    host_.reset();
+    InterfaceLibraryTest::TearDown();
+  }
+  void Describe(const std::string& text) {
+    WriteMachineFile("C:\\WINDOWS\\system32\\spool\\ZBQRN4BJ\\IP_10.0.0.7.txt", text);
+  }
+  void InstallComm() {
+    WriteMachineFile(std::string(standin::kSystemFolder) + "\\ZBQRCOMM.DLL",
+                     ReadMachineFile(InstallDriverFile("ZBQRCOMM.DLL")));
+  }
+  std::string BinName(WORD id) {
+    CustomNameRequest request{};
+    strcpy(request.table, "Bin");
+    request.id = id;
+    WORD found = 0;
+    Export<PFN_CallBackAccess>("CallBackAccess")(sheet_, kCbaGetCustomName, &request, &found);
+    return found ? request.text : "";
+  }
+
+  std::u16string name_ = u"Office";
+  HANDLE handle_ = nullptr;
+  DOCUMENTPROPERTYHEADER header_{};
+  std::unique_ptr<zbtest::SheetHost> host_;
+  SheetState* sheet_ = nullptr;
+  HWND page_ = nullptr, button_ = nullptr;
+};
+
+TEST_F(QueryOnSheetTest, TheButtonNeedsTheCommunicationLibraryAndAnAnsweringPrinter) {
+  Describe("tray 500 Tray 2\n");
+  EnableWindow(button_, TRUE);
+  CanQueryPrinter(page_, sheet_);
+  EXPECT_FALSE(IsWindowEnabled(button_));  // no ZBQRCOMM
+  InstallComm();
+  CanQueryPrinter(page_, sheet_);
+  EXPECT_TRUE(IsWindowEnabled(button_));
+  Describe("fail 1 7\n");
+  CanQueryPrinter(page_, sheet_);
+  EXPECT_FALSE(IsWindowEnabled(button_));
+}
+
+TEST_F(QueryOnSheetTest, TheQueryReplacesTheConfigurationWithWhatThePrinterReported) {
+  InstallComm();
+  Describe("duplex 0\nmemory 48\ntray 550 Tray 2\nbin 7204 |Stapled\n");
+  PrinterConfigWords before = sheet_->printerConfig;
+  sheet_->printerConfig.words[5] = 0x00030002;
+  standin::ScriptMessageBoxAnswers({IDCANCEL});
+  QueryPrinterOptions(page_, sheet_);
+  EXPECT_EQ(sheet_->printerConfig.words[5], 0x00030002u);
+  EXPECT_EQ(memcmp(&sheet_->printerConfig, &before, 5 * sizeof(DWORD)), 0);
+
+  // The model's sources carry no kinds; the third is made tray 2 here.
+  ASSERT_GE(sheet_->sourceCount, 3u);
+  sheet_->sourceTrayCodes[2] = 2;
+  // What the paper source's sync puts into word 5, to be parked.
+  Export<PFN_CallBackAccess>("CallBackAccess")(sheet_, kCbaSyncConfigPaperSource, nullptr, nullptr);
+  WORD paperSource = LOWORD(sheet_->printerConfig.words[5]);
+  standin::ScriptMessageBoxAnswers({IDOK});
+  QueryPrinterOptions(page_, sheet_);
+  ASSERT_EQ(standin::RecordedMessageBoxes().size(), 2u);  // the two confirmations only
+  EXPECT_EQ(standin::RecordedMessageBoxes()[1].type & 0xF0, UINT(MB_ICONQUESTION));
+  EXPECT_EQ(options::Tray(options::State{sheet_->printerConfig.words[0]}, 2), 2u);
+  EXPECT_EQ(options::Tray(options::State{sheet_->printerConfig.words[0]}, 1), 3u);  // forced in this class
+  if (auto* sources = reinterpret_cast<NumericSetting*>(sheet_->settingIndex[24]))
+    EXPECT_EQ(sources->current, 0x009F);  // the sources without a kind, and tray 2
+  EXPECT_EQ(sheet_->printerConfig.words[0] & (1u << 10), 0u);
+  EXPECT_EQ(sheet_->printerConfig.words[5], 0u);
+  EXPECT_EQ(sheet_->parkedPaperSource, paperSource);
+  EXPECT_EQ(BinName(1), "Stapled");
+  if (auto* memory = reinterpret_cast<NumericSetting*>(sheet_->settingIndex[20])) EXPECT_EQ(memory->current, 48);
+
+  // A refused query: the failure box, nothing changed, the answer freed.
+  Describe("tray 250 Tray 2\nfail 510 5\n");
+  PrinterConfigWords kept = sheet_->printerConfig;
+  standin::ScriptMessageBoxAnswers({IDOK});
+  QueryPrinterOptions(page_, sheet_);
+  auto boxes = standin::RecordedMessageBoxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[3].type & 0xF0, UINT(MB_ICONWARNING));
+  EXPECT_EQ(memcmp(&sheet_->printerConfig, &kept, sizeof kept), 0);
+  std::string journal = ReadMachineFile("C:\\WINDOWS\\TEMP\\zbqrn4bj.txt");
+  EXPECT_NE(journal.find("GetDrvNPAData|Office|IP_10.0.0.7|510|2|-> 0|live 1\nFreeDrvNPAData|answer|live 0"),
+            std::string::npos)
+      << journal;
+}
