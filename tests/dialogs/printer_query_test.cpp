@@ -344,13 +344,16 @@ TEST_F(QueryOnSheetTest, TheQueryReplacesTheConfigurationWithWhatThePrinterRepor
   EXPECT_EQ(standin::RecordedMessageBoxes()[1].type & 0xF0, UINT(MB_ICONQUESTION));
   EXPECT_EQ(options::Tray(options::State{sheet_->printerConfig.words[0]}, 2), 2u);
   EXPECT_EQ(options::Tray(options::State{sheet_->printerConfig.words[0]}, 1), 3u);  // forced in this class
-  if (auto* sources = reinterpret_cast<NumericSetting*>(sheet_->settingIndex[24]))
-    EXPECT_EQ(sources->current, 0x009F);  // the sources without a kind, and tray 2
+  auto* sources = reinterpret_cast<NumericSetting*>(sheet_->settingIndex[24]);
+  ASSERT_TRUE(sources);
+  EXPECT_EQ(sources->current, 0x009F);  // the sources without a kind, and tray 2
   EXPECT_EQ(sheet_->printerConfig.words[0] & (1u << 10), 0u);
   EXPECT_EQ(sheet_->printerConfig.words[5], 0u);
   EXPECT_EQ(sheet_->parkedPaperSource, paperSource);
   EXPECT_EQ(BinName(1), "Stapled");
-  if (auto* memory = reinterpret_cast<NumericSetting*>(sheet_->settingIndex[20])) EXPECT_EQ(memory->current, 48);
+  auto* memory = reinterpret_cast<NumericSetting*>(sheet_->settingIndex[20]);
+  ASSERT_TRUE(memory);
+  EXPECT_EQ(memory->current, 48);
 
   // A refused query: the failure box, nothing changed, the answer freed.
   Describe("tray 250 Tray 2\nfail 510 5\n");
