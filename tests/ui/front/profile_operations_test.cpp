@@ -326,7 +326,22 @@ TEST_F(ProfileOperationsTest, EnumerationGivesTheBuiltInsAndAsksTheLibraryPerKin
   EXPECT_EQ(Enumerate(kProfileMaskBuiltIn, {kProfileInstalled, {}}), 7u);
   ASSERT_EQ(g_seen.size(), 1u);
   EXPECT_EQ(g_seen[0].identity.subtype, kProfileInstalled);
+  EXPECT_EQ(Enumerate(kProfileMaskBuiltIn, {kProfileFactory, {}}), 7u);
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].identity.subtype, kProfileFactory);
   EXPECT_TRUE(Journal().empty());
+
+  // Every kind at once (mask 15): the built-ins, then each kind's profiles; the last
+  // answer is the operation's.
+  g_callbackAnswer = 0;
+  ProfileIdentity mine = Create("Mine", 2, kProfileUser);
+  EXPECT_EQ(Enumerate(15), 0u);
+  ASSERT_EQ(g_seen.size(), 3u);
+  EXPECT_EQ(g_seen[2].name, "Mine");
+  EXPECT_EQ(memcmp(&g_seen[2].identity, &mine, sizeof mine), 0);
+  ProfileRequest remove = Request(kProfileUser, mine);
+  EXPECT_EQ(Op(31, &remove), kProfileOk);
+  ClearJournal();
 
   g_callbackAnswer = 0;
   EXPECT_EQ(Enumerate(kProfileMaskAdministrator | kProfileMaskUser), 0u);
