@@ -59,6 +59,14 @@ Option FirstNamed(const Model& m, const std::string& item, std::initializer_list
   return kOptionCount;
 }
 
+// An offered item's option, in the order the add rules test them.
+Option OfferedOption(const Model& m, const std::string& item) {
+  return FirstNamed(m, item,
+                    {kExpander, kMailbox, kHighCapacity, kFinisher, kDuplexUnit, kEnvelopeFeeder, kMpFeeder, kDrawer1,
+                     kDrawer2, kSecondDrawer2, kDoubleDrawer3, kDoubleDrawer2, kDrawer3, kSecondDrawer3, kPlugIn1,
+                     kPlugIn2});
+}
+
 int FindStandardTray(const Model& m, const Lists& lists) {
   for (size_t i = 0; i < lists.installed.size(); ++i)
     if (Names(m, kStandardTray, lists.installed[i])) return int(i);
@@ -789,20 +797,13 @@ Lists FillOptionLists(const Model& m, const State& s) {
 }
 
 void AddOption(const Model& m, State& s, const std::string& item) {
-  AddNamed(m, s,
-           FirstNamed(m, item,
-                      {kExpander, kMailbox, kHighCapacity, kFinisher, kDuplexUnit, kEnvelopeFeeder, kMpFeeder,
-                       kDrawer1, kDrawer2, kSecondDrawer2, kDoubleDrawer3, kDoubleDrawer2, kDrawer3,
-                       kSecondDrawer3, kPlugIn1, kPlugIn2}));
+  AddNamed(m, s, OfferedOption(m, item));
 }
 
 void InsertOption(const Model& m, State& s, const std::string& item, int selected, const Lists& lists) {
   if (selected < 0 || size_t(selected) >= lists.installed.size()) return;
   const std::string& at = lists.installed[selected];
-  Option o = FirstNamed(m, item,
-                        {kExpander, kMailbox, kHighCapacity, kFinisher, kDuplexUnit, kEnvelopeFeeder, kMpFeeder,
-                         kDrawer1, kDrawer2, kSecondDrawer2, kDoubleDrawer3, kDoubleDrawer2, kDrawer3,
-                         kSecondDrawer3, kPlugIn1, kPlugIn2});
+  Option o = OfferedOption(m, item);
   bool atExpander = Names(m, kExpander, at);
   if (o == kExpander) {
     if (!atExpander) {

@@ -56,20 +56,7 @@ std::string PortFile(const char* port) {
   return kFolder + name + ".txt";
 }
 
-std::optional<std::string> Description(const char* port) {
-  HANDLE file = CreateFileA(PortFile(port).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string text;
-  DWORD size = GetFileSize(file, nullptr);
-  if (size != INVALID_FILE_SIZE && size < (1u << 20)) {
-    text.resize(size);
-    DWORD read = 0;
-    if (!ReadFile(file, text.data(), size, &read, nullptr)) read = 0;
-    text.resize(read);
-  }
-  CloseHandle(file);
-  return text;
-}
+std::optional<std::string> Description(const char* port) { return ReadMachineText(PortFile(port), 1u << 20); }
 
 std::string Rest(std::istringstream& in) {
   std::string rest;

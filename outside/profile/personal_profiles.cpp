@@ -107,20 +107,7 @@ std::string StoreFile(const char* printer, DWORD kind) {
   return Folder(kind) + "\\" + Escape(printer, true) + ".txt";
 }
 
-std::optional<std::string> ReadFileText(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::string text;
-  DWORD size = GetFileSize(file, nullptr);
-  if (size != INVALID_FILE_SIZE && size <= kLargestFile) {
-    text.resize(size);
-    DWORD read = 0;
-    if (!ReadFile(file, text.data(), size, &read, nullptr)) read = 0;
-    text.resize(read);
-  }
-  CloseHandle(file);
-  return text;
-}
+std::optional<std::string> ReadFileText(const std::string& path) { return ReadMachineText(path, kLargestFile); }
 
 bool WriteFileText(const std::string& path, const std::string& text) {
   CreateDirectoryA(kAdminFolder, nullptr);

@@ -203,6 +203,24 @@ void FreeData(BYTE* data) {
   if (data) FreeLockedBlock(data);
 }
 
+// The fields of a ChangePerProf request that saving and renaming share.
+ChangePerProfRequest ChangeRequest(const Context& c, DWORD mask) {
+  ChangePerProfRequest q{};
+  q.size = sizeof q;
+  q.version = 1;
+  q.printerName = c.printerName;
+  q.two = 2;
+  q.kind = c.request->kind;
+  q.identity = c.request->identity;
+  q.mask = mask;
+  memcpy(q.constants, kProfileRecordConstants, sizeof q.constants);
+  q.versionText = kProfileVersionText;
+  q.printerName2 = c.printerName;
+  q.driverName = c.driverName;
+  q.modelName = c.modelName;
+  return q;
+}
+
 // Operations 29 and 30: the working settings as configuration data, handed to the
 // library as a new profile (WritePersonalProfile) or over an existing one
 // (ChangePersonalProfile).
@@ -242,23 +260,11 @@ DWORD StorePersonalProfile(Context& c, bool create) {
   } else {
     Library<PFN_ChangePerProf> library("ChangePerProf");
     if (library.entry) {
-      ChangePerProfRequest q{};
-      q.size = sizeof q;
-      q.version = 1;
-      q.printerName = c.printerName;
-      q.two = 2;
-      q.kind = r->kind;
-      q.identity = r->identity;
+      ChangePerProfRequest q = ChangeRequest(c, kChangeSettings);
       q.argument1 = r->argument1;
-      q.mask = kChangeSettings;
-      memcpy(q.constants, kProfileRecordConstants, sizeof q.constants);
-      q.versionText = kProfileVersionText;
       q.format = kProfileFormat;
       q.data = data;
       q.dataSize = size;
-      q.printerName2 = c.printerName;
-      q.driverName = c.driverName;
-      q.modelName = c.modelName;
       result = library.entry(&q);
     }
   }
@@ -283,21 +289,8 @@ DWORD CbaChangePersonalProfileInfo(Context& c) {
   TakeNames(c);
   Library<PFN_ChangePerProf> library("ChangePerProf");
   if (!library.entry) return kProfileUnavailable;
-  ProfileRequest* r = c.request;
-  ChangePerProfRequest q{};
-  q.size = sizeof q;
-  q.version = 1;
-  q.printerName = c.printerName;
-  q.two = 2;
-  q.kind = r->kind;
-  q.identity = r->identity;
-  q.mask = kChangeAttributes;
-  memcpy(q.constants, kProfileRecordConstants, sizeof q.constants);
-  q.versionText = kProfileVersionText;
-  q.printerName2 = c.printerName;
-  q.driverName = c.driverName;
-  q.modelName = c.modelName;
-  q.attributes = r->argument1;
+  ChangePerProfRequest q = ChangeRequest(c, kChangeAttributes);
+  q.attributes = c.request->argument1;
   return library.entry(&q);
 }
 
