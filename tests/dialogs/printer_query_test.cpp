@@ -322,6 +322,16 @@ TEST_F(QueryOnSheetTest, TheButtonNeedsTheCommunicationLibraryAndAnAnsweringPrin
   EXPECT_FALSE(IsWindowEnabled(button_));
 }
 
+TEST_F(QueryOnSheetTest, WithoutTheCommunicationLibraryTheQueryEndsSilently) {
+  Describe("tray 550 Tray 2\n");
+  PrinterConfigWords before = sheet_->printerConfig;
+  standin::ScriptMessageBoxAnswers({IDOK});
+  QueryPrinterOptions(page_, sheet_);
+  EXPECT_EQ(standin::RecordedMessageBoxes().size(), 1u);  // the confirmation only
+  EXPECT_EQ(memcmp(&sheet_->printerConfig, &before, sizeof before), 0);
+  EXPECT_EQ(ReadMachineFile("C:\\WINDOWS\\TEMP\\zbqrn4bj.txt"), "");  // the printer was not asked
+}
+
 TEST_F(QueryOnSheetTest, TheQueryReplacesTheConfigurationWithWhatThePrinterReported) {
   InstallComm();
   Describe("duplex 0\nmemory 48\ntray 550 Tray 2\nbin 7204 |Stapled\n");
