@@ -388,6 +388,15 @@ TEST_F(ProfileOperationsTest, AMissingLibraryOrReaderIsReportedAndChangesNothing
   }
 }
 
+TEST_F(ProfileOperationsTest, ALibraryThatClaimsMoreThanItWasGivenIsReadWithinTheBuffer) {
+  InstallDouble("ZBQRN4PU.DLL", standin::kDriverFolder, "ZBQRN4PU.DLL");
+  Setting(kCopies)->current = 2;
+  ProfileRequest r = Request(kProfileAdministrator, {9, {1, 0, 0}});
+  EXPECT_EQ(Op(28, &r), kProfileUnavailable);  // its 8 bytes are no configuration
+  EXPECT_EQ(Setting(kCopies)->current, 2);
+  EXPECT_NE(Working().priv.pdProfileType, kProfileAdministrator);
+}
+
 TEST_F(ProfileOperationsTest, MalformedRequestsAreRefusedWithNothingChanged) {
   Setting(kCopies)->current = 2;
   ProfileRequest good = Request(kProfileAdministrator, {}, "Name");
