@@ -937,4 +937,47 @@ bool InsertEnabled(const Model& m, const std::string* offered, const std::string
   return GroupO(m.deviceClass) && any(*installed, {kExpander, kMailbox}) && any(*offered, {kExpander, kMailbox});
 }
 
+namespace {
+// `text` contains `part`; empty texts match nothing.
+bool Contains(const std::string& text, const std::string& part) {
+  return !text.empty() && !part.empty() && text.find(part) != std::string::npos;
+}
+}  // namespace
+
+Lists FillPlainLists(const PlainModel& m, const State& s) {
+  Lists lists;
+  auto place = [&](bool installed, const std::string& name) {
+    (installed ? lists.installed : lists.available).push_back(name);
+  };
+  for (const auto& source : m.sources) place(s.sources & source.bit, source.name);
+  for (const auto& output : m.outputs) place(s.bins & output.bit, output.name);
+  if (m.hasCaps && (m.caps & 3)) place(s.duplex != 0, m.duplexName);
+  for (int i = 0; i < 2; ++i) {
+    if (!m.hasPlugIn[i]) continue;
+    if (s.plugInInstalled[i]) lists.installed.push_back(m.plugInNames[i]);
+    else if (m.plugInOffered[i]) lists.available.push_back(m.plugInNames[i]);
+  }
+  return lists;
+}
+
+void AddPlainOption(const PlainModel& m, State& s, const std::string& item) {
+  for (const auto& source : m.sources)
+    if (Contains(item, source.name)) s.sources |= source.bit;
+  for (const auto& output : m.outputs)
+    if (Contains(output.name, item)) s.bins |= output.bit;
+  if (Contains(item, m.duplexName)) s.duplex = WORD(m.caps & 3);
+  for (int i = 0; i < 2; ++i)
+    if (Contains(item, m.plugInNames[i])) s.plugInInstalled[i] = 1;
+}
+
+void RemovePlainOption(const PlainModel& m, State& s, const std::string& item) {
+  for (const auto& source : m.sources)
+    if (Contains(source.name, item)) s.sources &= WORD(~source.bit);
+  for (const auto& output : m.outputs)
+    if (Contains(output.name, item)) s.bins &= WORD(~output.bit);
+  if (Contains(item, m.duplexName)) s.duplex = 0;
+  for (int i = 0; i < 2; ++i)
+    if (Contains(m.plugInNames[i], item)) s.plugInInstalled[i] = 0;
+}
+
 }  // namespace options

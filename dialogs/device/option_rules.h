@@ -88,4 +88,29 @@ void RemoveOption(const Model& model, State& state, int selected, const Lists& l
 // Whether button 6382 is enabled for the two selections (null: none).
 bool InsertEnabled(const Model& model, const std::string* offered, const std::string* installed);
 
+// Plain mode (no printer picture): each installable paper source and output option is
+// installed by its bit in setting 24 or 82, the duplex unit by setting 23.
+struct PlainModel {
+  struct Item {
+    std::string name;  // from the language library, cut to 79 characters
+    WORD bit;
+  };
+  std::vector<Item> sources;  // the model's installable paper sources
+  std::vector<Item> outputs;  // its installable output options
+  std::string duplexName;     // 6394
+  std::string plugInNames[2];  // 6258, 6259
+  bool hasCaps = false;
+  WORD caps = 0;  // setting 81: the low two bits are the duplex value
+  bool hasPlugIn[2] = {};
+  bool plugInOffered[2] = {};
+};
+Lists FillPlainLists(const PlainModel& model, const State& state);
+// Adds what the offered `item` names: every source whose name the text contains, every
+// output option whose name contains the text, the duplex unit and the plug-in options
+// the text contains. Names that contain one another all match.
+void AddPlainOption(const PlainModel& model, State& state, const std::string& item);
+// Removes every source and output option whose name contains the installed `item`, the
+// duplex unit and the plug-in options when the text contains their names.
+void RemovePlainOption(const PlainModel& model, State& state, const std::string& item);
+
 }  // namespace options

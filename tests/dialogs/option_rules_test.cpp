@@ -276,4 +276,47 @@ TEST(OptionRules, NamesHaveTheirClassesOwnIds) {
   EXPECT_EQ(NameId(kStandardTray, 0), 6392);
 }
 
+TEST(OptionRules, PlainModeInstallsByBitsAndMatchesNamesAsParts) {
+  PlainModel m;
+  m.sources = {{"Tray 2", 0x0004}, {"Tray 2 and 3", 0x0002}, {"Envelope feeder", 0x0008}};
+  m.outputs = {{"Mailbox", 0x0010}};
+  m.duplexName = "Duplex unit";
+  m.plugInNames[0] = "Plug-in A";
+  m.hasCaps = true;
+  m.caps = 0x02;
+  m.hasPlugIn[0] = true;
+  m.plugInOffered[0] = true;
+  State s;
+  s.sources = 0x0008;
+  Lists lists = FillPlainLists(m, s);
+  EXPECT_EQ(lists.installed, (std::vector<std::string>{"Envelope feeder"}));
+  EXPECT_EQ(lists.available,
+            (std::vector<std::string>{"Tray 2", "Tray 2 and 3", "Mailbox", "Duplex unit", "Plug-in A"}));
+
+  // Names that contain one another: the longer name's text installs both sources, and
+  // removing the shorter takes both away.
+  AddPlainOption(m, s, "Tray 2 and 3");
+  EXPECT_EQ(s.sources, 0x000E);
+  RemovePlainOption(m, s, "Tray 2");
+  EXPECT_EQ(s.sources, 0x0008);
+  AddPlainOption(m, s, "Mail");  // an output option whose name contains the text
+  EXPECT_EQ(s.bins, 0x0010);
+  AddPlainOption(m, s, "Duplex unit");
+  EXPECT_EQ(s.duplex, 2);
+  AddPlainOption(m, s, "Plug-in A");
+  EXPECT_EQ(s.plugInInstalled[0], 1);
+  lists = FillPlainLists(m, s);
+  EXPECT_EQ(lists.installed, (std::vector<std::string>{"Envelope feeder", "Mailbox", "Duplex unit", "Plug-in A"}));
+  RemovePlainOption(m, s, "Duplex unit");
+  EXPECT_EQ(s.duplex, 0);
+  // An empty text changes nothing.
+  State before = s;
+  AddPlainOption(m, s, "");
+  RemovePlainOption(m, s, "");
+  EXPECT_EQ(s, before);
+  // Without a duplex value in setting 81 the unit is not listed.
+  m.caps = 0;
+  EXPECT_FALSE(Has(FillPlainLists(m, s).available, kDuplexUnit));
+}
+
 }  // namespace
