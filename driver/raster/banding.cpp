@@ -142,6 +142,11 @@ bool SendBand(DriverPdev* p) {
   ++p->bandPending;
   if (!(p->pageMarks & kBandDrawn)) {
     p->pageMarks |= kBandSkippedEmpty;
+    // A band left white may still carry queued text.
+    if (HalftonedTiles(p) && p->queuedText && !p->skipThisPage && p->docState > 0) {
+      ReplayQueuedText(p);
+      ClearSelectedFlags(p);
+    }
     return true;
   }
   if (!p->skipThisPage && p->docState > 0) {

@@ -8,6 +8,7 @@
 
 #include "platform/host/test_document.h"
 #include "support/job_decoder.h"
+#include "support/soft_font_reader.h"
 
 #include <common/devmode.h>
 #include <standin/engine_host.h>
@@ -67,7 +68,29 @@ class RasterDocumentTest : public DriverTest {
     return printed;
   }
 
-  // The page's rows with any ink, and where the two printings differ.
+  // The cells of the characters a job prints as text on a page (halftoned-tile pages
+  // write their text over the raster), two dots wider on each side.
+  static std::vector<bool> TextCells(const DecodedJob& job, int page, long width, long height) {
+    std::vector<bool> cells(size_t(width) * size_t(height), false);
+    SoftFontSet fonts = ReadSoftFonts(job);
+    int feeds = 0;
+    size_t at = 0;
+    for (const PrintedChar& c : PrintedText(job)) {
+      for (; at < job.items.size() && at <= c.item; ++at)
+        if (job.items[at].kind == JobItem::Kind::kText && job.items[at].text.find('\f') != std::string::npos) ++feeds;
+      if (feeds != page || c.code.size() != 1) continue;
+      const SoftFont* f = fonts.Find(c.font.softFont);
+      auto g = f ? f->glyphs.find(c.code[0]) : decltype(f->glyphs.end()){};
+      if (!f || g == f->glyphs.end()) continue;
+      for (long y = c.y - g->second.top - 2; y < c.y - g->second.top + g->second.height + 2; ++y)
+        for (long x = c.x + g->second.left - 2; x < c.x + g->second.left + g->second.width + 2; ++x)
+          if (x >= 0 && y >= 0 && x < width && y < height) cells[size_t(y) * size_t(width) + size_t(x)] = true;
+    }
+    return cells;
+  }
+
+  // The page's rows with any ink, and where the two printings differ (outside the text the
+  // banded job writes as text).
   static void Compare(const PrintedDocument& banded, const PrintedDocument& whole, int page) {
     SCOPED_TRACE(page);
     PageImage a = RenderRasterPage(banded.job, page, banded.width + 32, banded.height, false);
@@ -75,10 +98,12 @@ class RasterDocumentTest : public DriverTest {
     EXPECT_EQ(a.outside, 0);
     EXPECT_EQ(b.outside, 0);
     ASSERT_EQ(a.pixels.size(), b.pixels.size());
+    std::vector<bool> text = TextCells(banded.job, page, a.width, a.height);
     long differ = 0, ink = 0, firstX = -1, firstY = -1;
     for (long y = 0; y < a.height; ++y)
       for (long x = 0; x < a.width; ++x) {
         ink += a.At(x, y) != 0;
+        if (text[size_t(y) * size_t(a.width) + size_t(x)]) continue;
         if (a.At(x, y) != b.At(x, y) && differ++ == 0) firstX = x, firstY = y;
       }
     EXPECT_EQ(differ, 0) << "first at (" << firstX << ", " << firstY << ")";

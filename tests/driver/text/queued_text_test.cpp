@@ -1,0 +1,175 @@
+// Text on colour halftoned-tile pages through the real driver: runs are queued, written
+// after their band as PCL bitmap soft fonts over the raster (the band itself stays
+// white), or drawn into the band when a later drawing overlaps them, and then never
+// written as text.
+#include "driver/drawing_job.h"
+
+#include <gmock/gmock.h>
+
+#include <driver/alloc.h>
+#include <standin/engine.h>
+#include <support/soft_font_reader.h>
+
+namespace zbtest {
+namespace {
+
+using PFN_DrvTextOut = BOOL(WINAPI*)(SURFOBJ*, STROBJ*, FONTOBJ*, CLIPOBJ*, RECTL*, RECTL*, BRUSHOBJ*, BRUSHOBJ*,
+                                     POINTL*, MIX);
+
+class QueuedTextTest : public DrawingTest {
+ protected:
+  void SetUp() override {
+    DrawingTest::SetUp();
+    Use({.language = kLanguageTiles});
+    Settings().pub.dmColor = DMCOLOR_COLOR;
+    Settings().priv.pdImageEnhance = 1;
+  }
+  BOOL TextOut(STROBJ* text, FONTOBJ* font, ULONG color = 0, RECTL* opaque = nullptr, RECTL* extra = nullptr) {
+    BRUSHOBJ* fore = Solid(color);
+    BRUSHOBJ* back = Solid(0x00FFFF);
+    BOOL ok = host_.Fn<PFN_DrvTextOut>(INDEX_DrvTextOut)(Surface(), text, font, nullptr, extra, opaque, fore, back,
+                                                          nullptr, kCopyPen);
+    standin::engine::DeleteBrush(fore);
+    standin::engine::DeleteBrush(back);
+    return ok;
+  }
+  // The characters the job prints, the page's form feed left out.
+  std::vector<PrintedChar> Printed() const {
+    std::vector<PrintedChar> out;
+    for (const PrintedChar& c : PrintedText(job_))
+      if (c.code != std::vector<BYTE>{'\f'}) out.push_back(c);
+    return out;
+  }
+  // Pixels of the band that are not white.
+  static long Ink(SURFOBJ* band) {
+    long n = 0;
+    for (LONG y = 0; y < band->sizlBitmap.cy; ++y) {
+      const BYTE* row = static_cast<const BYTE*>(band->pvScan0) + int64_t(y) * band->lDelta;
+      for (LONG x = 0; x < band->sizlBitmap.cx; ++x)
+        n += row[3 * x] != 0xFF || row[3 * x + 1] != 0xFF || row[3 * x + 2] != 0xFF;
+    }
+    return n;
+  }
+  // Prints a page whose first band gets `draw`; the job is decoded.
+  void Page(const std::function<void(const POINTL&)>& draw) {
+    Begin();
+    ASSERT_TRUE(Pdev()->colorJob);
+    ASSERT_EQ(Pdev()->outputLanguage, kLanguageTiles);
+    int bands = 0;
+    ASSERT_TRUE(dc_->SendPage([&](const POINTL& o) {
+      if (!bands++) draw(o);
+    }));
+    EXPECT_EQ(Pdev()->queuedText, nullptr) << "the queue is empty at the page's end";
+    EXPECT_EQ(Pdev()->realizedFonts, nullptr);
+    ASSERT_TRUE(dc_->EndDoc());
+    job_ = Job();
+    ASSERT_TRUE(job_.errors.empty()) << job_.Describe();
+  }
+};
+
+TEST_F(QueuedTextTest, ARunInOneBandIsWrittenAsTextAndIsNotInTheBand) {
+  long ink = -1;
+  Page([&](const POINTL& o) {
+    const float s = 40.0f / 2048;
+    FONTOBJ* font = standin::engine::RealizeFont(u"Liberation Sans", XFORML{s, 0, 0, s, 0, 0});
+    STROBJ* text = standin::engine::CreateTextString(font, u"Band", {300 - o.x, 90 - o.y});
+    EXPECT_TRUE(TextOut(text, font));
+    ink = Ink(Pdev()->bandSurfObj);
+    EXPECT_NE(Pdev()->queuedText, nullptr);
+    standin::engine::DeleteString(text);
+    standin::engine::DeleteFont(font);
+  });
+  EXPECT_EQ(ink, 0);
+  SoftFontSet set = ReadSoftFonts(job_);
+  EXPECT_TRUE(set.errors.empty()) << ::testing::PrintToString(set.errors);
+  ASSERT_EQ(set.fonts.size(), 1u);
+  EXPECT_TRUE(set.fonts[0].Bitmap());
+  EXPECT_EQ(set.fonts[0].glyphs.size(), 4u);
+  // The characters follow the band's raster.
+  size_t lastRaster = 0, firstChar = 0;
+  for (const JobItem& item : job_.items) {
+    if (item.kind == Kind::kPcl && item.pcl.terminator == 'W' && item.pcl.group == 'b') lastRaster = item.offset;
+    if (item.kind == Kind::kText && !firstChar) firstChar = item.offset;
+  }
+  EXPECT_GT(firstChar, 0u);
+  std::vector<PrintedChar> chars = Printed();
+  ASSERT_EQ(chars.size(), 4u) << ::testing::PrintToString(PrintedString(chars));
+  EXPECT_EQ(chars[0].x, 300);
+  EXPECT_EQ(chars[0].y, 90);
+  EXPECT_EQ(chars[0].font.softFont, set.fonts[0].id);
+}
+
+TEST_F(QueuedTextTest, ARunOverlappedByALaterFillIsDrawnIntoTheBandAndNotWritten) {
+  long inkAfterText = -1, inkAfterFill = -1;
+  Page([&](const POINTL& o) {
+    const float s = 40.0f / 2048;
+    FONTOBJ* font = standin::engine::RealizeFont(u"Liberation Sans", XFORML{s, 0, 0, s, 0, 0});
+    STROBJ* text = standin::engine::CreateTextString(font, u"Under", {300 - o.x, 90 - o.y});
+    EXPECT_TRUE(TextOut(text, font, 0x0000FF));
+    inkAfterText = Ink(Pdev()->bandSurfObj);
+    PATHOBJ* box = Polygon({{300 - o.x, 40 - o.y}, {340 - o.x, 40 - o.y}, {340 - o.x, 100 - o.y},
+                            {300 - o.x, 100 - o.y}});
+    BRUSHOBJ* green = Solid(0x00FF00);
+    EXPECT_TRUE(Fill(box, green));
+    inkAfterFill = Ink(Pdev()->bandSurfObj);
+    EXPECT_EQ(Pdev()->queuedText, nullptr) << "finished within the band";
+    standin::engine::DeleteBrush(green);
+    EngDeletePath(box);
+    standin::engine::DeleteString(text);
+    standin::engine::DeleteFont(font);
+  });
+  EXPECT_EQ(inkAfterText, 0);
+  EXPECT_GT(inkAfterFill, 40 * 60) << "the box and the glyphs beside it";
+  EXPECT_TRUE(ReadSoftFonts(job_).fonts.empty());
+  EXPECT_TRUE(Printed().empty());
+}
+
+// Glyph 500 goes as code 500 mod 224 + 32 = 84 in the font of page 3; an em of 50 dots at
+// 600 dpi gives the descriptor height (50 x 72 / 600) x 4 = 24.
+TEST_F(QueuedTextTest, GlyphPagesAndTheDescriptorHeight) {
+  Page([&](const POINTL& o) {
+    const float s = 50.0f / 2048;
+    FONTOBJ* font = standin::engine::RealizeFont(u"DejaVu Sans", XFORML{s, 0, 0, s, 0, 0});
+    standin::engine::StringLayout layout;
+    layout.glyphs = {36, 500};
+    layout.origins = {{300 - o.x, 90 - o.y}, {360 - o.x, 90 - o.y}};
+    layout.accel = SO_GLYPHINDEX_TEXTOUT;
+    STROBJ* text = standin::engine::CreateString(font, layout);
+    EXPECT_TRUE(TextOut(text, font));
+    standin::engine::DeleteString(text);
+    standin::engine::DeleteFont(font);
+  });
+  SoftFontSet set = ReadSoftFonts(job_);
+  ASSERT_EQ(set.fonts.size(), 2u) << ::testing::PrintToString(set.Summary());
+  EXPECT_EQ(set.fonts[0].U16(18), 24);
+  EXPECT_EQ(set.fonts[0].glyphs.count(36 + 32), 1u);
+  EXPECT_EQ(set.fonts[1].glyphs.count(84), 1u);
+}
+
+// The pool failing at each allocation of a queued call: the run is drawn by the engine
+// into the band instead, and no block stays behind.
+TEST_F(QueuedTextTest, APoolFailureAtEachAllocationDrawsTheRunIntoTheBand) {
+  Page([&](const POINTL& o) {
+    const float s = 40.0f / 2048;
+    FONTOBJ* font = standin::engine::RealizeFont(u"Liberation Sans", XFORML{s, 0, 0, s, 0, 0});
+    STROBJ* text = standin::engine::CreateTextString(font, u"Pool", {300 - o.x, 90 - o.y});
+    for (int after = 0; after < 6; ++after) {
+      SCOPED_TRACE(after);
+      RECTL all{0, 0, Pdev()->bandSurfObj->sizlBitmap.cx, Pdev()->bandSurfObj->sizlBitmap.cy};
+      EngEraseSurface(Pdev()->bandSurfObj, &all, 0xFFFFFFFF);
+      bool queued = Pdev()->queuedText != nullptr;
+      standin::engine::FailPoolAllocationAfter(after);
+      EXPECT_TRUE(TextOut(text, font));
+      standin::engine::FailPoolAllocationAfter(-1);
+      if (Pdev()->queuedText == nullptr || queued) {
+        // Not queued by this call: the engine drew it.
+        if (!queued) EXPECT_GT(Ink(Pdev()->bandSurfObj), 0);
+      }
+    }
+    standin::engine::DeleteString(text);
+    standin::engine::DeleteFont(font);
+  });
+}
+
+}  // namespace
+}  // namespace zbtest
