@@ -171,5 +171,54 @@ TEST_F(QueuedTextTest, APoolFailureAtEachAllocationDrawsTheRunIntoTheBand) {
   });
 }
 
+// The clip cases: a run the band's clip explains is queued, one cut at the side is drawn
+// by the engine; either way the caller's opaque and underline rectangles come back as
+// they went in. A run reaching past the band's left edge is rasterized cut to the band.
+TEST_F(QueuedTextTest, ClipCasesLeaveTheCallersRectanglesAsTheyWere) {
+  struct Case {
+    RECTL clip;
+    LONG x;
+    bool queued;
+  } cases[] = {
+      {{0, 0, 4800, 128}, 300, true},    // the band itself
+      {{0, 0, 320, 128}, 300, false},    // cuts the run's right side
+      {{310, 0, 4800, 128}, 300, false}, // and its left
+      {{0, 0, 0, 0}, -5, true},          // no clip, a glyph at negative x
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clip.left * 10000 + c.clip.right + c.x);
+    calls_.clear();
+    bool queued = false;
+    long ink = -1;
+    Page([&](const POINTL& o) {
+      const float s = 40.0f / 2048;
+      FONTOBJ* font = standin::engine::RealizeFont(u"Liberation Sans", XFORML{s, 0, 0, s, 0, 0});
+      STROBJ* text = standin::engine::CreateTextString(font, u"Clip", {c.x - o.x, 90 - o.y});
+      CLIPOBJ* clip = c.clip.right ? standin::engine::CreateClip(std::vector<RECTL>{c.clip}) : nullptr;
+      RECTL opaque{0, 40, 4800, 100}, extra[] = {{0, 95, 4800, 97}, {0, 0, 0, 0}};
+      const RECTL opaqueWas = opaque, extraWas = extra[0];
+      BRUSHOBJ* fore = Solid(0);
+      BRUSHOBJ* back = Solid(0x00FFFF);
+      EXPECT_TRUE(host_.Fn<PFN_DrvTextOut>(INDEX_DrvTextOut)(Surface(), text, font, clip, extra, &opaque, fore, back,
+                                                              nullptr, kCopyPen));
+      queued = Pdev()->queuedText != nullptr;
+      EXPECT_EQ(memcmp(&opaque, &opaqueWas, sizeof opaque), 0);
+      EXPECT_EQ(memcmp(&extra[0], &extraWas, sizeof extraWas), 0);
+      // A drawing over the run draws it into the band first.
+      PATHOBJ* box = Polygon({{0, 0}, {60, 0}, {60, 10}, {0, 10}});
+      EXPECT_TRUE(Fill(box, fore));
+      ink = Ink(Pdev()->bandSurfObj);
+      EngDeletePath(box);
+      standin::engine::DeleteBrush(fore);
+      standin::engine::DeleteBrush(back);
+      if (clip) standin::engine::DeleteClip(clip);
+      standin::engine::DeleteString(text);
+      standin::engine::DeleteFont(font);
+    });
+    EXPECT_EQ(queued, c.queued);
+    EXPECT_GT(ink, 600) << "the box, the background and the glyphs in the band";
+  }
+}
+
 }  // namespace
 }  // namespace zbtest
