@@ -3,7 +3,7 @@
 // papers make them, the docking to a frame it subclasses, the slot table's limit, and
 // what closing restores. The windows are made from the language library's template as
 // the pages make them; PNGs go to the test's output folder for looking.
-#include "ui/front/sheet_fixture.h"
+#include "page_fixture.h"
 
 #include <common/settings_block.h>
 #include <standin/system.h>
@@ -25,50 +25,13 @@ namespace {
 
 constexpr UINT kRefresh = 2029, kRegister = 2024, kUnregister = 2025, kSlotFree = 2026;
 
-int g_framePasses = 0;  // messages the frame's own procedure saw
-HFONT g_frameFont = nullptr;
-LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_USER + 77) return ++g_framePasses;
-  if (message == WM_GETFONT) return LRESULT(g_frameFont);
-  return DefWindowProcW(window, message, wParam, lParam);
-}
-
-class SummaryWindowTest : public zbtest::SheetFixture {
+class SummaryWindowTest : public zbtest::PageFixture {
  protected:
   void SetUp() override {
-    SheetFixture::SetUp();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = FrameProc;
-    wc.lpszClassName = u"TestSheetFrame";
-    RegisterClassW(&wc);
-    LOGFONTA font{};
-    font.lfHeight = -11;
-    strcpy(font.lfFaceName, "MS Shell Dlg");
-    g_frameFont = CreateFontIndirectA(&font);
-    header_ = DocumentHeader(DM_PROMPT);
-    host_ = DocumentHost(&header_);
-    ASSERT_EQ(host_->Open(), 1);
-    sheet_ = host_->State();
-    proc_ = reinterpret_cast<DLGPROC>(
-        reinterpret_cast<void*>(GetProcAddress(sheet_->dialogLibrary, "SummaryWindowProc")));
-    subclass_ = reinterpret_cast<WNDPROC>(
-        reinterpret_cast<void*>(GetProcAddress(sheet_->dialogLibrary, "MySubclassProc")));
+    PageFixture::SetUp();
+    proc_ = DialogExport<DLGPROC>("SummaryWindowProc");
+    subclass_ = DialogExport<WNDPROC>("MySubclassProc");
     ASSERT_TRUE(proc_ && subclass_);
-  }
-  void TearDown() override {
-    for (HWND w : windows_) DestroyWindow(w);
-    host_->Destroy();
-    host_.reset();
-    DeleteObject(g_frameFont);
-    UnregisterClassW(u"TestSheetFrame", nullptr);
-    EXPECT_EQ(standin::LiveWindows(), 0u);
-    SheetFixture::TearDown();
-  }
-  HWND Frame(int x = 100, int y = 50) {
-    HWND frame = CreateWindowExW(0, u"TestSheetFrame", u"Sheet", WS_POPUP | WS_VISIBLE, x, y, 420, 460, nullptr,
-                                 nullptr, nullptr, nullptr);
-    windows_.push_back(frame);
-    return frame;
   }
   HWND Summary(HWND frame) {
     HWND w = CreateDialogParamW(GetModuleHandleA("ZBQRN4DL.DLL"), MAKEINTRESOURCEW(5044), frame, proc_,
@@ -77,21 +40,9 @@ class SummaryWindowTest : public zbtest::SheetFixture {
     if (w) ShowWindow(w, SW_SHOWNA);
     return w;
   }
-  SettingRecordHeader* Record(WORD id) { return sheet_->settingIndex[id]; }
-  void SetCurrent(WORD id, WORD value) { memcpy(reinterpret_cast<BYTE*>(Record(id)) + 6, &value, 2); }
-  static std::string Text(HWND summary, int id) {
-    char text[128] = {};
-    GetWindowTextA(GetDlgItem(summary, id), text, sizeof text);
-    return text;
-  }
-  static bool Shown(HWND summary, int id) { return IsWindowVisible(GetDlgItem(summary, id)) != 0; }
 
-  DOCUMENTPROPERTYHEADER header_{};
-  std::unique_ptr<zbtest::SheetHost> host_;
-  SheetState* sheet_ = nullptr;
   DLGPROC proc_ = nullptr;
   WNDPROC subclass_ = nullptr;
-  std::vector<HWND> windows_;
 };
 
 TEST_F(SummaryWindowTest, TheRowsShowTheSheetsSettings) {
@@ -255,7 +206,7 @@ TEST_F(SummaryWindowTest, TheFrameIsSubclassedWhileTheWindowLivesAndFollowsTheFr
   EXPECT_EQ(GetWindowLongW(frame, GWL_WNDPROC), LONG(reinterpret_cast<uintptr_t>(subclass_)));
   EXPECT_EQ(LONG(reinterpret_cast<uintptr_t>(sheet_->previousFrameProc)), own);
   // Messages still reach the frame's own procedure.
-  EXPECT_GT(SendMessageW(frame, WM_USER + 77, 0, 0), 0);
+  EXPECT_GT(SendMessageW(frame, zbtest::kFramePassMessage, 0, 0), 0);
 
   RECT before;
   GetWindowRect(summary, &before);
@@ -275,7 +226,7 @@ TEST_F(SummaryWindowTest, TheFrameIsSubclassedWhileTheWindowLivesAndFollowsTheFr
   EXPECT_EQ(subclass_(frame, kSlotFree, 0, 0), 1);
   // The slot went with the window: the frame's messages, sent straight to the subclass
   // procedure, still find a procedure.
-  EXPECT_EQ(subclass_(frame, WM_USER + 77, 0, 0), 0);
+  EXPECT_EQ(subclass_(frame, zbtest::kFramePassMessage, 0, 0), 0);
 }
 
 // The frame destroys the summary window it owns before the pages can: its WM_DESTROY
@@ -307,7 +258,7 @@ TEST_F(SummaryWindowTest, SixteenSlotsAtMost) {
   ASSERT_NE(summary, nullptr);
   EXPECT_EQ(GetWindowLongW(frame, GWL_WNDPROC), own);
   EXPECT_EQ(sheet_->previousFrameProc, nullptr);
-  EXPECT_GT(SendMessageW(frame, WM_USER + 77, 0, 0), 0);
+  EXPECT_GT(SendMessageW(frame, zbtest::kFramePassMessage, 0, 0), 0);
   DestroyWindow(summary);
   for (HWND f : taken) subclass_(f, kUnregister, 0, 0);
   EXPECT_EQ(subclass_(nullptr, kSlotFree, 0, 0), 1);
