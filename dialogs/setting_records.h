@@ -1,4 +1,5 @@
-// Bounded reading of the setting records the pages and the summary window show. A record
+// Bounded reading of the setting records the pages and the summary window show, over the
+// pages' own access to the working and saved records (page_settings.h). A record
 // comes from a settings block the interface library built from stored settings, so no
 // walk trusts its end markers alone: every entry read lies within the record's own size,
 // and an entry that would reach past it ends the walk.

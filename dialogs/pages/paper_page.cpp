@@ -9,6 +9,7 @@
 #include <dialogs/name_tables.h>
 #include <dialogs/page_frame.h>
 #include <dialogs/page_procedures.h>
+#include <dialogs/page_settings.h>
 #include <dialogs/setting_records.h>
 #include <dialogs/summary_rows.h>
 #include <dialogs/summary_window.h>
@@ -315,10 +316,7 @@ void FillStaples(HWND page, SheetState* sheet) {
   sr::SetCurrent(record, fallback);
   item = FindData(page, kStapleList, fallback);
   Send(page, kStapleList, CB_SETCURSEL, WPARAM(item < 0 ? 0 : item));
-  if (record->flags) {
-    record->changed = 1;
-    RefreshPage(page, sheet);
-  }
+  if (MarkSettingChanged(record)) RefreshPage(page, sheet);
 }
 
 void FillFixed(HWND page, SheetState* sheet, WORD setting, int list, const WORD (&names)[3]) {
@@ -422,23 +420,18 @@ void NotifyChanged(HWND page, SheetState* sheet) {
     }
   }
   for (WORD id : {sr::kSource, sr::kOutputPaper, sr::kPaper, sr::kOutputBin, sr::kByType, sr::kStaple,
-                  sr::kHolePunch, sr::kOffset}) {
-    const auto* a = sr::Working(sheet, id);
-    const auto* b = sr::Saved(sheet, id);
-    if (a && b && sr::Current(a) != sr::Current(b)) changed = true;
-  }
+                  sr::kHolePunch, sr::kOffset})
+    changed = changed || SettingDiffers(sheet, id);
   SendMessageW(GetParent(page), changed ? PSM_CHANGED : PSM_UNCHANGED, WPARAM(page), 0);
 }
 
 // The common pattern after a setting changed: a setting others depend on refreshes the
 // whole page, any other refills only its own list.
 void AfterChange(HWND page, SheetState* sheet, SettingRecordHeader* record, void (*refill)(HWND, SheetState*)) {
-  if (record->flags) {
-    record->changed = 1;
+  if (MarkSettingChanged(record))
     RefreshPage(page, sheet);
-  } else if (refill) {
+  else if (refill)
     refill(page, sheet);
-  }
 }
 
 // Reads a list into a setting's current value; true when it changed.
@@ -490,12 +483,10 @@ bool Command(HWND page, SheetState* sheet, int id) {
       sr::SetCurrent(record, value);
       if (value == 1)
         if (SettingRecordHeader* source = sr::Working(sheet, sr::kSource)) sr::SetCurrent(source, kAutomaticSource);
-      if (record->flags) {
-        record->changed = 1;
+      if (MarkSettingChanged(record))
         RefreshPage(page, sheet);
-      } else {
+      else
         SetRadios(page, sheet);
-      }
       RepaintSummaryPicture(sheet);
       RefreshSummaryRow(sheet, kSummaryRowPaperType);
       break;
