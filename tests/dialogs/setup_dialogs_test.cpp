@@ -109,6 +109,7 @@ TEST_F(SetupDialogsTest, DiskOptionsTakeTheNameAndPinOrRefuseThemWhole) {
     HWND d = DiskOptions(s);
     // The PIN edit hides what it holds.
     EXPECT_TRUE(GetWindowLongW(GetDlgItem(d, 6564), GWL_STYLE) & ES_PASSWORD) << c.what;
+    EXPECT_EQ(SendDlgItemMessageW(d, 6564, EM_GETPASSWORDCHAR, 0, 0), u'*') << c.what;
     CheckRadioButton(d, 6556, 6560, c.radio);
     SendMessageW(d, WM_COMMAND, MAKEWPARAM(c.radio, BN_CLICKED), 0);
     SetDlgItemTextA(d, 6562, c.name);
