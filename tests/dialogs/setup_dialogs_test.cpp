@@ -128,11 +128,7 @@ TEST_F(SetupDialogsTest, DiskOptionsTakeTheNameAndPinOrRefuseThemWhole) {
     EXPECT_STREQ(held->pin, c.storedPin) << c.what;
     EXPECT_EQ(held->duplicateHeldJobs, c.flag) << c.what;
     DestroyWindow(d);
-    DestroyWindow(page_);
-    DestroyWindow(frame_);
-    page_ = frame_ = nullptr;
-    host_->Destroy();
-    host_.reset();
+    CloseSheet();
   }
 }
 
@@ -167,11 +163,7 @@ TEST_F(SetupDialogsTest, TheStoredPinIsShownOnlyToTheUserItWasStoredFor) {
       standin::SaveWindowPng(d, ::testing::TempDir() + "setup_disk_options.png");
     }
     DestroyWindow(d);
-    DestroyWindow(page_);
-    DestroyWindow(frame_);
-    page_ = frame_ = nullptr;
-    host_->Destroy();
-    host_.reset();
+    CloseSheet();
   }
 }
 
@@ -199,11 +191,7 @@ TEST_F(SetupDialogsTest, WithoutTheStatusMonitorItsSwitchAndButtonAreDisabled) {
     EXPECT_EQ(standin::InputScriptErrors(), std::vector<standin::ScriptEvent>());
     EXPECT_EQ(g_statusEnabled, installed);
     EXPECT_EQ(g_startEnabled, installed);
-    DestroyWindow(page_);
-    DestroyWindow(frame_);
-    page_ = frame_ = nullptr;
-    host_->Destroy();
-    host_.reset();
+    CloseSheet();
   }
 }
 
