@@ -42,9 +42,9 @@ constexpr int kOutputBinBox = 5143, kOptions = 5243, kMoreOptions = 5244, kPageO
 constexpr int kOrientationFrame = 5145, kDuplexFrame = 5146, kCopiesFrame = 5147, kPortraitLayoutFrame = 5176,
               kLandscapeLayoutFrame = 5177;
 
-// Rows of the settings summary window.
-constexpr UINT kSummaryRefresh = 2029;
-constexpr WPARAM kPagesRow = 3, kCopiesRow = 4, kCollateRow = 5, kDuplexRow = 6;
+// Rows of the settings summary window that the page refreshes.
+constexpr int kPagesRow = kSummaryRowResolution, kCopiesRow = kSummaryRowCopies, kCollateRow = kSummaryRowCollate,
+              kDuplexRow = kSummaryRowDuplex;
 
 constexpr int kMaxCopies = 9999;
 constexpr double kSummaryShare = 0.3146853;  // of the frame's width, kept free right of it
@@ -81,9 +81,7 @@ void Show(HWND page, int id, bool on) { ShowWindow(GetDlgItem(page, id), on ? SW
 void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 bool Checked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
-void Summary(const SheetState* sheet, WPARAM row) {
-  if (sheet->summaryWindow) SendMessageW(sheet->summaryWindow, kSummaryRefresh, row, 0);
-}
+void Summary(const SheetState* sheet, int row) { RefreshSummaryRow(sheet, row); }
 
 void PreviewLayout(SheetState* sheet) { UpdateLayoutPreview(sheet->summaryWindow, sheet); }
 
@@ -91,9 +89,6 @@ void PreviewLayout(SheetState* sheet) { UpdateLayoutPreview(sheet->summaryWindow
 void Take(HWND page, SheetState* sheet, WORD id, WORD value) {
   if (StoreSetting(sheet, id, value)) RefreshSetupPage(page, sheet);
 }
-
-// The summary window is docked beside the frame by its own module.
-void DockSummaryWindow(HWND page, SheetState* sheet) { EnsureSummaryWindow(page, sheet); }
 
 void ReportSetupPageChanged(HWND page, const SheetState* sheet) {
   bool changed = false;
@@ -314,7 +309,7 @@ void MakeRoomForSummary(HWND frame) {
 
 void InitSetupPage(HWND page, SheetState* sheet) {
   MakeRoomForSummary(GetParent(page));
-  DockSummaryWindow(page, sheet);
+  EnsureSummaryWindow(page, sheet);
   if (sheet->modelWord27 & 0x100) Show(page, kOutputBinBox, false);
   for (int id : {kOrientationFrame, kDuplexFrame, kCopiesFrame, kPortraitLayoutFrame, kLandscapeLayoutFrame})
     Show(page, id, false);

@@ -109,6 +109,7 @@ TEST_F(SetupDialogsTest, DiskOptionsTakeTheNameAndPinOrRefuseThemWhole) {
     HWND d = DiskOptions(s);
     // The PIN edit hides what it holds.
     EXPECT_TRUE(GetWindowLongW(GetDlgItem(d, 6564), GWL_STYLE) & ES_PASSWORD) << c.what;
+    EXPECT_EQ(SendDlgItemMessageW(d, 6564, EM_GETPASSWORDCHAR, 0, 0), u'*') << c.what;
     CheckRadioButton(d, 6556, 6560, c.radio);
     SendMessageW(d, WM_COMMAND, MAKEWPARAM(c.radio, BN_CLICKED), 0);
     SetDlgItemTextA(d, 6562, c.name);
@@ -127,11 +128,7 @@ TEST_F(SetupDialogsTest, DiskOptionsTakeTheNameAndPinOrRefuseThemWhole) {
     EXPECT_STREQ(held->pin, c.storedPin) << c.what;
     EXPECT_EQ(held->duplicateHeldJobs, c.flag) << c.what;
     DestroyWindow(d);
-    DestroyWindow(page_);
-    DestroyWindow(frame_);
-    page_ = frame_ = nullptr;
-    host_->Destroy();
-    host_.reset();
+    CloseSheet();
   }
 }
 
@@ -166,11 +163,7 @@ TEST_F(SetupDialogsTest, TheStoredPinIsShownOnlyToTheUserItWasStoredFor) {
       standin::SaveWindowPng(d, ::testing::TempDir() + "setup_disk_options.png");
     }
     DestroyWindow(d);
-    DestroyWindow(page_);
-    DestroyWindow(frame_);
-    page_ = frame_ = nullptr;
-    host_->Destroy();
-    host_.reset();
+    CloseSheet();
   }
 }
 
@@ -198,11 +191,7 @@ TEST_F(SetupDialogsTest, WithoutTheStatusMonitorItsSwitchAndButtonAreDisabled) {
     EXPECT_EQ(standin::InputScriptErrors(), std::vector<standin::ScriptEvent>());
     EXPECT_EQ(g_statusEnabled, installed);
     EXPECT_EQ(g_startEnabled, installed);
-    DestroyWindow(page_);
-    DestroyWindow(frame_);
-    page_ = frame_ = nullptr;
-    host_->Destroy();
-    host_.reset();
+    CloseSheet();
   }
 }
 

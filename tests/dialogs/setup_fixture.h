@@ -38,10 +38,7 @@ class SetupPageTest : public zbtest::SheetFixture {
     g_frameMessages.clear();
   }
   void TearDown() override {
-    if (page_) DestroyWindow(page_);
-    if (frame_) DestroyWindow(frame_);
-    if (host_) host_->Destroy();
-    host_.reset();
+    CloseSheet();
     UnregisterClassW(u"SetupTestFrame", nullptr);
     standin::ClearInputScript();
     standin::ClearMessageBoxes();
@@ -50,6 +47,14 @@ class SetupPageTest : public zbtest::SheetFixture {
     SheetFixture::TearDown();
   }
 
+  // Destroys the page, its frame and the sheet, for the next case.
+  void CloseSheet() {
+    if (page_) DestroyWindow(page_);
+    if (frame_) DestroyWindow(frame_);
+    page_ = frame_ = nullptr;
+    if (host_) host_->Destroy();
+    host_.reset();
+  }
   SheetState* OpenSheet() {
     header_ = DocumentHeader(DM_PROMPT);
     host_ = DocumentHost(&header_);

@@ -113,11 +113,7 @@ TEST_F(SetupPageTest, TwoSidedPrintingFollowsTheCapabilities) {
     EXPECT_EQ(Enabled(6365), c.longEdge) << c.what;
     EXPECT_EQ(Enabled(6366), c.shortEdge) << c.what;
     for (int id : {6364, 6365, 6366}) EXPECT_EQ(Checked(id), id == c.checked) << c.what << " " << id;
-    DestroyWindow(page_);
-    DestroyWindow(frame_);
-    page_ = frame_ = nullptr;
-    host_->Destroy();
-    host_.reset();
+    CloseSheet();
   }
 }
 
@@ -175,11 +171,7 @@ TEST_F(SetupPageTest, TheFrameMakesRoomForTheSummaryOnlyWhenItMustHave) {
     EXPECT_EQ(r.left, c.expectedLeft) << c.left;
     EXPECT_EQ(r.right - r.left, c.width) << c.left;
     EXPECT_EQ(r.top, 50) << c.left;
-    DestroyWindow(page_);
-    DestroyWindow(frame_);
-    page_ = frame_ = nullptr;
-    host_->Destroy();
-    host_.reset();
+    CloseSheet();
   }
 }
 
