@@ -24,6 +24,19 @@ const SettingRecordHeader* Saved(const SheetState* sheet, WORD id, size_t bytes)
   return Sized(SavedSetting(sheet, id), bytes);
 }
 
+SettingRecordHeader* ByTypeChoice(const SheetState* sheet) {
+  constexpr WORD kColourModel = 0x0008;  // model word 30
+  if (!sheet || (sheet->modelWord30 & kColourModel)) return nullptr;
+  return Working(sheet, kByType);
+}
+
+bool ByTypeValue(const SheetState* sheet, WORD* value) {
+  const SettingRecordHeader* record = ByTypeChoice(sheet);
+  if (!record) return false;
+  *value = Current(record);
+  return true;
+}
+
 bool WordAt(const SettingRecordHeader* record, size_t offset, WORD* value) {
   if (!record || offset + sizeof(WORD) > record->size) return false;
   memcpy(value, reinterpret_cast<const BYTE*>(record) + offset, sizeof *value);

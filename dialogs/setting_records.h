@@ -24,6 +24,12 @@ inline constexpr WORD kOrientation = 1, kPaper = 2, kCopies = 3, kSource = 4, kD
 SettingRecordHeader* Working(const SheetState* sheet, WORD id, size_t bytes = 8);
 const SettingRecordHeader* Saved(const SheetState* sheet, WORD id, size_t bytes = 8);
 
+// The choice of trays by paper type (1) or by source (0), setting 53; null when the model
+// has none. On a colour model the settings record keeps its colour-device flag under the
+// same id, which is not the user's to change: such a model has no by-type choice.
+SettingRecordHeader* ByTypeChoice(const SheetState* sheet);
+bool ByTypeValue(const SheetState* sheet, WORD* value);
+
 // The record's current value (offset 6) and default value (offset 8).
 WORD Current(const SettingRecordHeader* record);
 WORD Default(const SettingRecordHeader* record);

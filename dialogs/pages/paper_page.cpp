@@ -333,7 +333,7 @@ void FillFixed(HWND page, SheetState* sheet, WORD setting, int list, const WORD 
 
 void SetRadios(HWND page, SheetState* sheet) {
   WORD byType = 0;
-  bool choice = sr::CurrentOf(sheet, sr::kByType, &byType);
+  bool choice = sr::ByTypeValue(sheet, &byType);
   // A model without the choice shows no radio buttons to choose with.
   for (int id : {kRadioLabel, kByTypeRadio, kBySourceRadio}) Show(page, id, choice);
   if (!choice) return;
@@ -419,9 +419,9 @@ void NotifyChanged(HWND page, SheetState* sheet) {
       changed = a->current != b->current;
     }
   }
-  for (WORD id : {sr::kSource, sr::kOutputPaper, sr::kPaper, sr::kOutputBin, sr::kByType, sr::kStaple,
-                  sr::kHolePunch, sr::kOffset})
+  for (WORD id : {sr::kSource, sr::kOutputPaper, sr::kPaper, sr::kOutputBin, sr::kStaple, sr::kHolePunch, sr::kOffset})
     changed = changed || SettingDiffers(sheet, id);
+  if (sr::ByTypeChoice(sheet)) changed = changed || SettingDiffers(sheet, sr::kByType);
   SendMessageW(GetParent(page), changed ? PSM_CHANGED : PSM_UNCHANGED, WPARAM(page), 0);
 }
 
@@ -477,7 +477,7 @@ bool Command(HWND page, SheetState* sheet, int id) {
     }
     case kByTypeRadio:
     case kBySourceRadio: {
-      record = sr::Working(sheet, sr::kByType);
+      record = sr::ByTypeChoice(sheet);
       WORD value = id == kByTypeRadio ? 1 : 0;
       if (!record || sr::Current(record) == value) break;
       sr::SetCurrent(record, value);
