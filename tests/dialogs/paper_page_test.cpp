@@ -323,6 +323,35 @@ TEST_F(PaperPageTest, ChoosingTraysByTypeOrBySource) {
   sheet_->settingIndex[53] = sheet_->savedSettingIndex[53] = nullptr;
 }
 
+// Hole punch and offset (settings 78 and 101, given here to the XL 4500, which has
+// neither) list the same three entries whatever their value; a value not listed selects
+// the first. Model code 14 shows the offset pair whenever setting 82 exists.
+TEST_F(PaperPageTest, HolePunchAndOffsetListTheirThreeChoices) {
+  NumericSetting punch{{sizeof(NumericSetting), 78, 0, 0}, 2, 0, 0, 2}, offset{{sizeof(NumericSetting), 101, 0, 0}, 9, 0, 0, 2};
+  NumericSetting savedPunch = punch, savedOffset = offset;
+  sheet_->settingIndex[78] = &punch.h;
+  sheet_->savedSettingIndex[78] = &savedPunch.h;
+  sheet_->settingIndex[101] = &offset.h;
+  sheet_->savedSettingIndex[101] = &savedOffset.h;
+  const WORD model = sheet_->deviceClass;
+  sheet_->deviceClass = 14;
+  SetCurrent(82, 0);
+  HWND page = Page();
+  EXPECT_EQ(Items(page, 6554), (std::vector<std::string>{"Printer default", "Off", "On"}));
+  EXPECT_EQ(ItemData(page, 6554), (std::vector<LRESULT>{0, 1, 2}));
+  EXPECT_EQ(Selected(page, 6554), "On");
+  EXPECT_EQ(Items(page, 6722), (std::vector<std::string>{"Printer default", "Off", "Each job"}));
+  EXPECT_EQ(Selected(page, 6722), "Printer default");
+  EXPECT_EQ(offset.current, 9);  // the value stays
+  EXPECT_TRUE(Shown(page, 6722));
+  EXPECT_FALSE(Shown(page, 6554));
+  Choose(page, 6722, "Each job");
+  EXPECT_EQ(offset.current, 2);
+  sheet_->deviceClass = model;
+  DestroyWindow(page);
+  for (WORD id : {78, 101}) sheet_->settingIndex[id] = sheet_->savedSettingIndex[id] = nullptr;
+}
+
 // A sheet opened while 16 others have summary windows shows none and works otherwise.
 TEST_F(PaperPageTest, ASeventeenthSheetHasNoSummary) {
   auto subclass = DialogExport<WNDPROC>("MySubclassProc");
