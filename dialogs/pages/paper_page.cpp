@@ -91,8 +91,7 @@ int AddItem(HWND page, int list, const char* text, LPARAM data) {
 int FindData(HWND page, int list, WORD value) {
   auto count = int(Send(page, list, CB_GETCOUNT));
   for (int i = 0; i < count; ++i)
-    if (WORD(Send(page, list, CB_GETITEMDATA, WPARAM(i))) == value && Send(page, list, CB_GETITEMDATA, WPARAM(i)) != -1)
-      return i;
+    if (Send(page, list, CB_GETITEMDATA, WPARAM(i)) == LRESULT(value)) return i;
   return -1;
 }
 
@@ -374,32 +373,26 @@ void SetFinishing(HWND page, SheetState* sheet) {
   }
 }
 
-void FillAll(HWND page, SheetState* sheet) {
-  FillPaperTypes(page, sheet);
-  FillSources(page, sheet);
-  FillPaperSizes(page, sheet);
-  FillOutputSizes(page, sheet);
-  FillBins(page, sheet);
-  FillStaples(page, sheet);
+void FillHolePunch(HWND page, SheetState* sheet) {
   FillFixed(page, sheet, sr::kHolePunch, kPunchList, name_tables::kHolePunches);
-  FillFixed(page, sheet, sr::kOffset, kOffsetList, name_tables::kOffsets);
 }
+void FillOffset(HWND page, SheetState* sheet) { FillFixed(page, sheet, sr::kOffset, kOffsetList, name_tables::kOffsets); }
+
+// The lists in the order activation fills them, and in the order a refresh after a
+// change of a setting with dependants does (the radio buttons among them).
+using Fill = void (*)(HWND, SheetState*);
+constexpr Fill kActivationOrder[] = {FillPaperTypes, FillSources, FillPaperSizes, FillOutputSizes,
+                                     FillBins,       FillStaples, FillHolePunch,  FillOffset};
+constexpr Fill kRefreshOrder[] = {FillSources, FillPaperSizes, FillOutputSizes, FillPaperTypes, FillBins,
+                                  SetRadios,   FillStaples,    FillHolePunch,   FillOffset};
 
 void RefreshPage(HWND page, SheetState* sheet) {
   CallSheetRefresh(sheet);
-  FillSources(page, sheet);
-  FillPaperSizes(page, sheet);
-  FillOutputSizes(page, sheet);
-  FillPaperTypes(page, sheet);
-  FillBins(page, sheet);
-  SetRadios(page, sheet);
-  FillStaples(page, sheet);
-  FillFixed(page, sheet, sr::kHolePunch, kPunchList, name_tables::kHolePunches);
-  FillFixed(page, sheet, sr::kOffset, kOffsetList, name_tables::kOffsets);
+  for (Fill fill : kRefreshOrder) fill(page, sheet);
 }
 
 void Activate(HWND page, SheetState* sheet) {
-  FillAll(page, sheet);
+  for (Fill fill : kActivationOrder) fill(page, sheet);
   SetFinishing(page, sheet);
   SetRadios(page, sheet);
   if (!sheet->mayChange)
@@ -439,11 +432,6 @@ bool TakeList(HWND page, SheetState* sheet, int list, WORD setting, SettingRecor
   *record = sr::Working(sheet, setting);
   return *record && ApplyComboSelection(page, list, reinterpret_cast<BYTE*>(*record) + 6, 2);
 }
-
-void FillHolePunch(HWND page, SheetState* sheet) {
-  FillFixed(page, sheet, sr::kHolePunch, kPunchList, name_tables::kHolePunches);
-}
-void FillOffset(HWND page, SheetState* sheet) { FillFixed(page, sheet, sr::kOffset, kOffsetList, name_tables::kOffsets); }
 
 bool Command(HWND page, SheetState* sheet, int id) {
   SettingRecordHeader* record = nullptr;
