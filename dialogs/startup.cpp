@@ -2,6 +2,7 @@
 // is loaded from the library's own folder, and the library refuses to load without it.
 #include <dialogs/controls/custom_controls.h>
 #include <dialogs/language_library.h>
+#include <dialogs/summary_window.h>
 
 #include <win/kernel.h>
 #include <win/sync.h>
@@ -53,6 +54,7 @@ void ShutDown() {
 }  // namespace
 
 HMODULE LanguageLibrary() { return g_language; }
+CRITICAL_SECTION* SummaryWindowLock() { return g_lockMade ? &g_summaryLock : nullptr; }
 HMODULE DialogLibraryModule() { return g_self; }
 
 ZB_EXPORT BOOL WINAPI DllInitialize(HMODULE module, DWORD reason, LPVOID) {

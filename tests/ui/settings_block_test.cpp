@@ -154,7 +154,7 @@ TEST_F(SettingsBlockTest, RecordsHoldTheModelsValuesAndChoices) {
 
   auto* bins = Setting<ListSetting>(57);
   EXPECT_EQ(bins->options[0].flags, 0x8000);  // the output bins keep their flags
-  EXPECT_EQ(bins->options[1].stringId, 3401);
+  EXPECT_EQ(bins->options[1].stringId, 2);
   EXPECT_EQ(bins->options[3].value, kChoiceListEnd);
 
   auto* ret = Setting<RetSetting>(16);

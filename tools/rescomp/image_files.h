@@ -19,6 +19,8 @@ class ImageFiles {
  public:
   std::vector<ImageResource> Bitmap(uint32_t id, const std::string& path);
   std::vector<ImageResource> Icon(uint32_t id, const std::string& path);
+  // The id counter of icon images, shared with the picture blocks.
+  uint32_t* NextImage() { return &nextImage_; }
 
  private:
   uint32_t nextImage_ = 1;  // ids of the icon images, in the order they are read

@@ -17,6 +17,8 @@
 //   bitmap <id> "file.bmp"             a bitmap resource (type 2) from a .bmp file
 //   icon <id> "file.ico"               an icon group (type 14) and its images (type 3)
 //                                      from a .ico file; files are found beside the text
+//   picture bitmap|icon <id> ... end   a bitmap or icon drawn as rows of characters
+//                                      (picture_blocks.h)
 // Numbers may be decimal, negative, or 0x hexadecimal. Every field name is checked to be
 // unique inside its resource so that the text stays readable as a record.
 //
@@ -38,6 +40,7 @@
 #include "dialog_blocks.h"
 #include "font_records.h"
 #include "image_files.h"
+#include "picture_blocks.h"
 #include "text.h"
 
 namespace {
@@ -67,6 +70,7 @@ FontCompiler g_fonts;
 std::map<uint32_t, std::vector<uint8_t>> g_fontRecords;
 DialogCompiler g_dialogs;
 ImageFiles g_images;
+PictureCompiler g_pictures;
 
 void CheckRange(int64_t v, int width, bool isSigned) {
   int64_t lo = isSigned ? -(int64_t(1) << (8 * width - 1)) : 0;
@@ -175,8 +179,15 @@ void ReadFile(const std::string& path) {
       std::vector<uint8_t> data;
       g_dialogs.Close(&id, &data);
       AddResource(Resource{kDialogResourceType, id, std::move(data)});
+    } else if (g_pictures.IsOpen()) {
+      if (line != "end") {
+        g_pictures.Line(line);
+        continue;
+      }
+      for (ImageResource& r : g_pictures.Close(g_images.NextImage()))
+        AddResource(Resource{r.type, r.id, std::move(r.data)});
     } else if (state == kTop) {
-      if (g_fonts.Opens(w, line) || g_dialogs.Opens(w)) continue;
+      if (g_fonts.Opens(w, line) || g_dialogs.Opens(w) || g_pictures.Opens(w)) continue;
       if (w[0] == "bitmap" || w[0] == "icon") {
         if (w.size() < 3) Fail("expected '" + w[0] + " <id> \"file\"'");
         std::string dir = path.substr(0, path.find_last_of('/') + 1);
@@ -195,7 +206,7 @@ void ReadFile(const std::string& path) {
         std::string dir = path.substr(0, path.find_last_of('/') + 1);
         ReadFile(dir + w[1]);
       } else {
-        Fail("expected 'resource', 'strings', 'include', a font block, 'dialog', 'bitmap' or 'icon'");
+        Fail("expected 'resource', 'strings', 'include', a font block, 'dialog', 'picture', 'bitmap' or 'icon'");
       }
     } else if (line == "end") {
       if (state == kRecord) AddResource(std::move(current));
@@ -210,7 +221,7 @@ void ReadFile(const std::string& path) {
       AddResource(std::move(s));
     }
   }
-  if (state != kTop || g_fonts.IsOpen() || g_dialogs.IsOpen()) Fail("missing 'end'");
+  if (state != kTop || g_fonts.IsOpen() || g_dialogs.IsOpen() || g_pictures.IsOpen()) Fail("missing 'end'");
   g_file = savedFile;
   g_line = savedLine;
 }

@@ -58,6 +58,10 @@ ZB_API bool IsKnownCodePage(UINT codePage);
 ZB_API bool DecodeCodePage(UINT codePage, std::string_view bytes, std::u16string& out);
 ZB_API bool EncodeCodePage(UINT codePage, std::u16string_view text, std::string& out);
 
+// The logon name GetUserNameA answers for every process of the machine (UTF-8, any
+// length); an empty name puts back the default.
+ZB_API void SetLogonUserName(const std::string& name);
+
 // UTF-8 <-> UTF-16 for the stand-in's own bookkeeping (database, host paths).
 ZB_API std::u16string Utf8ToWide(std::string_view text);
 ZB_API std::string WideToUtf8(std::u16string_view text);

@@ -14,6 +14,7 @@
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
 #define ERROR_DLL_INIT_FAILED 1114
+#define LOAD_LIBRARY_AS_DATAFILE 0x00000002
 
 // A module's entry: ELF has no image entry of its own, so a module that wants one
 // exports it under this name. It is called with DLL_PROCESS_ATTACH when the module is
@@ -32,6 +33,11 @@ ZB_API void WINAPI SetLastError(DWORD code);
 // counted: the module's entry runs at the first load and after the last free.
 ZB_API HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 ZB_API HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
+// With LOAD_LIBRARY_AS_DATAFILE the file is only checked to be a module image and
+// mapped as data: no entry runs, GetModuleHandle does not find it, and the handle (its
+// low bit set) is good for FreeLibrary alone. Without the flag, LoadLibraryA; `file`
+// must be null.
+ZB_API HMODULE WINAPI LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
 ZB_API BOOL WINAPI FreeLibrary(HMODULE module);
 ZB_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 ZB_API HMODULE WINAPI GetModuleHandleA(LPCSTR name);

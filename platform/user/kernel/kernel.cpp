@@ -19,9 +19,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,12 @@ namespace {
 
 std::mutex g_moduleMutex;
 std::map<void*, std::string> g_modulePaths;  // loader handle -> Windows path
+// Modules loaded as data files (LOAD_LIBRARY_AS_DATAFILE); their handles have the low bit
+// set, as the platform's have. Under g_moduleMutex.
+struct DataModule {
+  std::string path;
+};
+std::set<DataModule*> g_dataModules;
 
 std::recursive_mutex g_loaderLock;
 std::map<void*, int> g_loadCounts;  // loader handle -> loads not yet freed; under g_loaderLock
@@ -144,7 +152,9 @@ std::string FolderOf(const std::string& windowsPath) {
   return cut == std::string::npos ? std::string() : windowsPath.substr(0, cut + 1);
 }
 
-HMODULE Load(const std::string& name, const void* caller) {
+// The host file of a module name: a bare name is looked for beside the calling module,
+// in the system and Windows folders and in the current folder. Empty when there is none.
+std::string FindModuleFile(const std::string& name, const void* caller, std::string* windowsPath) {
   std::string path = name;
   bool bare = path.find('\\') == std::string::npos && path.find('/') == std::string::npos &&
               path.find(':') == std::string::npos;
@@ -163,7 +173,15 @@ HMODULE Load(const std::string& name, const void* caller) {
   } else {
     host = MapPath(std::string_view(path));
   }
-  if (host.empty() || !Exists(host)) {
+  if (host.empty() || !Exists(host)) return "";
+  *windowsPath = path;
+  return host;
+}
+
+HMODULE Load(const std::string& name, const void* caller) {
+  std::string path;
+  std::string host = FindModuleFile(name, caller, &path);
+  if (host.empty()) {
     SetLastErrorValue(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
@@ -255,6 +273,35 @@ HMODULE WINAPI LoadLibraryA(LPCSTR fileName) {
   return Load(WideToUtf8(wide), __builtin_return_address(0));
 }
 
+HMODULE WINAPI LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags) {
+  if (!fileName || file) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!(flags & LOAD_LIBRARY_AS_DATAFILE)) return LoadLibraryA(fileName);
+  std::u16string wide;
+  if (!DecodeCodePage(ActiveCodePage(), fileName, wide)) return nullptr;
+  std::string path;
+  std::string host = FindModuleFile(WideToUtf8(wide), __builtin_return_address(0), &path);
+  if (host.empty()) {
+    SetLastErrorValue(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  // Mapped as data only: an image file is checked by its signature and no code of it runs.
+  unsigned char magic[4] = {};
+  FILE* f = fopen(host.c_str(), "rb");
+  bool image = f && fread(magic, 1, 4, f) == 4 && memcmp(magic, "\x7f" "ELF", 4) == 0;
+  if (f) fclose(f);
+  if (!image) {
+    SetLastErrorValue(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+  }
+  auto* record = new DataModule{path};
+  std::lock_guard<std::mutex> lock(g_moduleMutex);
+  g_dataModules.insert(record);
+  return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(record) | 1);
+}
+
 HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
   if (!fileName) return nullptr;
   return Load(WideToUtf8(WideFrom(fileName)), __builtin_return_address(0));
@@ -262,6 +309,16 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR fileName) {
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
   if (!module) return FALSE;
+  if (reinterpret_cast<uintptr_t>(module) & 1) {
+    auto* record = reinterpret_cast<DataModule*>(reinterpret_cast<uintptr_t>(module) & ~uintptr_t(1));
+    std::lock_guard<std::mutex> lock(g_moduleMutex);
+    if (!g_dataModules.erase(record)) {
+      SetLastErrorValue(ERROR_MOD_NOT_FOUND);
+      return FALSE;
+    }
+    delete record;
+    return TRUE;
+  }
   std::lock_guard<std::recursive_mutex> loader(g_loaderLock);
   auto loads = g_loadCounts.find(module);
   if (loads != g_loadCounts.end() && --loads->second == 0) {

@@ -151,6 +151,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
       if (cs && !IsOrdinalText(cs->lpszName)) s->text = WideFrom(cs->lpszName);
       if (w->style & ES_MULTILINE) s->limit = kNoLimit;
+      // A password edit shows every character as an asterisk from the start.
+      if ((w->style & ES_PASSWORD) && !(w->style & ES_MULTILINE)) s->password = u'*';
       return TRUE;
     }
     case WM_GETDLGCODE: {

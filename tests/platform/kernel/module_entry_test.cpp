@@ -63,4 +63,21 @@ TEST_F(ModuleEntryTest, ARefusedAttachFailsTheLoadAfterDetaching) {
   EXPECT_TRUE(FreeLibrary(module));
 }
 
+TEST_F(ModuleEntryTest, ADataFileLoadRunsNothingOfTheModule) {
+  HMODULE data = LoadLibraryExA(path_.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(data) & 1, 1u);
+  EXPECT_EQ(Calls(), "");  // no entry ran
+  EXPECT_TRUE(FreeLibrary(data));
+  EXPECT_FALSE(FreeLibrary(data));  // gone
+  EXPECT_EQ(Calls(), "");
+  // A missing file and a file that is no module image are refused.
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryExA("C:\\NOWHERE\\MISSING.EXE", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_MOD_NOT_FOUND));
+  WriteMachineFile("C:\\WINDOWS\\TEXT.EXE", "MZ not an image");
+  EXPECT_EQ(LoadLibraryExA("C:\\WINDOWS\\TEXT.EXE", nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BAD_EXE_FORMAT));
+}
+
 }  // namespace

@@ -175,4 +175,26 @@ TEST_F(ProcessTest, ComputerName) {
   EXPECT_EQ(size, 10u);
 }
 
+TEST_F(ProcessTest, LogonUserName) {
+  char name[24];
+  DWORD size = sizeof name;
+  ASSERT_TRUE(GetUserNameA(name, &size));
+  EXPECT_STREQ(name, "ZBUSER");
+  EXPECT_EQ(size, 7u);  // with the terminator
+  // Longer than the caller's buffer: refused with the size needed.
+  standin::SetLogonUserName("a-logon-name-of-thirty-chars.x");
+  size = sizeof name;
+  EXPECT_FALSE(GetUserNameA(name, &size));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(size, 31u);
+  standin::SetLogonUserName("twenty-three-characters");
+  size = sizeof name;
+  ASSERT_TRUE(GetUserNameA(name, &size));
+  EXPECT_STREQ(name, "twenty-three-characters");
+  standin::SetLogonUserName("");
+  size = sizeof name;
+  ASSERT_TRUE(GetUserNameA(name, &size));
+  EXPECT_STREQ(name, "ZBUSER");
+}
+
 }  // namespace

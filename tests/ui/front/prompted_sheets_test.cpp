@@ -127,25 +127,26 @@ struct WriteCase {
 
 TEST_F(PromptedSheetsTest, WhatEachSheetStoresForEachWayOfClosingIt) {
   constexpr DWORD kStore = DM_UPDATE | DM_COPY;
+  // The XL 4500 has the status-monitor setting, so each commit writes the switch too.
   const WriteCase cases[] = {
       // Document sheet, asked to update and copy the settings.
       {false, kStore, true, Script::Cancel, 0, 0, 1, 0, 0, false, IDCANCEL},
       {false, kStore, true, Script::Ok, 1, 1, 0, 1, 0, true, IDOK},
-      {false, kStore, true, Script::ApplyCancel, 1, 2, 1, 1, 0, true, IDOK},
+      {false, kStore, true, Script::ApplyCancel, 1, 2, 2, 1, 0, true, IDOK},
       // OK after Apply: the commit stored at SET_RESULT, and the pages' OK leaves
       // changes unsaved again, so DESTROY stores the same settings once more.
-      {false, kStore, true, Script::ApplyOk, 2, 3, 0, 2, 0, true, IDOK},
+      {false, kStore, true, Script::ApplyOk, 2, 3, 1, 2, 0, true, IDOK},
       // Not asked to update or copy: only the software switch, and the commit's
       // configuration.
       {false, 0, true, Script::Ok, 0, 0, 1, 0, 0, false, IDOK},
-      {false, 0, true, Script::ApplyOk, 0, 1, 1, 0, 0, false, IDOK},
+      {false, 0, true, Script::ApplyOk, 0, 1, 2, 0, 0, false, IDOK},
       // Asked to update without an output record: stored, nothing copied.
       {false, DM_UPDATE, false, Script::Ok, 1, 1, 0, 1, 0, false, IDOK},
       // Printer sheet: every page commits, on OK too; never CurrentDevmode.
       {true, 0, false, Script::Cancel, 0, 0, 0, 0, 1, false, FALSE},
-      {true, 0, false, Script::Ok, 0, 2, 0, 1, 1, false, TRUE},
-      {true, 0, false, Script::ApplyCancel, 0, 2, 0, 1, 1, false, TRUE},
-      {true, 0, false, Script::ApplyOk, 0, 4, 0, 2, 1, false, TRUE},
+      {true, 0, false, Script::Ok, 0, 2, 1, 1, 1, false, TRUE},
+      {true, 0, false, Script::ApplyCancel, 0, 2, 1, 1, 1, false, TRUE},
+      {true, 0, false, Script::ApplyOk, 0, 4, 2, 2, 1, false, TRUE},
   };
   // The writes of the switch that a sheet's INIT makes, measured on a sheet closed at
   // once (the document sheet writes it once more when it closes without storing).
