@@ -5,7 +5,8 @@
 // a TrueType string printed with the device face FontSubstitutes pairs it with, and a
 // TrueType string from a downloaded soft font, cold (a new document before each call:
 // the font and its glyphs are sent) and warm (all on the printer).
-// Glyphs and job bytes per second.
+// PCL XL text (a resident face, TrueType outline soft fonts cold and warm) and text drawn
+// as glyph outlines in PCL5 and PCL XL. Glyphs and job bytes per second.
 #include <benchmark/benchmark.h>
 
 #include "bench/driver_printer_machine.h"
@@ -163,5 +164,85 @@ BENCHMARK(BM_Pcl5TextOut)
     ->Arg(kSoftFontWarm)
     ->Arg(kOutlineCold)
     ->Arg(kOutlineWarm);
+
+enum OtherCase { kXlResident, kXlSoftCold, kXlSoftWarm, kPcl5Outlines, kXlOutlines };
+
+std::vector<BYTE> SettingsFor(BYTE language, SHORT ttOption) {
+  std::vector<BYTE> record = standin::MakeSettingsRecord({.language = language});
+  auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
+  dm->pub.dmTTOption = ttOption;
+  StampDevmodeCrc(dm);
+  return record;
+}
+
+void BM_XlAndOutlineTextOut(benchmark::State& state) {
+  Machine& m = TheMachine();
+  const OtherCase which = OtherCase(state.range(0));
+  const bool xl = which != kPcl5Outlines;
+  const bool outlines = which == kPcl5Outlines || which == kXlOutlines;
+  standin::EngineHost host;
+  host.Load(m.driverPath);
+  standin::DeviceContext dc(host, kPrinter);
+  dc.Create(SettingsFor(xl ? kLanguagePclXl : kLanguagePcl5, outlines ? DMTT_BITMAP : DMTT_DOWNLOAD_OUTLINE));
+  dc.StartDoc(u"Text benchmark");
+  dc.StartPage();
+  const float s = 100.0f / 2048;
+  FONTOBJ* font = nullptr;
+  if (which == kXlResident) {
+    for (const standin::EnumeratedFace& f : dc.EnumerateDeviceFaces())
+      if (f.faceName == u"CG Times (W1)") font = dc.RealizeDeviceFace(f.face, 100);
+  } else {
+    font = standin::engine::RealizeFont(u"Liberation Serif", XFORML{s, 0, 0, s, 0, 0});
+  }
+  standin::engine::StringLayout layout;
+  for (int i = 0; i < kGlyphs; ++i) {
+    char16_t ch = char16_t(u'a' + i % 26);
+    layout.text += ch;
+    layout.glyphs.push_back(which == kXlResident ? HGLYPH(ch) : standin::engine::GlyphOfCharacter(font, ch));
+    layout.origins.push_back(POINTL{100 + 47 * i, 400});
+  }
+  layout.accel = which == kXlResident ? SO_FLAG_DEFAULT_PLACEMENT : SO_GLYPHINDEX_TEXTOUT;
+  STROBJ* string = standin::engine::CreateString(font, layout);
+  BRUSHOBJ* fore = standin::engine::CreateSolidBrush(dc.SurfaceObject(), 0);
+  auto textOut = host.Fn<PFN_DrvTextOut>(INDEX_DrvTextOut);
+  auto* pdev = reinterpret_cast<DriverPdev*>(dc.Pdev());
+  auto call = [&] { textOut(dc.SurfaceObject(), string, font, nullptr, nullptr, nullptr, fore, fore, nullptr, 0x0D0D); };
+  size_t before = dc.JobBytes().size() + pdev->spoolCount;
+  call();
+  size_t bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
+  if (which == kXlSoftWarm) {
+    before = dc.JobBytes().size() + pdev->spoolCount;
+    call();
+    bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
+  }
+  standin::engine::UseNullPrinter(true);
+  for (auto _ : state) {
+    if (which == kXlSoftCold) {
+      state.PauseTiming();
+      dc.SendPage();
+      dc.EndDoc();
+      dc.StartDoc(u"Text benchmark");
+      dc.StartPage();
+      state.ResumeTiming();
+    }
+    call();
+  }
+  standin::engine::UseNullPrinter(false);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kGlyphs);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesPerCall));
+  state.counters["job bytes per call"] = double(bytesPerCall);
+  standin::engine::DeleteBrush(fore);
+  standin::engine::DeleteString(string);
+  standin::engine::DeleteFont(font);
+  dc.SendPage();
+  dc.EndDoc();
+}
+BENCHMARK(BM_XlAndOutlineTextOut)
+    ->ArgName("case")
+    ->Arg(kXlResident)
+    ->Arg(kXlSoftCold)
+    ->Arg(kXlSoftWarm)
+    ->Arg(kPcl5Outlines)
+    ->Arg(kXlOutlines);
 
 }  // namespace
