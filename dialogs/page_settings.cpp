@@ -1,13 +1,28 @@
-// The pages' changes of settings, over the bounded record readers of setting_records.h.
 #include <dialogs/page_settings.h>
 
-#include <dialogs/setting_records.h>
+#include <cstring>
 
-SettingRecordHeader* WorkingSetting(const SheetState* sheet, WORD id) { return setting_records::Working(sheet, id); }
+namespace {
 
-const SettingRecordHeader* SavedSetting(const SheetState* sheet, WORD id) { return setting_records::Saved(sheet, id); }
+constexpr size_t kValueOffset = sizeof(SettingRecordHeader);
 
-bool SettingValue(const SheetState* sheet, WORD id, WORD* value) { return setting_records::CurrentOf(sheet, id, value); }
+bool ReadValue(const SettingRecordHeader* record, WORD* value) {
+  if (!record || record->size < kValueOffset + sizeof(WORD)) return false;
+  memcpy(value, reinterpret_cast<const BYTE*>(record) + kValueOffset, sizeof *value);
+  return true;
+}
+
+}  // namespace
+
+SettingRecordHeader* WorkingSetting(const SheetState* sheet, WORD id) {
+  return sheet && id < kSettingSlots ? sheet->settingIndex[id] : nullptr;
+}
+
+SettingRecordHeader* SavedSetting(const SheetState* sheet, WORD id) {
+  return sheet && id < kSettingSlots ? sheet->savedSettingIndex[id] : nullptr;
+}
+
+bool SettingValue(const SheetState* sheet, WORD id, WORD* value) { return ReadValue(WorkingSetting(sheet, id), value); }
 
 WORD SettingValueOr(const SheetState* sheet, WORD id, WORD fallback) {
   WORD value = fallback;
@@ -22,13 +37,14 @@ bool MarkSettingChanged(SettingRecordHeader* record) {
 
 bool StoreSetting(SheetState* sheet, WORD id, WORD value) {
   SettingRecordHeader* record = WorkingSetting(sheet, id);
-  if (!record || setting_records::Current(record) == value) return false;
-  setting_records::SetCurrent(record, value);
+  WORD current;
+  if (!ReadValue(record, &current) || current == value) return false;
+  memcpy(reinterpret_cast<BYTE*>(record) + kValueOffset, &value, sizeof value);
   return MarkSettingChanged(record);
 }
 
 bool SettingDiffers(const SheetState* sheet, WORD id) {
-  const SettingRecordHeader* working = WorkingSetting(sheet, id);
-  const SettingRecordHeader* saved = SavedSetting(sheet, id);
-  return working && saved && setting_records::Current(working) != setting_records::Current(saved);
+  WORD working, saved;
+  return ReadValue(WorkingSetting(sheet, id), &working) && ReadValue(SavedSetting(sheet, id), &saved) &&
+         working != saved;
 }

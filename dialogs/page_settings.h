@@ -7,10 +7,9 @@
 #include <common/settings_block.h>
 #include <common/sheet_state.h>
 
-// The working (or saved) record of a setting, or null when the model has none
-// (setting_records.h reads them within their sizes).
+// The working (or saved) record of a setting, or null when the model has none.
 SettingRecordHeader* WorkingSetting(const SheetState* sheet, WORD id);
-const SettingRecordHeader* SavedSetting(const SheetState* sheet, WORD id);
+SettingRecordHeader* SavedSetting(const SheetState* sheet, WORD id);
 
 // The current value of the working record; false without a record.
 bool SettingValue(const SheetState* sheet, WORD id, WORD* value);
