@@ -1,26 +1,40 @@
 // Bounded reading of setting records (setting_records.h).
 #include <dialogs/setting_records.h>
 
+#include <dialogs/page_settings.h>
+
 #include <cstring>
 
 namespace setting_records {
 
 namespace {
 
-SettingRecordHeader* Indexed(SettingRecordHeader* const* index, WORD id, size_t bytes) {
-  if (id >= kSettingSlots) return nullptr;
-  SettingRecordHeader* record = index[id];
+template <class Record>
+Record* Sized(Record* record, size_t bytes) {
   return record && record->size >= bytes ? record : nullptr;
 }
 
 }  // namespace
 
 SettingRecordHeader* Working(const SheetState* sheet, WORD id, size_t bytes) {
-  return sheet ? Indexed(sheet->settingIndex, id, bytes) : nullptr;
+  return Sized(WorkingSetting(sheet, id), bytes);
 }
 
 const SettingRecordHeader* Saved(const SheetState* sheet, WORD id, size_t bytes) {
-  return sheet ? Indexed(sheet->savedSettingIndex, id, bytes) : nullptr;
+  return Sized(SavedSetting(sheet, id), bytes);
+}
+
+SettingRecordHeader* ByTypeChoice(const SheetState* sheet) {
+  constexpr WORD kColourModel = 0x0008;  // model word 30
+  if (!sheet || (sheet->modelWord30 & kColourModel)) return nullptr;
+  return Working(sheet, kByType);
+}
+
+bool ByTypeValue(const SheetState* sheet, WORD* value) {
+  const SettingRecordHeader* record = ByTypeChoice(sheet);
+  if (!record) return false;
+  *value = Current(record);
+  return true;
 }
 
 bool WordAt(const SettingRecordHeader* record, size_t offset, WORD* value) {
@@ -45,12 +59,7 @@ void SetCurrent(SettingRecordHeader* record, WORD value) {
   if (record && record->size >= 8) memcpy(reinterpret_cast<BYTE*>(record) + 6, &value, sizeof value);
 }
 
-bool CurrentOf(const SheetState* sheet, WORD id, WORD* value) {
-  const SettingRecordHeader* record = Working(sheet, id);
-  if (!record) return false;
-  *value = Current(record);
-  return true;
-}
+bool CurrentOf(const SheetState* sheet, WORD id, WORD* value) { return SettingValue(sheet, id, value); }
 
 TrayGroup* FindTray(SettingRecordHeader* record, WORD binCode) {
   for (size_t i = 0;; ++i) {

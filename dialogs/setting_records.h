@@ -1,4 +1,5 @@
-// Bounded reading of the setting records the pages and the summary window show. A record
+// Bounded reading of the setting records the pages and the summary window show, over the
+// pages' own access to the working and saved records (page_settings.h). A record
 // comes from a settings block the interface library built from stored settings, so no
 // walk trusts its end markers alone: every entry read lies within the record's own size,
 // and an entry that would reach past it ends the walk.
@@ -22,6 +23,12 @@ inline constexpr WORD kOrientation = 1, kPaper = 2, kCopies = 3, kSource = 4, kD
 // bytes; null when the model has no such setting.
 SettingRecordHeader* Working(const SheetState* sheet, WORD id, size_t bytes = 8);
 const SettingRecordHeader* Saved(const SheetState* sheet, WORD id, size_t bytes = 8);
+
+// The choice of trays by paper type (1) or by source (0), setting 53; null when the model
+// has none. On a colour model the settings record keeps its colour-device flag under the
+// same id, which is not the user's to change: such a model has no by-type choice.
+SettingRecordHeader* ByTypeChoice(const SheetState* sheet);
+bool ByTypeValue(const SheetState* sheet, WORD* value);
 
 // The record's current value (offset 6) and default value (offset 8).
 WORD Current(const SettingRecordHeader* record);

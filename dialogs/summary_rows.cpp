@@ -88,7 +88,7 @@ bool PaperTypeRow(const SheetState* sheet, char (&text)[kSummaryTextChars]) {
   if (!access) return false;
   WORD handling = 0, byType = 0;
   if (sr::CurrentOf(sheet, sr::kPaperHandling, &handling) && (handling & kTypeSelectsTrays) &&
-      (!sr::CurrentOf(sheet, sr::kByType, &byType) || byType != 1))
+      (!sr::ByTypeValue(sheet, &byType) || byType != 1))
     return false;
   WORD source = 0;
   const SettingRecordHeader* trays = sr::Working(sheet, sr::kTrayTypes);

@@ -9,6 +9,7 @@
 #include <dialogs/name_tables.h>
 #include <dialogs/page_frame.h>
 #include <dialogs/page_procedures.h>
+#include <dialogs/page_settings.h>
 #include <dialogs/setting_records.h>
 #include <dialogs/summary_rows.h>
 #include <dialogs/summary_window.h>
@@ -90,8 +91,7 @@ int AddItem(HWND page, int list, const char* text, LPARAM data) {
 int FindData(HWND page, int list, WORD value) {
   auto count = int(Send(page, list, CB_GETCOUNT));
   for (int i = 0; i < count; ++i)
-    if (WORD(Send(page, list, CB_GETITEMDATA, WPARAM(i))) == value && Send(page, list, CB_GETITEMDATA, WPARAM(i)) != -1)
-      return i;
+    if (Send(page, list, CB_GETITEMDATA, WPARAM(i)) == LRESULT(value)) return i;
   return -1;
 }
 
@@ -315,10 +315,7 @@ void FillStaples(HWND page, SheetState* sheet) {
   sr::SetCurrent(record, fallback);
   item = FindData(page, kStapleList, fallback);
   Send(page, kStapleList, CB_SETCURSEL, WPARAM(item < 0 ? 0 : item));
-  if (record->flags) {
-    record->changed = 1;
-    RefreshPage(page, sheet);
-  }
+  if (MarkSettingChanged(record)) RefreshPage(page, sheet);
 }
 
 void FillFixed(HWND page, SheetState* sheet, WORD setting, int list, const WORD (&names)[3]) {
@@ -335,7 +332,7 @@ void FillFixed(HWND page, SheetState* sheet, WORD setting, int list, const WORD 
 
 void SetRadios(HWND page, SheetState* sheet) {
   WORD byType = 0;
-  bool choice = sr::CurrentOf(sheet, sr::kByType, &byType);
+  bool choice = sr::ByTypeValue(sheet, &byType);
   // A model without the choice shows no radio buttons to choose with.
   for (int id : {kRadioLabel, kByTypeRadio, kBySourceRadio}) Show(page, id, choice);
   if (!choice) return;
@@ -376,32 +373,26 @@ void SetFinishing(HWND page, SheetState* sheet) {
   }
 }
 
-void FillAll(HWND page, SheetState* sheet) {
-  FillPaperTypes(page, sheet);
-  FillSources(page, sheet);
-  FillPaperSizes(page, sheet);
-  FillOutputSizes(page, sheet);
-  FillBins(page, sheet);
-  FillStaples(page, sheet);
+void FillHolePunch(HWND page, SheetState* sheet) {
   FillFixed(page, sheet, sr::kHolePunch, kPunchList, name_tables::kHolePunches);
-  FillFixed(page, sheet, sr::kOffset, kOffsetList, name_tables::kOffsets);
 }
+void FillOffset(HWND page, SheetState* sheet) { FillFixed(page, sheet, sr::kOffset, kOffsetList, name_tables::kOffsets); }
+
+// The lists in the order activation fills them, and in the order a refresh after a
+// change of a setting with dependants does (the radio buttons among them).
+using Fill = void (*)(HWND, SheetState*);
+constexpr Fill kActivationOrder[] = {FillPaperTypes, FillSources, FillPaperSizes, FillOutputSizes,
+                                     FillBins,       FillStaples, FillHolePunch,  FillOffset};
+constexpr Fill kRefreshOrder[] = {FillSources, FillPaperSizes, FillOutputSizes, FillPaperTypes, FillBins,
+                                  SetRadios,   FillStaples,    FillHolePunch,   FillOffset};
 
 void RefreshPage(HWND page, SheetState* sheet) {
   CallSheetRefresh(sheet);
-  FillSources(page, sheet);
-  FillPaperSizes(page, sheet);
-  FillOutputSizes(page, sheet);
-  FillPaperTypes(page, sheet);
-  FillBins(page, sheet);
-  SetRadios(page, sheet);
-  FillStaples(page, sheet);
-  FillFixed(page, sheet, sr::kHolePunch, kPunchList, name_tables::kHolePunches);
-  FillFixed(page, sheet, sr::kOffset, kOffsetList, name_tables::kOffsets);
+  for (Fill fill : kRefreshOrder) fill(page, sheet);
 }
 
 void Activate(HWND page, SheetState* sheet) {
-  FillAll(page, sheet);
+  for (Fill fill : kActivationOrder) fill(page, sheet);
   SetFinishing(page, sheet);
   SetRadios(page, sheet);
   if (!sheet->mayChange)
@@ -421,24 +412,19 @@ void NotifyChanged(HWND page, SheetState* sheet) {
       changed = a->current != b->current;
     }
   }
-  for (WORD id : {sr::kSource, sr::kOutputPaper, sr::kPaper, sr::kOutputBin, sr::kByType, sr::kStaple,
-                  sr::kHolePunch, sr::kOffset}) {
-    const auto* a = sr::Working(sheet, id);
-    const auto* b = sr::Saved(sheet, id);
-    if (a && b && sr::Current(a) != sr::Current(b)) changed = true;
-  }
+  for (WORD id : {sr::kSource, sr::kOutputPaper, sr::kPaper, sr::kOutputBin, sr::kStaple, sr::kHolePunch, sr::kOffset})
+    changed = changed || SettingDiffers(sheet, id);
+  if (sr::ByTypeChoice(sheet)) changed = changed || SettingDiffers(sheet, sr::kByType);
   SendMessageW(GetParent(page), changed ? PSM_CHANGED : PSM_UNCHANGED, WPARAM(page), 0);
 }
 
 // The common pattern after a setting changed: a setting others depend on refreshes the
 // whole page, any other refills only its own list.
 void AfterChange(HWND page, SheetState* sheet, SettingRecordHeader* record, void (*refill)(HWND, SheetState*)) {
-  if (record->flags) {
-    record->changed = 1;
+  if (MarkSettingChanged(record))
     RefreshPage(page, sheet);
-  } else if (refill) {
+  else if (refill)
     refill(page, sheet);
-  }
 }
 
 // Reads a list into a setting's current value; true when it changed.
@@ -446,11 +432,6 @@ bool TakeList(HWND page, SheetState* sheet, int list, WORD setting, SettingRecor
   *record = sr::Working(sheet, setting);
   return *record && ApplyComboSelection(page, list, reinterpret_cast<BYTE*>(*record) + 6, 2);
 }
-
-void FillHolePunch(HWND page, SheetState* sheet) {
-  FillFixed(page, sheet, sr::kHolePunch, kPunchList, name_tables::kHolePunches);
-}
-void FillOffset(HWND page, SheetState* sheet) { FillFixed(page, sheet, sr::kOffset, kOffsetList, name_tables::kOffsets); }
 
 bool Command(HWND page, SheetState* sheet, int id) {
   SettingRecordHeader* record = nullptr;
@@ -484,18 +465,16 @@ bool Command(HWND page, SheetState* sheet, int id) {
     }
     case kByTypeRadio:
     case kBySourceRadio: {
-      record = sr::Working(sheet, sr::kByType);
+      record = sr::ByTypeChoice(sheet);
       WORD value = id == kByTypeRadio ? 1 : 0;
       if (!record || sr::Current(record) == value) break;
       sr::SetCurrent(record, value);
       if (value == 1)
         if (SettingRecordHeader* source = sr::Working(sheet, sr::kSource)) sr::SetCurrent(source, kAutomaticSource);
-      if (record->flags) {
-        record->changed = 1;
+      if (MarkSettingChanged(record))
         RefreshPage(page, sheet);
-      } else {
+      else
         SetRadios(page, sheet);
-      }
       RepaintSummaryPicture(sheet);
       RefreshSummaryRow(sheet, kSummaryRowPaperType);
       break;

@@ -71,6 +71,7 @@
 
 #include "platform/host/machine_report.h"
 #include "platform/host/test_document.h"
+#include "support/job_decoder.h"
 #include "ui/front/sheet_host.h"
 
 namespace fs = std::filesystem;
@@ -116,7 +117,7 @@ std::string EscapeAnswers(HDC dc, const char* title) {
 // the text page) through a device context of the printer made from the settings record and says where the spooler wrote the job;
 // false when it could not be printed.
 bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& record, const char* title,
-                       bool textPage = false) {
+                       bool textPage = false, DWORD* printedJob = nullptr) {
   std::u16string name = standin::Utf8ToWide(printer);
   HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
   if (!dc) {
@@ -155,6 +156,7 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
          standin::spooler::JobData(job->id).size(), pages.size(), inBands.c_str(), job->spoolFile.c_str(),
          standin::MapPath(std::string_view(job->spoolFile)).c_str());
   fputs(escapes.c_str(), stdout);
+  if (printedJob) *printedJob = job->id;
   return true;
 }
 
@@ -426,6 +428,150 @@ bool OpenSheets(const std::string& printerName, const std::string& folder) {
   if (confirmed && confirmed->data.size() == sizeof(DWORD))
     printf("    DCDPrtPropOK: %u\n", unsigned(*reinterpret_cast<const DWORD*>(confirmed->data.data())));
   return ok;
+}
+
+// The user's choices on the first two pages of the document sheet: what the sheet is
+// shown with, where its pictures go while it is open (a timer of the sheet's thread,
+// once after each page's choices).
+std::string g_choicesFolder;
+int g_choicesSaved = 0;
+
+BOOL CALLBACK SaveOwnedSummary(HWND window, LPARAM frame) {
+  if (GetWindow(window, GW_OWNER) != HWND(frame) || !IsWindowVisible(window)) return TRUE;
+  std::string path = g_choicesFolder + (g_choicesSaved == 1 ? "/summary-setup.png" : "/summary-paper.png");
+  standin::SaveWindowPng(window, path);
+  return FALSE;
+}
+
+void CALLBACK SaveChosenPage(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND frame = GetActiveWindow();
+  ++g_choicesSaved;
+  standin::SaveWindowPng(frame, g_choicesFolder + (g_choicesSaved == 1 ? "/setup-page.png" : "/paper-page.png"));
+  EnumWindows(SaveOwnedSummary, LPARAM(frame));
+  if (g_choicesSaved >= 2) KillTimer(nullptr, timer);
+}
+
+// The PCL XL page attributes worth naming in the report.
+const char* XlAttributeName(WORD id) {
+  switch (id) {
+    case 0x24: return "MediaDestination";
+    case 0x25: return "MediaSize";
+    case 0x26: return "MediaSource";
+    case 0x27: return "MediaType";
+    case 0x28: return "Orientation";
+    case 0x31: return "PageCopies";
+    case 0x34: return "SimplexPageMode";
+    case 0x35: return "DuplexPageMode";
+    case 0x36: return "DuplexPageSide";
+    default: return nullptr;
+  }
+}
+
+// Reports the set-up of a printed job as a printer reads it: the PJL job settings and the
+// first page's PCL XL attributes.
+void ReportJobSetup(DWORD jobId) {
+  zbtest::DecodedJob job = zbtest::DecodeJob(standin::spooler::JobData(jobId));
+  printf("    the job's set-up, decoded:\n");
+  for (const std::string& line : job.PjlLines())
+    if (line.rfind("@PJL SET ", 0) == 0) printf("      %s\n", line.c_str());
+  int pages = 0;
+  for (const zbtest::XlOperation& op : job.XlOperations()) {
+    if (op.op == 0x44 && pages == 1) {  // the first page's EndPage
+      for (const zbtest::XlAttribute& a : op.attributes)
+        if (a.id == 0x31 && !a.value.numbers.empty()) printf("      first page's copies: %ld\n", long(a.value.numbers[0]));
+    }
+    if (op.op != 0x43) continue;  // BeginPage
+    if (++pages > 1) continue;
+    std::string line = "      first page:";
+    for (const zbtest::XlAttribute& a : op.attributes)
+      if (const char* name = XlAttributeName(a.id)) {
+        std::string value = a.value.Text();
+        if (!a.value.numbers.empty()) {
+          value.clear();
+          for (double n : a.value.numbers) value += (value.empty() ? "" : ",") + std::to_string(long(n));
+        }
+        line += std::string(" ") + name + " " + value;
+      }
+    printf("%s\n", line.c_str());
+  }
+  printf("      %d sheet sides (PCL XL pages) for the document's 3 pages\n", pages);
+  if (!job.errors.empty()) printf("      decoder: %s\n", job.errors.front().c_str());
+}
+
+// Opens the printer's document sheet as a user does and, under an input script, sets 3
+// collated copies, landscape, long-edge two-sided printing and 4 pages per sheet down
+// first with borders on the Setup page, then A4, tray 2 and the lower bin on the Paper
+// page, and presses OK; saves both pages and the summary window beside them into
+// `folder`, prints the fields of the settings record the sheet returned and hands it
+// back. False when a step fails.
+bool ChooseDocumentSettings(const std::string& printerName, const std::string& folder, std::vector<BYTE>* record) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
+  std::u16string device = standin::Utf8ToWide(printerName);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  DriverDevmode before{}, chosen{};
+  bool ok = DocumentPropertiesW(nullptr, printer, device.data(), &before.pub, nullptr, DM_OUT_BUFFER) == IDOK;
+  // The check boxes turn a setting over: collation and borders are clicked only when off.
+  std::string script = "focus 6274\nkey Backspace\ntype \"3\"\n";
+  if (!before.pub.dmCollate) script += "click 6282\n";
+  script += "click 6277\nclick 6365\nselect 6279 \"4\"\nclick 6281\n";
+  if (!before.priv.pdNupOption603) script += "click 6416\n";
+  script += "wait 100\npage 2\nselect 6287 \"A4\"\nselect 6289 \"Tray 2\"\nselect 6370 \"Lower bin\"\nwait 100\npress ok\n";
+  std::string scriptError;
+  ok = ok && standin::LoadInputScript(script, &scriptError);
+  g_choicesFolder = folder;
+  g_choicesSaved = 0;
+  SetTimer(nullptr, 0, 100, SaveChosenPage);
+  LONG answer = ok ? DocumentPropertiesW(nullptr, printer, device.data(), &chosen.pub, nullptr,
+                                         DM_PROMPT | DM_UPDATE | DM_OUT_BUFFER)
+                   : -1;
+  std::vector<standin::ScriptEvent> errors = standin::InputScriptErrors();
+  standin::ClearInputScript();
+  ClosePrinter(printer);
+  printf("DocumentPropertiesW(DM_PROMPT | DM_UPDATE | DM_OUT_BUFFER) of \"%s\": 3 collated copies, landscape, long-edge "
+         "two-sided, 4 pages per sheet (order 1) with borders; A4, Tray 2, Lower bin; OK: %ld (%s)\n",
+         printerName.c_str(), long(answer), answer == IDOK ? "IDOK" : answer == IDCANCEL ? "IDCANCEL" : "failed");
+  for (const standin::ScriptEvent& e : errors) printf("    input script, line %d: %s\n", e.line, e.text.c_str());
+  if (answer != IDOK || !errors.empty()) return false;
+  const DEVMODEW& pub = chosen.pub;
+  printf("    returned: dmCopies %d, dmCollate %d, dmOrientation %d, dmDuplex %d, dmPaperSize %d, "
+         "dmDefaultSource %d, output bin %u, pages per sheet code %u, order %u, borders %u\n",
+         int(pub.dmCopies), int(pub.dmCollate), int(pub.dmOrientation), int(pub.dmDuplex), int(pub.dmPaperSize),
+         int(pub.dmDefaultSource), unsigned(chosen.priv.pdOutputBin), unsigned(chosen.priv.pdNupCode),
+         unsigned(chosen.priv.pdNupOrder), unsigned(chosen.priv.pdNupOption603));
+  printf("    pictures: %s/setup-page.png, paper-page.png, summary-setup.png, summary-paper.png (%d taken)\n",
+         folder.c_str(), g_choicesSaved);
+  *record = std::vector<BYTE>(reinterpret_cast<const BYTE*>(&chosen),
+                             reinterpret_cast<const BYTE*>(&chosen) + sizeof chosen);
+  return g_choicesSaved == 2;
+}
+
+// Prints the test document with the settings record the sheet returned. With several
+// pages on a sheet the driver records the job as its journal, which the printer's print
+// processor (the family's, as the install makes it) plays back through the driver into
+// the printer job that is decoded.
+bool PrintChosenSettings(const std::string& printerName, std::vector<BYTE> record) {
+  auto* chosen = reinterpret_cast<DriverDevmode*>(record.data());
+  auto printer = standin::spooler::FindPrinter(printerName);
+  auto family = standin::spooler::FindPrinter("Zembrik Laser");
+  if (record.size() != sizeof(DriverDevmode) || !printer || !family || !FillPageFormats(printerName, chosen))
+    return false;
+  printer->printProcessor = family->printProcessor;
+  printer->devmode = record;
+  standin::spooler::UpdatePrinter(*printer);
+  DWORD jobId = 0;
+  if (!PrintTestDocument(printerName, record, "chosen settings", false, &jobId)) return false;
+  std::vector<standin::spooler::Job> jobs = standin::spooler::ListJobs(printerName);
+  DWORD printed = jobId;
+  if (!jobs.empty() && jobs.back().id != jobId) {
+    printed = jobs.back().id;
+    printf("    played by the print processor %s as %s job %u, %zu bytes\n", printer->printProcessor.c_str(),
+           jobs.back().datatype.c_str(), unsigned(printed), standin::spooler::JobData(printed).size());
+  }
+  ReportJobSetup(printed);
+  return true;
 }
 
 // The profiles of a printer as its Configurations page reaches them, through the
@@ -1012,7 +1158,6 @@ int main(int argc, char** argv) {
   }
   // An application's settings, merged by the printer's document properties.
   if (!PrintApplicationSettings(printer.name)) status = 1;
-  standin::gdi::ReleaseModules();
 
   // A PCL XL model, asked what it can do.
   standin::spooler::Printer xlPrinter = AddFamilyPrinter(driver, "Zembrik XL 4500", "Zembrik XL 4500");
@@ -1020,11 +1165,17 @@ int main(int argc, char** argv) {
   // Its sheets, as a user opens them.
   if (!OpenSheets(xlPrinter.name, standin::SystemRootHost() + "/sheets")) status = 1;
   if (!ShowProfiles(xlPrinter.name)) status = 1;
+  // The user's choices on its Setup and Paper pages, and a job printed with them.
+  std::vector<BYTE> chosen;
+  if (!ChooseDocumentSettings(xlPrinter.name, standin::SystemRootHost() + "/choices", &chosen)) status = 1;
+  standin::gdi::ReleaseModules();
 
   if (!RunPostInstall(printer)) status = 1;
   ReportMachine("after the install", InstallPlaces(printer));
   // The install made the family's print processor the printer's: a journal plays back.
   if (!PrintJournaledDocument(printer.name, options)) status = 1;
+  // The settings chosen on the XL 4500's sheet, printed and decoded.
+  if (!PrintChosenSettings(xlPrinter.name, chosen)) status = 1;
   if (!RunUninstaller()) status = 1;
   ReportMachine("after the uninstaller and a restart", InstallPlaces(printer));
 

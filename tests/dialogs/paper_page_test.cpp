@@ -284,6 +284,74 @@ TEST_F(PaperPageTest, APaperListThatOvercountsIsReadWithinItsRoom) {
   FreeLibrary(overcounting);
 }
 
+// The choice of trays by paper type or by source (setting 53, given here to the XL 4500,
+// which has none): choosing by type forces the automatic source and shows the type list
+// when trays go by one or the other; summary row 2 follows. On a colour model the same id
+// is the colour-device flag: no radio buttons, and nothing writes it.
+TEST_F(PaperPageTest, ChoosingTraysByTypeOrBySource) {
+  NumericSetting working{{sizeof(NumericSetting), 53, 0, 0}, 0, 0, 0, 1}, saved = working;
+  sheet_->settingIndex[53] = &working.h;
+  sheet_->savedSettingIndex[53] = &saved.h;
+  const WORD handling = Current(81);
+  SetCurrent(81, WORD(handling | 0x0008));
+  SetCurrent(4, 1);
+  HWND page = Page();
+  EXPECT_TRUE(Shown(page, 6290));
+  EXPECT_EQ(IsDlgButtonChecked(page, 6291), BST_CHECKED);
+  EXPECT_TRUE(Shown(page, kSourceList));
+  EXPECT_FALSE(Shown(page, kTypeList));
+  EXPECT_FALSE(Shown(sheet_->summaryWindow, 6611));
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(6290, BN_CLICKED), LPARAM(GetDlgItem(page, 6290)));
+  EXPECT_EQ(working.current, 1);
+  EXPECT_EQ(Current(4), 7);
+  EXPECT_EQ(IsDlgButtonChecked(page, 6290), BST_CHECKED);
+  EXPECT_TRUE(Shown(page, kTypeList));
+  EXPECT_FALSE(Shown(page, kSourceList));
+  EXPECT_TRUE(Shown(sheet_->summaryWindow, 6611));
+
+  // A colour model.
+  working.current = 0;
+  sheet_->modelWord30 |= 0x0008;
+  Notify(page, PSN_SETACTIVE);
+  EXPECT_FALSE(Shown(page, 6290));
+  EXPECT_FALSE(Shown(page, 6291));
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(6290, BN_CLICKED), LPARAM(GetDlgItem(page, 6290)));
+  EXPECT_EQ(working.current, 0);
+  sheet_->modelWord30 &= ~0x0008;
+  SetCurrent(81, handling);
+  DestroyWindow(page);
+  sheet_->settingIndex[53] = sheet_->savedSettingIndex[53] = nullptr;
+}
+
+// Hole punch and offset (settings 78 and 101, given here to the XL 4500, which has
+// neither) list the same three entries whatever their value; a value not listed selects
+// the first. Model code 14 shows the offset pair whenever setting 82 exists.
+TEST_F(PaperPageTest, HolePunchAndOffsetListTheirThreeChoices) {
+  NumericSetting punch{{sizeof(NumericSetting), 78, 0, 0}, 2, 0, 0, 2}, offset{{sizeof(NumericSetting), 101, 0, 0}, 9, 0, 0, 2};
+  NumericSetting savedPunch = punch, savedOffset = offset;
+  sheet_->settingIndex[78] = &punch.h;
+  sheet_->savedSettingIndex[78] = &savedPunch.h;
+  sheet_->settingIndex[101] = &offset.h;
+  sheet_->savedSettingIndex[101] = &savedOffset.h;
+  const WORD model = sheet_->deviceClass;
+  sheet_->deviceClass = 14;
+  SetCurrent(82, 0);
+  HWND page = Page();
+  EXPECT_EQ(Items(page, 6554), (std::vector<std::string>{"Printer default", "Off", "On"}));
+  EXPECT_EQ(ItemData(page, 6554), (std::vector<LRESULT>{0, 1, 2}));
+  EXPECT_EQ(Selected(page, 6554), "On");
+  EXPECT_EQ(Items(page, 6722), (std::vector<std::string>{"Printer default", "Off", "Each job"}));
+  EXPECT_EQ(Selected(page, 6722), "Printer default");
+  EXPECT_EQ(offset.current, 9);  // the value stays
+  EXPECT_TRUE(Shown(page, 6722));
+  EXPECT_FALSE(Shown(page, 6554));
+  Choose(page, 6722, "Each job");
+  EXPECT_EQ(offset.current, 2);
+  sheet_->deviceClass = model;
+  DestroyWindow(page);
+  for (WORD id : {78, 101}) sheet_->settingIndex[id] = sheet_->savedSettingIndex[id] = nullptr;
+}
+
 // A sheet opened while 16 others have summary windows shows none and works otherwise.
 TEST_F(PaperPageTest, ASeventeenthSheetHasNoSummary) {
   auto subclass = DialogExport<WNDPROC>("MySubclassProc");
@@ -298,6 +366,45 @@ TEST_F(PaperPageTest, ASeventeenthSheetHasNoSummary) {
   EXPECT_EQ(Current(2), 9);
   DestroyWindow(page);
   for (HWND f : others) subclass(f, 2025, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each model's Paper page (its own template) and its summary window, for looking: the
+// page fills, the summary shows the paper, and nothing is left behind.
+class EveryModelTest : public zbtest::PageFixture {};
+
+TEST_F(EveryModelTest, ThePaperPageAndTheSummaryOfEachModel) {
+  struct Model {
+    const char* name;
+    WORD paperTemplate;
+  } models[] = {{"Zembrik ML 1200", 5005}, {"Zembrik XL 4500", 5006}, {"Zembrik GT 300", 5007},
+                {"Zembrik CL 5500", 5008}, {"Zembrik CL 3300", 5009}, {"Zembrik JP 2400", 5028}};
+  for (const Model& m : models) {
+    std::string printerName = std::string("Model ") + m.name;
+    AddUiPrinter(printerName, m.name);
+    HANDLE printer = OpenTestPrinter(printerName);
+    std::u16string name = standin::Utf8ToWide(printerName);
+    OpenSheet(printer, name);
+    HWND frame = Frame();
+    HWND page = MakePage(frame, "PaperDlgProc", m.paperTemplate);
+    Notify(page, PSN_SETACTIVE);
+    EXPECT_FALSE(Items(page, 6287).empty()) << m.name;
+    EXPECT_FALSE(Selected(page, 6289).empty()) << m.name;
+    ASSERT_NE(sheet_->summaryWindow, nullptr) << m.name;
+    EXPECT_FALSE(Text(sheet_->summaryWindow, 6610).empty()) << m.name;
+    EXPECT_EQ(Text(sheet_->summaryWindow, 6689), std::to_string(Current(3))) << m.name;
+    std::string file = std::string(m.name).substr(8);
+    for (char& c : file) c = c == ' ' ? '_' : c;
+    standin::SaveWindowPng(frame, ::testing::TempDir() + "paper_page_" + file + ".png");
+    standin::SaveWindowPng(sheet_->summaryWindow, ::testing::TempDir() + "summary_" + file + ".png");
+    DestroyWindow(frame);
+    windows_.clear();
+    CloseSheet();
+    ClosePrinter(printer);
+  }
 }
 
 }  // namespace

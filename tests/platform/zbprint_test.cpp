@@ -190,5 +190,24 @@ TEST_F(ZbprintTest, OpensBothSheetsOfAPrinterShowsEachPageSavesItAndReachesThePr
     EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
 }
 
+// The user's choices on the XL 4500's Setup and Paper pages come back in the settings
+// record OK returns, and the job printed with it carries them.
+TEST_F(ZbprintTest, TheSettingsChosenOnTheSetupAndPaperPagesArePrinted) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* line :
+       {"of \"Zembrik XL 4500\": 3 collated copies, landscape, long-edge two-sided, 4 pages per sheet (order 1) with "
+        "borders; A4, Tray 2, Lower bin; OK: 1 (IDOK)\n",
+        "    returned: dmCopies 3, dmCollate 1, dmOrientation 2, dmDuplex 2, dmPaperSize 9, dmDefaultSource 2, output "
+        "bin 1, pages per sheet code 3, order 1, borders 1\n",
+        "(2 taken)\n", "      @PJL SET ZCOLLATION = ON\n",
+        "      first page: Orientation 1 MediaSize 2 MediaSource 5 DuplexPageMode 0\n",
+        "      first page's copies: 3\n"})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
+  for (const char* picture : {"/job/choices/setup-page.png", "/job/choices/paper-page.png",
+                              "/job/choices/summary-setup.png", "/job/choices/summary-paper.png"})
+    EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
+}
+
 }  // namespace
 }  // namespace zbtest
