@@ -1,6 +1,8 @@
 #include <dialogs/dialog_messages.h>
 
 #include <dialogs/language_library.h>
+#include <dialogs/page_frame.h>
+#include <win/images.h>
 #include <win/help.h>
 #include <win/kernel.h>
 #include <win/messagebox.h>
@@ -83,4 +85,16 @@ bool ShowContextHelp(UINT message, WPARAM wParam, LPARAM lParam, const WCHAR* he
     return true;
   }
   return false;
+}
+
+void DrawFramePicture(HWND dialog, HDC dc, int frameId, WORD pictureId, bool turn) {
+  HWND frame = GetDlgItem(dialog, frameId);
+  if (!frame) return;
+  HBITMAP bitmap = LoadBitmapW(LanguageLibrary(), MAKEINTRESOURCEW(pictureId));
+  if (!bitmap) return;
+  RECT r;
+  GetWindowRect(frame, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  DrawTransparentBitmap(dc, bitmap, r.left, r.top, turn ? TRUE : FALSE);
+  DeleteObject(bitmap);
 }

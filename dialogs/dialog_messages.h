@@ -1,5 +1,5 @@
 // What the library's pages and dialogs show besides their controls: the warning box of a
-// refused value and the context help of their controls.
+// refused value, the context help of their controls and pictures at hidden frames.
 #pragma once
 
 #include <win/base.h>
@@ -24,3 +24,8 @@ void LabelWithoutMnemonics(HWND dialog, int labelId, WCHAR* out, int size);
 // table of {control id, help context id} pairs ended by {0, 0}. True when it was one of
 // the two messages.
 bool ShowContextHelp(UINT message, WPARAM wParam, LPARAM lParam, const WCHAR* helpFile, const DWORD* table);
+
+// Draws the language library's bitmap `pictureId` (pure green transparent, turned by 180
+// degrees when `turn` is set) at the top-left corner of the dialog's frame `frameId`;
+// nothing when the frame or the bitmap is missing.
+void DrawFramePicture(HWND dialog, HDC dc, int frameId, WORD pictureId, bool turn);

@@ -356,17 +356,7 @@ void PaintOptions(HWND dialog, const SheetState* sheet) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(dialog, &ps);
   if (!dc) return;
-  HWND frame = GetDlgItem(dialog, kPictureFrame);
-  HBITMAP picture = WorkingSetting(sheet, kTakeover) && frame
-                        ? LoadBitmapW(LanguageLibrary(), MAKEINTRESOURCEW(kOptionsPicture))
-                        : nullptr;
-  if (picture) {
-    RECT r;
-    GetWindowRect(frame, &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    DrawTransparentBitmap(dc, picture, r.left, r.top, FALSE);
-    DeleteObject(picture);
-  }
+  if (WorkingSetting(sheet, kTakeover)) DrawFramePicture(dialog, dc, kPictureFrame, kOptionsPicture, false);
   EndPaint(dialog, &ps);
 }
 

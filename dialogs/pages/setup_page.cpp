@@ -453,19 +453,6 @@ BOOL OnCopiesSpin(HWND page, SheetState* sheet, int code) {
   return TRUE;
 }
 
-// A picture of the language library at the top-left corner of a hidden frame.
-void DrawPicture(HWND page, HDC dc, int frameId, WORD pictureId, bool turn) {
-  HWND frame = GetDlgItem(page, frameId);
-  if (!frame) return;
-  HBITMAP bitmap = LoadBitmapW(LanguageLibrary(), MAKEINTRESOURCEW(pictureId));
-  if (!bitmap) return;
-  RECT r;
-  GetWindowRect(frame, &r);
-  MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
-  DrawTransparentBitmap(dc, bitmap, r.left, r.top, turn ? TRUE : FALSE);
-  DeleteObject(bitmap);
-}
-
 void PaintSetupPage(HWND page, const SheetState* sheet) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(page, &ps);
@@ -473,19 +460,19 @@ void PaintSetupPage(HWND page, const SheetState* sheet) {
   WORD orientation = 1, turn = SettingValueOr(sheet, kTurn, 0);
   bool landscape = SettingValue(sheet, kOrientation, &orientation) && orientation != 1;
   if (HasSetting(sheet, kOrientation))
-    DrawPicture(page, dc, kOrientationFrame, landscape ? 5242 : 5241, turn != 0);
+    DrawFramePicture(page, dc, kOrientationFrame, landscape ? 5242 : 5241, turn != 0);
   WORD duplex;
   if (SettingValue(sheet, kDuplex, &duplex) && (duplex == 2 || duplex == 3))
-    DrawPicture(page, dc, kDuplexFrame, duplex == 2 ? 5143 : 5144, false);
+    DrawFramePicture(page, dc, kDuplexFrame, duplex == 2 ? 5143 : 5144, false);
   WORD copies;
   if (SettingValue(sheet, kCopies, &copies))
-    DrawPicture(page, dc, kCopiesFrame, copies <= 1 ? 5149 : SettingValueOr(sheet, kCollate, 0) ? 5153 : 5151, false);
+    DrawFramePicture(page, dc, kCopiesFrame, copies <= 1 ? 5149 : SettingValueOr(sheet, kCollate, 0) ? 5153 : 5151, false);
   WORD pages;
   if (SettingValue(sheet, kPagesPerSheet, &pages))
     if (const Layout* layout = LayoutOf(pages)) {
       bool borders = SettingValueOr(sheet, kBorders, 0) != 0;
       WORD picture = layout->pictures[(landscape ? 2 : 0) + (borders ? 0 : 1)];
-      DrawPicture(page, dc, landscape ? kLandscapeLayoutFrame : kPortraitLayoutFrame, picture, turn != 0);
+      DrawFramePicture(page, dc, landscape ? kLandscapeLayoutFrame : kPortraitLayoutFrame, picture, turn != 0);
     }
   EndPaint(page, &ps);
 }

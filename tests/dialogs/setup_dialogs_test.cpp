@@ -86,7 +86,8 @@ TEST_F(SetupDialogsTest, DiskOptionsTakeTheNameAndPinOrRefuseThemWhole) {
     const char* warning;  // the box's text, or null
   } cases[] = {
       {"mode 0 with an empty name", 6556, "", "", false, 0, "alice", "", 0, nullptr},
-      {"mode 2 with three digits", 6558, "alice", "123", false, 1, "alice", "1234", 0,
+      // A refused PIN takes nothing: neither the new name nor the check box.
+      {"mode 2 with three digits", 6558, "Bob", "123", true, 1, "alice", "1234", 0,
        "The PIN *** is not valid: type exactly four digits."},
       {"mode 2 with five characters", 6558, "alice", "12345", false, 1, "alice", "1234", 0,
        "The PIN ***** is not valid: type exactly four digits."},

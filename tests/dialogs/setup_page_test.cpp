@@ -289,4 +289,24 @@ TEST_F(SetupPageTest, OkThroughThePromptReturnsTheChangesAndCancelTheInput) {
   }
 }
 
+TEST_F(SetupPageTest, EveryModelsSetupPageTakesTheCopiesThroughThePrompt) {
+  for (const char* model :
+       {"Zembrik ML 1200", "Zembrik XL 4500", "Zembrik GT 300", "Zembrik CL 5500", "Zembrik CL 3300", "Zembrik JP 2400"}) {
+    std::string name = std::string("Model ") + model;
+    AddUiPrinter(name, model);
+    HANDLE printer = OpenTestPrinter(name);
+    std::u16string wide(name.begin(), name.end());
+    std::string error;
+    ASSERT_TRUE(standin::LoadInputScript("focus 6274\nkey Backspace\ntype \"3\"\nclick 6277\npress ok\n", &error)) << error;
+    DriverDevmode output;
+    memset(&output, 0, sizeof output);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, printer, wide.data(), &output.pub, nullptr, DM_PROMPT | DM_OUT_BUFFER), IDOK)
+        << model;
+    EXPECT_EQ(standin::InputScriptErrors(), std::vector<standin::ScriptEvent>()) << model;
+    EXPECT_EQ(output.pub.dmCopies, 3) << model;
+    EXPECT_EQ(output.pub.dmOrientation, DMORIENT_LANDSCAPE) << model;
+    EXPECT_EQ(standin::LiveWindows(), 0u) << model;
+  }
+}
+
 }  // namespace
