@@ -64,6 +64,37 @@ enum Case {
   kOutlineCold, kOutlineWarm       // TrueType outline soft fonts
 };
 
+// Times `call` (the first calls measure a call's job bytes; warm: the second, with all on
+// the printer; cold: a new document before each timed call), then the counters.
+template <class Call>
+void TimeTextCalls(benchmark::State& state, standin::DeviceContext& dc, Call call, bool cold, bool warm) {
+  auto* pdev = reinterpret_cast<DriverPdev*>(dc.Pdev());
+  size_t before = dc.JobBytes().size() + pdev->spoolCount;
+  call();
+  size_t bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
+  if (warm) {
+    before = dc.JobBytes().size() + pdev->spoolCount;
+    call();
+    bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
+  }
+  standin::engine::UseNullPrinter(true);
+  for (auto _ : state) {
+    if (cold) {
+      state.PauseTiming();
+      dc.SendPage();
+      dc.EndDoc();
+      dc.StartDoc(u"Text benchmark");
+      dc.StartPage();
+      state.ResumeTiming();
+    }
+    call();
+  }
+  standin::engine::UseNullPrinter(false);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kGlyphs);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesPerCall));
+  state.counters["job bytes per call"] = double(bytesPerCall);
+}
+
 void BM_Pcl5TextOut(benchmark::State& state) {
   Machine& m = TheMachine();
   const Case which = Case(state.range(0));
@@ -116,35 +147,11 @@ void BM_Pcl5TextOut(benchmark::State& state) {
   CLIPOBJ* clip = which == kClipped ? standin::engine::CreateClip(RECTL{800, 0, 3000, 1000}) : nullptr;
   BRUSHOBJ* fore = standin::engine::CreateSolidBrush(dc.SurfaceObject(), 0);
   auto textOut = host.Fn<PFN_DrvTextOut>(INDEX_DrvTextOut);
-  auto* pdev = reinterpret_cast<DriverPdev*>(dc.Pdev());
   auto call = [&] {
     textOut(dc.SurfaceObject(), string, font, clip, nullptr, nullptr, fore, fore, nullptr, 0x0D0D);
   };
-  // The bytes of one call, from a job that keeps them.
-  size_t before = dc.JobBytes().size() + pdev->spoolCount;
-  call();
-  size_t bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
-  if (which == kSoftFontWarm || which == kOutlineWarm) {
-    before = dc.JobBytes().size() + pdev->spoolCount;
-    call();
-    bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
-  }
-  standin::engine::UseNullPrinter(true);
-  for (auto _ : state) {
-    if (which == kSoftFontCold || which == kOutlineCold) {
-      state.PauseTiming();
-      dc.SendPage();
-      dc.EndDoc();
-      dc.StartDoc(u"Text benchmark");
-      dc.StartPage();
-      state.ResumeTiming();
-    }
-    call();
-  }
-  standin::engine::UseNullPrinter(false);
-  state.SetItemsProcessed(int64_t(state.iterations()) * kGlyphs);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesPerCall));
-  state.counters["job bytes per call"] = double(bytesPerCall);
+  TimeTextCalls(state, dc, call, which == kSoftFontCold || which == kOutlineCold,
+                which == kSoftFontWarm || which == kOutlineWarm);
   standin::engine::DeleteBrush(fore);
   if (clip) standin::engine::DeleteClip(clip);
   standin::engine::DeleteString(string);
@@ -205,32 +212,8 @@ void BM_XlAndOutlineTextOut(benchmark::State& state) {
   STROBJ* string = standin::engine::CreateString(font, layout);
   BRUSHOBJ* fore = standin::engine::CreateSolidBrush(dc.SurfaceObject(), 0);
   auto textOut = host.Fn<PFN_DrvTextOut>(INDEX_DrvTextOut);
-  auto* pdev = reinterpret_cast<DriverPdev*>(dc.Pdev());
   auto call = [&] { textOut(dc.SurfaceObject(), string, font, nullptr, nullptr, nullptr, fore, fore, nullptr, 0x0D0D); };
-  size_t before = dc.JobBytes().size() + pdev->spoolCount;
-  call();
-  size_t bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
-  if (which == kXlSoftWarm) {
-    before = dc.JobBytes().size() + pdev->spoolCount;
-    call();
-    bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
-  }
-  standin::engine::UseNullPrinter(true);
-  for (auto _ : state) {
-    if (which == kXlSoftCold) {
-      state.PauseTiming();
-      dc.SendPage();
-      dc.EndDoc();
-      dc.StartDoc(u"Text benchmark");
-      dc.StartPage();
-      state.ResumeTiming();
-    }
-    call();
-  }
-  standin::engine::UseNullPrinter(false);
-  state.SetItemsProcessed(int64_t(state.iterations()) * kGlyphs);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesPerCall));
-  state.counters["job bytes per call"] = double(bytesPerCall);
+  TimeTextCalls(state, dc, call, which == kXlSoftCold, which == kXlSoftWarm);
   standin::engine::DeleteBrush(fore);
   standin::engine::DeleteString(string);
   standin::engine::DeleteFont(font);
