@@ -2,13 +2,17 @@
 // into a PCL5 job whose printer writes are dropped: a resident face of character set 1 in
 // default and individual placement, turned by 90 degrees, switching symbol sets every four
 // characters (Cyrillic and Greek), clipped,
-// and a TrueType string printed with the device face FontSubstitutes pairs it with.
+// a TrueType string printed with the device face FontSubstitutes pairs it with, and a
+// TrueType string from a downloaded soft font, cold (a new document before each call:
+// the font and its glyphs are sent) and warm (all on the printer).
 // Glyphs and job bytes per second.
 #include <benchmark/benchmark.h>
 
 #include "bench/driver_printer_machine.h"
 
+#include <common/devmode.h>
 #include <driver/pdev.h>
+#include <win/gdi_types.h>
 #include <standin/database.h>
 #include <standin/engine.h>
 #include <standin/engine_host.h>
@@ -35,13 +39,17 @@ struct Machine {
     const std::string pair = "Arial=Univers";
     standin::spooler::SetData(kPrinter, "FontSubstitutes", 3, pair.data(), DWORD(pair.size()));
     settings = standin::MakeSettingsRecord({.language = kLanguagePcl5});
+    outlineSettings = settings;
+    auto* dm = reinterpret_cast<DriverDevmode*>(outlineSettings.data());
+    dm->pub.dmTTOption = DMTT_DOWNLOAD_OUTLINE;
+    StampDevmodeCrc(dm);
   }
   ~Machine() {
     standin::CloseDatabase();
     fs::remove_all(root);
   }
   std::string root, driverPath;
-  std::vector<BYTE> settings;
+  std::vector<BYTE> settings, outlineSettings;
 };
 
 Machine& TheMachine() {
@@ -49,7 +57,11 @@ Machine& TheMachine() {
   return machine;
 }
 
-enum Case { kDefault, kIndividual, kTurned, kSymbolSets, kClipped, kSubstituted };
+enum Case {
+  kDefault, kIndividual, kTurned, kSymbolSets, kClipped, kSubstituted,
+  kSoftFontCold, kSoftFontWarm,    // bitmap soft fonts (the default TrueType option)
+  kOutlineCold, kOutlineWarm       // TrueType outline soft fonts
+};
 
 void BM_Pcl5TextOut(benchmark::State& state) {
   Machine& m = TheMachine();
@@ -57,7 +69,8 @@ void BM_Pcl5TextOut(benchmark::State& state) {
   standin::EngineHost host;
   host.Load(m.driverPath);
   standin::DeviceContext dc(host, kPrinter);
-  dc.Create(m.settings);
+  const bool outline = which == kOutlineCold || which == kOutlineWarm;
+  dc.Create(outline ? m.outlineSettings : m.settings);
   dc.StartDoc(u"Text benchmark");
   dc.StartPage();
   ULONG face = 0;
@@ -65,8 +78,11 @@ void BM_Pcl5TextOut(benchmark::State& state) {
     if (f.faceName == u"CG Times (W1)") face = f.face;
   FONTOBJ* font = nullptr;
   const float s = 100.0f / 2048;
+  const bool soft = which == kSoftFontCold || which == kSoftFontWarm || outline;
   if (which == kSubstituted)
     font = standin::engine::RealizeFont(u"Arial", XFORML{s, 0, 0, s, 0, 0});
+  else if (soft)
+    font = standin::engine::RealizeFont(u"Liberation Serif", XFORML{s, 0, 0, s, 0, 0});
   else
     font = dc.RealizeDeviceFace(face, 100, which == kTurned ? 90 : 0);
   std::u16string text;
@@ -77,6 +93,15 @@ void BM_Pcl5TextOut(benchmark::State& state) {
   STROBJ* string = nullptr;
   if (which == kSubstituted) {
     string = standin::engine::CreateTextString(font, text, {100, 400});
+  } else if (soft) {
+    // Glyph-index text: no device face stands in for it.
+    standin::engine::StringLayout layout;
+    layout.accel = SO_GLYPHINDEX_TEXTOUT;
+    for (int i = 0; i < kGlyphs; ++i) {
+      layout.glyphs.push_back(standin::engine::GlyphOfCharacter(font, text[size_t(i)]));
+      layout.origins.push_back(POINTL{100 + 47 * i, 400});
+    }
+    string = standin::engine::CreateString(font, layout);
   } else {
     standin::engine::StringLayout layout;
     layout.text = text;
@@ -98,8 +123,23 @@ void BM_Pcl5TextOut(benchmark::State& state) {
   size_t before = dc.JobBytes().size() + pdev->spoolCount;
   call();
   size_t bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
+  if (which == kSoftFontWarm || which == kOutlineWarm) {
+    before = dc.JobBytes().size() + pdev->spoolCount;
+    call();
+    bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
+  }
   standin::engine::UseNullPrinter(true);
-  for (auto _ : state) call();
+  for (auto _ : state) {
+    if (which == kSoftFontCold || which == kOutlineCold) {
+      state.PauseTiming();
+      dc.SendPage();
+      dc.EndDoc();
+      dc.StartDoc(u"Text benchmark");
+      dc.StartPage();
+      state.ResumeTiming();
+    }
+    call();
+  }
   standin::engine::UseNullPrinter(false);
   state.SetItemsProcessed(int64_t(state.iterations()) * kGlyphs);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesPerCall));
@@ -118,6 +158,10 @@ BENCHMARK(BM_Pcl5TextOut)
     ->Arg(kTurned)
     ->Arg(kSymbolSets)
     ->Arg(kClipped)
-    ->Arg(kSubstituted);
+    ->Arg(kSubstituted)
+    ->Arg(kSoftFontCold)
+    ->Arg(kSoftFontWarm)
+    ->Arg(kOutlineCold)
+    ->Arg(kOutlineWarm);
 
 }  // namespace

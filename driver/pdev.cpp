@@ -12,6 +12,7 @@
 #include "caps.h"
 #include "driver_functions.h"
 #include "fonts/device_fonts.h"
+#include "fonts/download.h"
 #include "driver/pcl5/print_model.h"
 #include "services.h"
 
@@ -700,7 +701,7 @@ BOOL WINAPI DrvResetPDEV(DHPDEV oldHandle, DHPDEV newHandle) {
   n->realizedFonts = o->realizedFonts;
   n->queuedText = o->queuedText;
   o->realizedFonts = o->queuedText = nullptr;
-  memcpy(n->fontDownloadState, o->fontDownloadState, sizeof n->fontDownloadState);
+  n->fontDownloadState = o->fontDownloadState;
   // 5. Page flags.
   n->pageFlags = WORD((o->pageFlags & 0x02FF) | (o->copies != n->copies ? kCopiesChanged : 0));
   if (o->pageSetupDirty == 1) n->pageSetupDirty = 1;

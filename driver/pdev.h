@@ -118,6 +118,13 @@ struct XlPageState {
 };
 static_assert(sizeof(XlPageState) == 32);
 
+// The soft-font download's state kept with the device record (38 bytes at 1998).
+struct FontDownloadState {
+  BYTE definedPages[36];        // 1998: glyph pages whose PCL5 user symbol set is defined (288 bits)
+  SHORT softFontHeight;         // 2034: height value of the soft-font selection last written; -1 none
+};
+static_assert(sizeof(FontDownloadState) == 38);
+
 struct DriverPdev {
   // Handles and lists.
   HANDLE moduleHandle;          // 0
@@ -164,7 +171,7 @@ struct DriverPdev {
   WORD ttOption;                // 238
   void* downloadTable;          // 240
   WORD currentSymbolSet;        // 244
-  BYTE pad246[2];               // 246
+  SHORT pageTextCache;          // 246: soft-font text state of the page; -1 forces it anew
   void* realizedFonts;          // 248
   void* queuedText;             // 252
   WORD cursorX;                 // 256
@@ -360,9 +367,9 @@ struct DriverPdev {
   WCHAR deviceName[32];         // 1868
   WCHAR portName[32];           // 1932
   WORD textCache;               // 1996
-  BYTE fontDownloadState[38];   // 1998: kept across a reset
+  FontDownloadState fontDownloadState;  // 1998: kept across a reset
   WORD overlayMacroIds[3];      // 2036
-  BYTE pad2042[2];              // 2042
+  SHORT textFontRecord;         // 2042: download record of the font whose glyphs are written, -1 none
   DWORD deferOutput;            // 2044
   BYTE* deferredBuffer;         // 2048
   BYTE* workBuffer;             // 2052
@@ -533,6 +540,8 @@ ZB_PDEV_AT(deviceName, 1868);
 ZB_PDEV_AT(portName, 1932);
 ZB_PDEV_AT(textCache, 1996);
 ZB_PDEV_AT(fontDownloadState, 1998);
+ZB_PDEV_AT(pageTextCache, 246);
+ZB_PDEV_AT(textFontRecord, 2042);
 ZB_PDEV_AT(overlayMacroIds, 2036);
 ZB_PDEV_AT(deferOutput, 2044);
 ZB_PDEV_AT(deferredBuffer, 2048);

@@ -35,10 +35,6 @@ void ClearDeviceFontUsedMarks(void* table);
 // clears their used marks.
 DWORD ResidentDeviceFontMemory(void* table);
 
-// Soft-font download table (download.cpp): frees the table with its per-font blocks.
-void FreeDownloadedFonts(DriverPdev* pdev);
-// At document start: nothing is downloaded yet.
-void ResetDownloadedFonts(DriverPdev* pdev);
 // Queued text of halftoned-tile pages (queued_text.cpp): frees both lists.
 void FreeQueuedText(DriverPdev* pdev);
 // Writes the queued text of the band just sent; 1 when nothing is left waiting.

@@ -8,6 +8,7 @@
 #include "driver/alloc.h"
 #include "driver/bodies.h"
 #include "driver/fonts/device_fonts.h"
+#include "driver/fonts/download.h"
 #include "driver/job/page_setup.h"
 #include "driver/pclxl/pclxl_encoder.h"
 #include "driver/job/pjl_header.h"

@@ -5,10 +5,12 @@
 // which the enable refuses to take as zero; they are guarded all the same.
 #include "driver/job/page_setup.h"
 
+
 #include <cstring>
 
 #include "driver/alloc.h"
 #include "driver/fonts/device_fonts.h"
+#include "driver/fonts/download.h"
 #include "driver/job/overlays.h"
 #include "driver/pclxl/pclxl_encoder.h"
 #include "driver/job/pjl_header.h"
@@ -488,10 +490,11 @@ int WriteJobHeader(DriverPdev* p) {
   p->selectedDeviceFont = p->selectedFontId = p->definedFontId = p->deferredFontId = -1;
   p->cursorX = p->cursorY = 0xFFFF;
   p->bandTop = 0;
-  // No device font is in use on the new page (the soft-font download table restarts
-  // here too, with the downloaded fonts).
+  // No device font is in use on the new page; the soft-font download table restarts
+  // when the double-byte fonts have used up their share of the printer memory.
   ClearDeviceFontUsedMarks(p->deviceFontTable);
   p->deviceFontsUsed = 0;
+  RestartDownloadTable(p);
 
   // The frame of this page on its sheet.
   if (p->pagesPerSheet >= 2) {

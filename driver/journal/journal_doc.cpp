@@ -156,7 +156,7 @@ BOOL JournalResetPdev(DriverPdev* o, DriverPdev* n) {
   n->nextFontId = o->nextFontId;
   n->lruHead = o->lruHead;
   n->lruTail = o->lruTail;
-  memcpy(n->fontDownloadState, o->fontDownloadState, sizeof n->fontDownloadState);
+  n->fontDownloadState = o->fontDownloadState;
   n->pageFlags = WORD(o->pageFlags & 0x02FF);
   n->skipPages = o->skipPages;
   n->clientDword = o->clientDword;

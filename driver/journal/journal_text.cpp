@@ -388,6 +388,11 @@ BOOL FontText(DriverPdev* p, SURFOBJ* surface, STROBJ* text, FONTOBJ* font, cons
   return TRUE;
 }
 
+// A raster face has no outlines: its text is recorded with its font, as a listed family's.
+bool HasOutlines(const FONTOBJ* font) {
+  return (font->flFontType & FO_TYPE_TRUETYPE) || !(font->flFontType & FO_TYPE_RASTER);
+}
+
 }  // namespace
 
 BOOL JournalTextOut(DriverPdev* p, SURFOBJ* surface, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra,
@@ -399,7 +404,7 @@ BOOL JournalTextOut(DriverPdev* p, SURFOBJ* surface, STROBJ* text, FONTOBJ* font
   BOOL ok;
   if (JournalLanguage4(p))
     ok = GlyphText(p, surface, text, font, clip, extra, opaque, fore, back, origin, mix);
-  else if (!(font->flFontType & FO_TYPE_DEVICE) && !FamilyListed(p, ifi))
+  else if (!(font->flFontType & FO_TYPE_DEVICE) && HasOutlines(font) && !FamilyListed(p, ifi))
     ok = OutlineText(p, surface, text, font, clip, extra, opaque, fore, back, origin, mix);
   else
     ok = FontText(p, surface, text, font, ifi, clip, extra, opaque, fore, back, origin, mix);

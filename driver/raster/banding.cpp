@@ -3,11 +3,13 @@
 // engine has drawn it, and the page ends after its last band.
 #include "driver/raster/banding.h"
 
+
 #include <algorithm>
 
 #include "driver/alloc.h"
 #include "driver/driver_functions.h"
 #include "driver/fonts/device_fonts.h"
+#include "driver/fonts/download.h"
 #include "driver/job/page_setup.h"
 #include "driver/output/spool.h"
 #include "driver/raster/band_tiles.h"
@@ -173,8 +175,11 @@ bool SendBand(DriverPdev* p) {
     EngEraseSurface(p->bandSurfObj, &all, 0xFFFFFFFF);
   }
   p->pageMarks = WORD(p->pageMarks & ~(kBandDrawn | kBandSkippedEmpty));
-  // No soft font is downloaded on these pages yet, so no selected flag to clear.
-  if (HalftonedTiles(p)) ReplayQueuedText(p);
+  if (HalftonedTiles(p)) {
+    ReplayQueuedText(p);
+    // The band's fonts may go again to make room for the next band's.
+    ClearSelectedFlags(p);
+  }
   return true;
 }
 

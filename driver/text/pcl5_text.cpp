@@ -15,6 +15,7 @@
 #include "driver/fonts/device_faces.h"
 #include "driver/fonts/device_fonts.h"
 #include "driver/fonts/download.h"
+#include "driver/fonts/truetype_download.h"
 #include "driver/fonts/font_queries.h"
 #include "driver/fonts/lengths.h"
 #include "driver/output/spool.h"
@@ -195,7 +196,7 @@ struct GlyphWriter {
   // One glyph at the cursor.
   void Glyph(BYTE byte, WORD code) {
     if (Downloaded()) {
-      SelectGlyphPage(p, code);
+      SelectGlyphPage(p, font, code);
       BYTE b = BYTE(code % 224 + 32);
       WriteSpool(p, &b, 1);
     } else if (charSet == 1) {
@@ -291,7 +292,7 @@ int OutputGlyphRun(DriverPdev* pdev, ULONG count, GLYPHPOS* glyphs, FONTOBJ* fon
       if (!outline && scaled) return done(0);
       DWORD deferred = pdev->deferOutput;
       pdev->deferOutput = 0;
-      int mapped = MapGlyphToDownloadedCode(pdev, font, hg, &codes[k], symbol, text);
+      int mapped = MapGlyphToDownloadedCode(pdev, font, hg, unicode ? unicode[k] : 0, &codes[k], symbol, text);
       pdev->deferOutput = deferred;
       if (!mapped) return done(0);
     }
@@ -389,8 +390,14 @@ BOOL PclTextOut(DriverPdev* pdev, SURFOBJ* surface, STROBJ* text, FONTOBJ* font,
   const bool dbcs = IsDbcsFont(font);
   const bool glyphIndex = run.accel & SO_GLYPHINDEX_TEXTOUT;
   int codesKnown = 0;
-  if (dbcs && glyphIndex && text->pgp)
-    codesKnown = CharCodesForGlyphs(font, text->cGlyphs, &text->pgp[0].hg, nullptr);
+  if (dbcs && glyphIndex && text->pgp) {
+    auto* handles = static_cast<HGLYPH*>(DriverAlloc(text->cGlyphs ? 4 * text->cGlyphs : 4));
+    if (handles) {
+      for (ULONG k = 0; k < text->cGlyphs; ++k) handles[k] = text->pgp[k].hg;
+      codesKnown = CharCodesForGlyphs(font, text->cGlyphs, handles, nullptr);
+      DriverFree(handles);
+    }
+  }
   if ((font->flFontType & FO_TYPE_TRUETYPE) && pdev->devFlag225 && !(run.accel & SO_DO_NOT_SUBSTITUTE_DEVICE_FONT) &&
       pdev->ttOption != 1 && (dbcs || !glyphIndex)) {
     ULONG m = FindSubstituteDeviceFont(pdev, font, text);

@@ -17,6 +17,7 @@ struct FontFile {
   const char* hostFolder;
   const char* file;
   const char* faces[2];  // registered names of the file (without " (TrueType)")
+  bool raster = false;   // registered as a raster face, whose fonts are glyph bits only
 };
 
 #define LIBERATION "/usr/share/fonts/truetype/liberation2/"
@@ -41,6 +42,8 @@ const FontFile kFontFiles[] = {
     {DEJAVU, "DejaVuSansMono-Bold.ttf", {"DejaVu Sans Mono Bold", nullptr}},
     {DEJAVU, "DejaVuSerif.ttf", {"DejaVu Serif", nullptr}},
     {DEJAVU, "DejaVuSerif-Bold.ttf", {"DejaVu Serif Bold", nullptr}},
+    // The raster face: its glyphs are rendered from this file, which it does not expose.
+    {DEJAVU, "DejaVuSansMono.ttf", {"Raster Mono", nullptr}, true},
 };
 
 // Names that applications and drivers ask for, and the face each stands for.
@@ -62,7 +65,7 @@ void SeedFonts(bool registerFaces) {
     if (access(link.c_str(), F_OK) != 0) (void)symlink(source.c_str(), link.c_str());
     if (!registerFaces) continue;
     for (const char* face : f.faces)
-      if (face) registry::SetString(kFontsKey, std::string(face) + " (TrueType)", f.file);
+      if (face) registry::SetString(kFontsKey, std::string(face) + (f.raster ? " (Raster)" : " (TrueType)"), f.file);
   }
   if (!registerFaces) return;
   for (const auto& pair : kSubstitutes) registry::SetString(kFontSubstitutesKey, pair[0], pair[1]);

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <set>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace standin::engine::internal {
@@ -30,17 +31,34 @@ namespace standin::engine::internal {
 // A font file of the list; its bytes are read on first use and shared by its faces.
 struct FaceData {
   std::string host;
-  std::vector<BYTE> file;
+  ReadOnlyBlock file;  // the whole file (a collection whole), read-only
   bool loaded = false;
   bool Load() {
     if (!loaded) {
       std::ifstream in(host, std::ios::binary);
-      file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      loaded = !file.empty();
+      std::vector<BYTE> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      loaded = !bytes.empty() && file.Assign(bytes.data(), bytes.size());
     }
     return loaded;
   }
 };
+
+ReadOnlyBlock::~ReadOnlyBlock() {
+  if (block_) munmap(block_, mapped_);
+}
+
+bool ReadOnlyBlock::Assign(const BYTE* bytes, size_t size) {
+  if (block_) munmap(block_, mapped_);
+  block_ = nullptr, size_ = mapped_ = 0;
+  size_t page = size_t(sysconf(_SC_PAGESIZE));
+  size_t mapped = (std::max<size_t>(size, 1) + page - 1) / page * page;
+  void* block = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return false;
+  memcpy(block, bytes, size);
+  mprotect(block, mapped, PROT_READ);
+  block_ = block, size_ = size, mapped_ = mapped;
+  return true;
+}
 
 namespace {
 
@@ -141,11 +159,14 @@ void LoadList() {
   g_list = FontList{};
   g_list.root = root;
   std::string folder = MapPath(std::string_view(kFontsFolder));
-  ULONG uniq = 0x100;
+  static ULONG uniq = 0x100;  // never reused, even after the list is read again
   for (const registry::Value& v : registry::Values(kFontsKey)) {
     std::string entry = v.name;
     std::string file = ValueText(v);
     std::string names = entry;
+    const std::string rasterMark = " (Raster)";
+    const bool raster = names.size() > rasterMark.size() &&
+                        names.compare(names.size() - rasterMark.size(), rasterMark.size(), rasterMark) == 0;
     size_t paren = names.rfind(" (");
     if (paren != std::string::npos && names.back() == ')') names = names.substr(0, paren);
     std::string host = file.find(':') != std::string::npos || file.find('\\') != std::string::npos
@@ -179,6 +200,7 @@ void LoadList() {
       info.bold = face->style_flags & FT_STYLE_FLAG_BOLD;
       info.italic = face->style_flags & FT_STYLE_FLAG_ITALIC;
       info.fixedPitch = FT_IS_FIXED_WIDTH(face);
+      info.raster = raster;
       info.family = StripStyle(info.name, info.bold, info.italic);
       info.hostFile = host;
       info.faceIndex = index;
@@ -495,6 +517,7 @@ EngineFont* FontOf(FONTOBJ* font) { return FindObject<EngineFont>(font, kFontMag
 
 GLYPHDATA* GlyphFor(EngineFont* f, HGLYPH hg, ULONG mode) {
   if (!f || f->device || !f->ftFace || (mode != FO_GLYPHBITS && mode != FO_PATHOBJ)) return nullptr;
+  if (f->raster && mode == FO_PATHOBJ) return nullptr;  // a raster face has no outlines
   std::lock_guard<std::mutex> lock(g_fontMutex);
   auto* face = static_cast<FT_Face>(f->ftFace);
   if (hg >= ULONG(face->num_glyphs)) return nullptr;
@@ -620,10 +643,18 @@ FONTOBJ* RealizeFont(const std::u16string& requested, const XFORML& m, FLONG sim
   f->xo = CreateXform(m);
   FLONG sims = (bold && !info->bold ? FLONG(FO_SIM_BOLD) : 0u) | (italic && !info->italic ? FLONG(FO_SIM_ITALIC) : 0u);
   f->fo.iFace = info->iFace;
-  f->fo.flFontType = FO_TYPE_TRUETYPE | sims;
-  f->fo.iTTUniq = info->iTTUniq;
-  f->fo.iFile = info->iTTUniq;
-  f->ifi = BuildIfi(face, *info);
+  f->raster = info->raster;
+  f->fo.flFontType = (info->raster ? FO_TYPE_RASTER : FO_TYPE_TRUETYPE) | sims;
+  f->fo.iTTUniq = info->raster ? 0 : info->iTTUniq;
+  f->fo.iFile = f->fo.iTTUniq;
+  std::vector<BYTE> ifi = BuildIfi(face, *info);
+  if (!f->ifi.Assign(ifi.data(), ifi.size())) {
+    FT_Done_Face(face);
+    DeleteXform(f->xo);
+    UnregisterObject(f);
+    delete f;
+    return nullptr;
+  }
   f->fo.cxMax = ULONG(std::lround(reinterpret_cast<IFIMETRICS*>(f->ifi.data())->fwdMaxCharInc *
                                   std::hypot(double(m.eM11), double(m.eM12))));
   ApplyTransform(face, m, sims);
@@ -750,7 +781,7 @@ extern "C" ZB_API ULONG WINAPI FONTOBJ_cGetGlyphs(FONTOBJ* font, ULONG mode, ULO
 
 extern "C" ZB_API PVOID WINAPI FONTOBJ_pvTrueTypeFontFile(FONTOBJ* font, ULONG* size) {
   EngineFont* f = FontOf(font);
-  if (!f || f->device || !f->face) {
+  if (!f || f->device || !f->face || f->raster) {
     if (size) *size = 0;
     return nullptr;
   }

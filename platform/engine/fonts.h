@@ -20,16 +20,36 @@ struct Glyph {
   EnginePath* path = nullptr;
 };
 
+// Bytes a driver may read but not write: page-aligned memory made read-only once filled,
+// so a driver that writes into the engine's font file or IFIMETRICS faults at once.
+class ReadOnlyBlock {
+ public:
+  ReadOnlyBlock() = default;
+  ReadOnlyBlock(const ReadOnlyBlock&) = delete;
+  ReadOnlyBlock& operator=(const ReadOnlyBlock&) = delete;
+  ~ReadOnlyBlock();
+  // Copies the bytes in and seals them; false when no memory could be had.
+  bool Assign(const BYTE* bytes, size_t size);
+  BYTE* data() const { return static_cast<BYTE*>(block_); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+ private:
+  void* block_ = nullptr;
+  size_t size_ = 0, mapped_ = 0;
+};
+
 struct EngineFont {
   FONTOBJ fo{};
   uint32_t magic = kFontMagic;
   bool device = false;
+  bool raster = false;  // glyph bits only: no outlines, no file
   HDEV hdev = nullptr;
   IFIMETRICS* driverIfi = nullptr;
   FD_GLYPHSET* driverGlyphSet = nullptr;
   std::shared_ptr<FaceData> face;
   void* ftFace = nullptr;  // this realization's own FreeType face
-  std::vector<BYTE> ifi;   // engine faces
+  ReadOnlyBlock ifi;       // engine faces
   XFORML xform{};
   XFORMOBJ* xo = nullptr;
   std::map<HGLYPH, Glyph> glyphs;

@@ -309,6 +309,17 @@ bool DrawTextPage(HDC dc) {
   ok &= Text(dc, MakeFont(kTextPageProportionalFace, 12), 50, 820,
              u"CG Times (W1): \u0420\u0443\u0441\u0441\u043A\u0438\u0439 \u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC");
   ok &= Text(dc, MakeFont(kTextPageTrueTypeFace, 12), 50, 860, u"DejaVu Sans, printed with Univers");
+  // Engine faces the printer does not hold go as downloaded soft fonts; the Greek and
+  // Cyrillic glyphs lie past the first 224 of each file.
+  ok &= Text(dc, MakeFont(u"Liberation Sans", 12), 50, 900,
+             u"Liberation Sans: \u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC \u0420\u0443\u0441\u0441\u043A\u0438\u0439");
+  ok &= Text(dc, MakeFont(u"DejaVu Serif", 12), 50, 940, u"DejaVu Serif: \u0141\u00F3d\u017A \u2211 \u222B \u03C0");
+  LOGFONTW wide{};
+  wide.lfHeight = -12 * 100 / 72;
+  wide.lfWidth = 14;  // about twice the face's average width: a stretched font
+  memcpy(wide.lfFaceName, u"Liberation Serif", 17 * 2);
+  ok &= Text(dc, CreateFontIndirectW(&wide), 50, 980, u"Liberation Serif, stretched");
+  ok &= Text(dc, MakeFont(u"Raster Mono", 12), 50, 1020, u"Raster Mono: a raster face");
   ok &= RestoreDC(dc, saved) != FALSE;
   return ok;
 }

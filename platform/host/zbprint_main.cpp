@@ -113,6 +113,69 @@ std::string EscapeAnswers(HDC dc, const char* title) {
   return line + "\n";
 }
 
+// The soft fonts a PCL5 job downloads, read from its escape sequences: "\e*c#D" names
+// the font, "\e)s#W" carries its header (format 20: bitmap, 15 or 16: TrueType),
+// "\e*c#E" and "\e(s#W" a character. Every sequence with data is stepped over by its
+// count, so that data bytes are never taken for commands.
+std::string SoftFontSummary(const std::vector<BYTE>& job) {
+  struct Font {
+    long id;
+    int format;
+    std::set<long> codes;
+  };
+  std::vector<Font> fonts;
+  long current = -1, code = -1;
+  Font* open = nullptr;  // the font a character goes to
+  size_t i = 0;
+  while (i < job.size()) {
+    if (job[i] != 0x1B || i + 1 >= job.size()) {
+      ++i;
+      continue;
+    }
+    BYTE family = job[i + 1];
+    i += 2;
+    if (family < '!' || family > '/') continue;  // a two-character escape
+    if (i >= job.size()) break;
+    BYTE group = job[i++];
+    // Parameters: a value and a terminator, lower-case terminators chaining the next.
+    for (;;) {
+      std::string value;
+      while (i < job.size() && (isdigit(job[i]) || job[i] == '-' || job[i] == '+' || job[i] == '.')) value += char(job[i++]);
+      if (i >= job.size()) break;
+      BYTE t = job[i++];
+      char terminator = char(toupper(t));
+      long n = value.empty() ? 0 : strtol(value.c_str(), nullptr, 10);
+      size_t data = terminator == 'W' && n > 0 ? size_t(n) : 0;
+      if (family == '*' && group == 'c' && terminator == 'D') current = n;
+      if (family == '*' && group == 'c' && terminator == 'E') code = n;
+      if (family == ')' && group == 's' && terminator == 'W' && i + 2 < job.size()) {
+        fonts.push_back({current, job[i + 2], {}});
+        open = nullptr;
+      }
+      if (family == '(' && group == 's' && terminator == 'W') {
+        if (!open || open->id != current) {
+          open = nullptr;
+          for (Font& f : fonts)
+            if (f.id == current) open = &f;
+        }
+        if (open && data && i < job.size() && job[i] != 4 && job[i] != 15) open = nullptr;
+        if (open) open->codes.insert(code);
+      }
+      i += std::min(data, job.size() - i);
+      if (t < 'a' || t > 'z') break;
+    }
+  }
+  if (fonts.empty()) return "";
+  std::string line = "  soft fonts sent:";
+  for (size_t k = 0; k < fonts.size(); ++k) {
+    const Font& f = fonts[k];
+    const char* kind = f.format == 20 ? "bitmap" : f.format == 15 || f.format == 16 ? "TrueType" : "other";
+    line += std::string(k ? ";" : "") + " " + kind + " " + std::to_string(f.id) + " (" +
+            std::to_string(f.codes.size()) + " glyphs)";
+  }
+  return line + "\n";
+}
+
 // Prints the test document (the test page, the vector page, the image page and, when asked,
 // the text page) through a device context of the printer made from the settings record and says where the spooler wrote the job;
 // false when it could not be printed.
@@ -155,6 +218,7 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
   printf("%s job %u: %zu bytes, %zu pages%s, written to %s (%s)\n", title, unsigned(job->id),
          standin::spooler::JobData(job->id).size(), pages.size(), inBands.c_str(), job->spoolFile.c_str(),
          standin::MapPath(std::string_view(job->spoolFile)).c_str());
+  fputs(SoftFontSummary(standin::spooler::JobData(job->id)).c_str(), stdout);
   fputs(escapes.c_str(), stdout);
   if (printedJob) *printedJob = job->id;
   return true;
@@ -1137,8 +1201,10 @@ int main(int argc, char** argv) {
     if (l.color) dm->pub.dmColor = DMCOLOR_COLOR;
     if (l.enhanced) dm->priv.pdImageEnhance = 4;
     if (l.language == 0) dm->priv.pdRenderSelect = 0;
-    StampDevmodeCrc(dm);
     bool textPage = l.language == 1 && !l.color;
+    // Its TrueType text goes as outline soft fonts where PCL5 can print them.
+    if (textPage) dm->pub.dmTTOption = DMTT_DOWNLOAD_OUTLINE;
+    StampDevmodeCrc(dm);
     if (textPage) {
       // The text page's TrueType line prints with the device face it is paired with.
       HANDLE handle = nullptr;

@@ -249,6 +249,34 @@ TEST_F(FontsTest, UniqueIdsAcrossSizesAndSimulations) {
   for (FONTOBJ* f : {small, large, other, bold, simulated, italic}) DeleteFont(f);
 }
 
+// A realization's id is never handed out again, not after the font is deleted nor after
+// the font list is read again; a file read again gets a new TrueType id.
+TEST_F(FontsTest, IdsAreNeverReused) {
+  FONTOBJ* first = Font(u"Arial", 20);
+  ULONG uniq = first->iUniq;
+  ULONG_PTR file = first->iTTUniq;
+  DeleteFont(first);
+  ReloadFontList();
+  FONTOBJ* again = Font(u"Arial", 20);
+  EXPECT_NE(again->iUniq, uniq);
+  EXPECT_NE(again->iTTUniq, file);
+  DeleteFont(again);
+}
+
+// The font file and IFIMETRICS a driver is handed are read-only: a write faults.
+TEST_F(FontsTest, FileAndMetricsAreReadOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  FONTOBJ* font = Font(u"Arial", 20);
+  ULONG size = 0;
+  auto* file = static_cast<volatile BYTE*>(FONTOBJ_pvTrueTypeFontFile(font, &size));
+  ASSERT_NE(file, nullptr);
+  EXPECT_DEATH(file[0] = 0, "");
+  auto* ifi = reinterpret_cast<volatile IFIMETRICS*>(FONTOBJ_pifi(font));
+  EXPECT_DEATH(ifi->jWinCharSet = 0, "");
+  EXPECT_NE(file[0], 0xEE) << "still readable";
+  DeleteFont(font);
+}
+
 TEST_F(FontsTest, CollectionsAndMalformedFiles) {
   std::vector<BYTE> sans = ReadHost("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf");
   std::vector<BYTE> mono = ReadHost("/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf");

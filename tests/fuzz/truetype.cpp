@@ -1,8 +1,10 @@
 // TrueType files through the engine's font objects: the input is installed as a face of
 // the machine's Fonts folder, realized by the engine at a size and turned, and its
-// metrics, glyph set, glyph bitmaps and outlines are read as a driver reads them. A file
+// metrics, glyph set, glyph bitmaps and outlines are read as a driver reads them; then
+// the driver's soft-font download takes the file in PCL5 and PCL XL: the check of its
+// tables, the data copy, the font headers and a range of glyphs with their parts. A file
 // that does not hold together leaves the face out (the engine then realizes its fallback
-// face); a crash, overrun or leak is a fault.
+// face) or is refused by the download; a crash, overrun or leak is a fault.
 #include "fuzz_support.h"
 
 #include <standin/engine.h>
@@ -10,6 +12,15 @@
 #include <standin/registry_store.h>
 #include <standin/system.h>
 #include <win/engine.h>
+
+#include <support/truetype_writer.h>
+
+#include <driver/alloc.h>
+#include <driver/fonts/download.h>
+#include <driver/fonts/truetype_download.h>
+#include <driver/pdev.h>
+
+#include <memory>
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +58,65 @@ void ReadGlyphs(FONTOBJ* font) {
   }
 }
 
+// The soft-font download of the file in one language, on a device record of its own
+// whose output goes to a printer that keeps nothing.
+void Download(FONTOBJ* font, BYTE language) {
+  auto pdev = std::make_unique<DriverPdev>();
+  std::vector<BYTE> spool(kSpoolBufferSize);
+  DriverPdev* p = pdev.get();
+  p->spoolBuffer = spool.data();
+  p->docState = 1;
+  p->outputLanguage = language;
+  p->pageCount = 1;
+  p->freeMemory = 64u << 20;
+  if (!HasTrueTypeTables(p, font)) return;
+  p->downloadTable = DriverAlloc(kDownloadTableSize);
+  if (!p->downloadTable) return;
+  memset(p->downloadTable, 0, kDownloadTableSize);
+  auto* table = static_cast<DownloadTable*>(p->downloadTable);
+  table->count = 1;
+  table->freeSlots = 9;
+  DownloadedFont* record = &table->records[0];
+  record->fontId = kFirstSoftFontId;
+  record->nextPage = 0;
+  record->lruNext = record->lruPrev = -1;
+  record->dbcs = BYTE(IsDbcsFont(font));
+  if (BYTE* data = GetTrueTypeData(record, font)) {
+    if (language == kLanguagePcl5) {
+      BYTE header[kTrueTypeHeaderBufferSize], cc[kTrueTypeComplementSize];
+      if (ULONG size = BuildPclTrueTypeHeader(header, cc, data, font)) {
+        if (record->dbcs) {
+          SendTrueTypeHeader16(p, header, cc, data, record->fontId, size);
+        } else {
+          SendTrueTypeHeader15(p, header, cc, data, record->fontId, size);
+        }
+        record->flags |= kFontHeaderSent;
+        record->lastPage = 1;
+      }
+    }
+    for (HGLYPH glyph = 0; glyph < 300; ++glyph) {
+      if (language == kLanguagePcl5) {
+        DownloadTrueTypeGlyph(p, font, glyph, record, WORD(record->dbcs ? 0x8140 + glyph : glyph + 256), nullptr);
+      } else {
+        DownloadXlTrueTypeGlyph(p, font, glyph, record, WCHAR(0x4E00 + glyph), nullptr);
+      }
+    }
+    WCHAR codes[2];
+    HGLYPH glyphs[2] = {3, 70000};
+    CharCodesForGlyphs(font, 1, glyphs, codes);
+    CharCodesForGlyphs(font, 2, glyphs, codes);
+    ULONG index = 0;
+    for (WCHAR c : {u'A', u'\u00e9', u'\uF041', u'\uFFFF'}) GlyphIndexFromCmap(data, c, nullptr, &index);
+  }
+  for (ULONG i = 0; i < table->count; ++i) {
+    BYTE* data = table->records[i].trueTypeData;
+    for (ULONG k = i; k < table->count; ++k)
+      if (table->records[k].trueTypeData == data) table->records[k].trueTypeData = nullptr;
+    DriverFree(data);
+  }
+  DriverFree(p->downloadTable);
+}
+
 }  // namespace
 
 namespace zbfuzz {
@@ -66,7 +136,22 @@ std::vector<std::string> Seeds() {
   }
   Check(!smallest.empty(), "the machine has no TrueType file");
   std::ifstream in(smallest, std::ios::binary);
-  return {std::string(std::istreambuf_iterator<char>(in), {})};
+  // And written ones: composites, a double-byte face, PCLT, a symbol map of format 0.
+  zbtest::TrueTypeDesign composite;
+  composite.family = "Fuzz Face";
+  composite.glyphs = {{32}, {0, {{2}, {3, 0x0008}}}, {40}, {0, {{2, 0x0080}}}};
+  composite.cmap = {{u'A', 1}, {u'g', 3}};
+  composite.pclt = true;
+  zbtest::TrueTypeDesign wide;
+  wide.family = "Fuzz Face";
+  wide.codePageRange1 = 1u << 17;
+  zbtest::TrueTypeDesign symbol;
+  symbol.family = "Fuzz Face";
+  symbol.cmapFormat = 0;
+  symbol.cmapEncoding = 0;
+  symbol.longLoca = true;
+  return {std::string(std::istreambuf_iterator<char>(in), {}), zbtest::TrueTypeFile(composite),
+          zbtest::TrueTypeFile(wide), zbtest::TrueTypeFile(symbol)};
 }
 
 }  // namespace zbfuzz
@@ -79,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FONTOBJ* font = standin::engine::RealizeFont(u"Fuzz Face", transform);
     if (!font) continue;
     ReadGlyphs(font);
+    for (BYTE language : {kLanguagePcl5, kLanguagePclXl}) Download(font, language);
     standin::engine::DeleteFont(font);
   }
   RemoveMachineFile(kFile);

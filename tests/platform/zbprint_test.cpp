@@ -125,6 +125,11 @@ TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
             std::string::npos)
       << outcome.output;
   EXPECT_NE(outcome.output.find(" bytes, 4 pages, "), std::string::npos) << outcome.output;
+  // Its engine-face text goes as soft fonts, which the summary names.
+  size_t pcl5 = outcome.output.find("\nPCL5 job 1: ");
+  size_t fonts = outcome.output.find("\n  soft fonts sent: bitmap 16385 (", pcl5);
+  EXPECT_LT(fonts, outcome.output.find("\nPCL XL job ")) << outcome.output;
+  EXPECT_LT(outcome.output.find("; TrueType 16386 (", fonts), outcome.output.find("\nPCL XL job ")) << outcome.output;
   // The raster languages print at 600 dpi in several bands a page.
   for (const char* title : {"monochrome raster job 3: ", "halftoned tiles job 4: ", "halftoned 4-bit tiles job 5: "}) {
     size_t line = outcome.output.find(title);

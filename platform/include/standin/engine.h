@@ -168,6 +168,9 @@ struct FaceInfo {
   bool bold = false;
   bool italic = false;
   bool fixedPitch = false;
+  // A raster face (registered with " (Raster)"): its fonts have glyph bits only, no
+  // outlines and no font file.
+  bool raster = false;
 };
 ZB_API std::vector<FaceInfo> EngineFaces();
 // Reads the font list again (after a test changed the Fonts key or folder).

@@ -168,7 +168,7 @@ TEST_F(ResetTest, CarriesTheDocumentStateAcross) {
   memset(&old->hpglState, 0x11, sizeof old->hpglState);
   old->xlPageState.xlStyleCount = 3;
   old->xlPageState.xlStyles = reinterpret_cast<DWORD*>(old->smallBlock);
-  memset(old->fontDownloadState, 0x22, sizeof old->fontDownloadState);
+  memset(&old->fontDownloadState, 0x22, sizeof old->fontDownloadState);
   void* downloads = old->downloadTable;
   int64_t blocksBefore = LiveDriverBlocks();
 
@@ -188,7 +188,7 @@ TEST_F(ResetTest, CarriesTheDocumentStateAcross) {
   EXPECT_EQ(fresh->hpglState.hpglStyleCount, 0u);
   EXPECT_EQ(fresh->xlPageState.xlStyles, nullptr);
   EXPECT_EQ(fresh->xlPageState.xlStyleCount, 0u);
-  EXPECT_EQ(fresh->fontDownloadState[37], 0x22);
+  EXPECT_EQ(fresh->fontDownloadState.softFontHeight, 0x2222);
   EXPECT_EQ(fresh->downloadTable, downloads);  // moved, not copied
   EXPECT_EQ(fresh->pageFlags, 0x02FF);         // nothing of the set-up changed
   EXPECT_EQ(fresh->pageSetupDirty, 0);

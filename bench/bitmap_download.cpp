@@ -1,0 +1,103 @@
+// Bitmap soft-font glyphs mapped and downloaded through MapGlyphToDownloadedCode at
+// 600 dpi, in PCL5 (format-20 page fonts) and PCL XL (bitmap page fonts): cold, a new
+// document each time (the page fonts' headers and every glyph sent), and warm (every
+// glyph already on the printer). Glyphs per second, and the bytes each glyph cost cold
+// (headers included).
+#include "null_printer_machine.h"
+
+#include <driver/alloc.h>
+#include <driver/fonts/download.h>
+#include <driver/output/spool.h>
+#include <driver/pdev.h>
+
+#include <standin/machine_layout.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Setup {
+  NullPrinterMachine machine{"bitmap"};
+  FONTOBJ* font = nullptr;
+  std::vector<HGLYPH> glyphs;  // the glyphs of U+0020 to U+024F the face has
+  Setup() {
+    standin::SeedFonts(true);
+    standin::engine::ReloadFontList();
+    const float s = 100.0f / 2048;  // 12 points at 600 dpi
+    font = standin::engine::RealizeFont(u"Liberation Sans", XFORML{s, 0, 0, s, 0, 0});
+    for (char16_t c = 0x20; c < 0x250; ++c)
+      if (HGLYPH g = standin::engine::GlyphOfCharacter(font, c)) glyphs.push_back(g);
+  }
+};
+Setup& Machine() {
+  static Setup setup;
+  return setup;
+}
+
+struct Device {
+  std::unique_ptr<DriverPdev> pdev = std::make_unique<DriverPdev>();
+  std::vector<BYTE> spool = std::vector<BYTE>(kSpoolBufferSize);
+  explicit Device(BYTE language) {
+    DriverPdev* p = pdev.get();
+    p->spoolBuffer = spool.data();
+    p->docState = 1;
+    p->outputLanguage = language;
+    p->ttOption = 2;  // every font as bitmaps
+    p->resolution = 600;
+    p->pageCount = 1;
+    p->pagesPerSheet = 1;
+    p->cursorX = p->cursorY = 0xFFFF;
+    NewTable();
+  }
+  ~Device() { FreeDownloadedFonts(pdev.get()); }
+  // A new document on a new device: nothing on the printer.
+  void NewTable() {
+    DriverPdev* p = pdev.get();
+    FreeDownloadedFonts(p);
+    p->nextFontId = kSoftFontIdBase;
+    p->freeMemory = 64u << 20;
+    p->downloadTable = DriverAlloc(kDownloadTableSize);
+    memset(p->downloadTable, 0, kDownloadTableSize);
+    static_cast<DownloadTable*>(p->downloadTable)->freeSlots = 10;
+    ResetDownloadedFonts(p);
+  }
+  void MapAll(const Setup& s) {
+    DriverPdev* p = pdev.get();
+    for (HGLYPH g : s.glyphs) {
+      WORD code = 0;
+      benchmark::DoNotOptimize(MapGlyphToDownloadedCode(p, s.font, g, 0, &code, 0, nullptr));
+    }
+  }
+};
+
+void BM_BitmapGlyphs(benchmark::State& state) {
+  Setup& s = Machine();
+  const BYTE language = BYTE(state.range(0));
+  const bool warm = state.range(1) != 0;
+  Device device(language);
+  uint64_t before = standin::engine::NullPrinterBytes();
+  device.MapAll(s);
+  FlushSpool(device.pdev.get());
+  double coldBytes = double(standin::engine::NullPrinterBytes() - before) / double(s.glyphs.size());
+  for (auto _ : state) {
+    if (!warm) device.NewTable();
+    device.MapAll(s);
+    if (device.pdev->spoolCount > kSpoolBufferSize / 2) FlushSpool(device.pdev.get());
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(s.glyphs.size()));
+  state.counters["glyphs per second"] =
+      benchmark::Counter(double(state.iterations()) * double(s.glyphs.size()), benchmark::Counter::kIsRate);
+  state.counters["bytes per glyph cold"] = coldBytes;
+}
+BENCHMARK(BM_BitmapGlyphs)
+    ->ArgNames({"language", "warm"})
+    ->Args({kLanguagePcl5, 0})
+    ->Args({kLanguagePcl5, 1})
+    ->Args({kLanguagePclXl, 0})
+    ->Args({kLanguagePclXl, 1});
+
+}  // namespace
