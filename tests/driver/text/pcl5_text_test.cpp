@@ -341,7 +341,8 @@ TEST_F(Pcl5TextTest, ThePathEachStringTakes) {
 }
 
 // TrueType strings: printed with a device font when the printer's FontSubstitutes pairs
-// them with one (or a face of their name exists) and nothing stands in the way.
+// them with one (or a face of their name exists) and nothing stands in the way; else
+// from soft fonts, which are not what these tests look at.
 class SubstitutionTest : public Pcl5TextTest {
  protected:
   void Substitutes(const std::string& value) {
@@ -357,7 +358,11 @@ class SubstitutionTest : public Pcl5TextTest {
     standin::engine::DeleteString(text);
     standin::engine::DeleteFont(font);
     End();
-    std::vector<PrintedChar> printed = CharsOf(call);
+    // Characters in soft fonts (selected by id, or under a glyph page's user symbol set
+    // with no typeface) are downloads, not substitutions.
+    std::vector<PrintedChar> printed;
+    for (const PrintedChar& c : CharsOf(call))
+      if (c.font.softFont < 0 && !c.font.typeface.empty()) printed.push_back(c);
     std::string out;
     for (const PrintedChar& c : printed)
       if (out.find(c.font.Describe()) == std::string::npos) out += (out.empty() ? "" : "|") + c.font.Describe();
