@@ -10,7 +10,9 @@
 
 #include "bench/driver_printer_machine.h"
 
+#include <common/devmode.h>
 #include <driver/pdev.h>
+#include <win/gdi_types.h>
 #include <standin/database.h>
 #include <standin/engine.h>
 #include <standin/engine_host.h>
@@ -37,13 +39,17 @@ struct Machine {
     const std::string pair = "Arial=Univers";
     standin::spooler::SetData(kPrinter, "FontSubstitutes", 3, pair.data(), DWORD(pair.size()));
     settings = standin::MakeSettingsRecord({.language = kLanguagePcl5});
+    outlineSettings = settings;
+    auto* dm = reinterpret_cast<DriverDevmode*>(outlineSettings.data());
+    dm->pub.dmTTOption = DMTT_DOWNLOAD_OUTLINE;
+    StampDevmodeCrc(dm);
   }
   ~Machine() {
     standin::CloseDatabase();
     fs::remove_all(root);
   }
   std::string root, driverPath;
-  std::vector<BYTE> settings;
+  std::vector<BYTE> settings, outlineSettings;
 };
 
 Machine& TheMachine() {
@@ -51,7 +57,11 @@ Machine& TheMachine() {
   return machine;
 }
 
-enum Case { kDefault, kIndividual, kTurned, kSymbolSets, kClipped, kSubstituted, kSoftFontCold, kSoftFontWarm };
+enum Case {
+  kDefault, kIndividual, kTurned, kSymbolSets, kClipped, kSubstituted,
+  kSoftFontCold, kSoftFontWarm,    // bitmap soft fonts (the default TrueType option)
+  kOutlineCold, kOutlineWarm       // TrueType outline soft fonts
+};
 
 void BM_Pcl5TextOut(benchmark::State& state) {
   Machine& m = TheMachine();
@@ -59,7 +69,8 @@ void BM_Pcl5TextOut(benchmark::State& state) {
   standin::EngineHost host;
   host.Load(m.driverPath);
   standin::DeviceContext dc(host, kPrinter);
-  dc.Create(m.settings);
+  const bool outline = which == kOutlineCold || which == kOutlineWarm;
+  dc.Create(outline ? m.outlineSettings : m.settings);
   dc.StartDoc(u"Text benchmark");
   dc.StartPage();
   ULONG face = 0;
@@ -67,7 +78,7 @@ void BM_Pcl5TextOut(benchmark::State& state) {
     if (f.faceName == u"CG Times (W1)") face = f.face;
   FONTOBJ* font = nullptr;
   const float s = 100.0f / 2048;
-  const bool soft = which == kSoftFontCold || which == kSoftFontWarm;
+  const bool soft = which == kSoftFontCold || which == kSoftFontWarm || outline;
   if (which == kSubstituted)
     font = standin::engine::RealizeFont(u"Arial", XFORML{s, 0, 0, s, 0, 0});
   else if (soft)
@@ -112,14 +123,14 @@ void BM_Pcl5TextOut(benchmark::State& state) {
   size_t before = dc.JobBytes().size() + pdev->spoolCount;
   call();
   size_t bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
-  if (which == kSoftFontWarm) {
+  if (which == kSoftFontWarm || which == kOutlineWarm) {
     before = dc.JobBytes().size() + pdev->spoolCount;
     call();
     bytesPerCall = dc.JobBytes().size() + pdev->spoolCount - before;
   }
   standin::engine::UseNullPrinter(true);
   for (auto _ : state) {
-    if (which == kSoftFontCold) {
+    if (which == kSoftFontCold || which == kOutlineCold) {
       state.PauseTiming();
       dc.SendPage();
       dc.EndDoc();
@@ -149,6 +160,8 @@ BENCHMARK(BM_Pcl5TextOut)
     ->Arg(kClipped)
     ->Arg(kSubstituted)
     ->Arg(kSoftFontCold)
-    ->Arg(kSoftFontWarm);
+    ->Arg(kSoftFontWarm)
+    ->Arg(kOutlineCold)
+    ->Arg(kOutlineWarm);
 
 }  // namespace

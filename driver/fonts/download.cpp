@@ -376,7 +376,11 @@ void PrepareTextFont(DriverPdev* pdev, FONTOBJ* font, int outline, STROBJ* text)
 int MapGlyphToDownloadedCode(DriverPdev* pdev, FONTOBJ* font, HGLYPH glyph, WCHAR character, WORD* code,
                              int forceLookup, STROBJ* text) {
   if (!DownloadTableOf(pdev) || glyph > 0xFFFF) return 0;
-  const int outline = UseOutlineDownload(pdev, font);
+  // The decision holds for a realization within a document: the run's record answers it
+  // after its first glyph.
+  const DownloadedFont* last = ValidIndex(pdev, pdev->textFontRecord) ? Rec(pdev, pdev->textFontRecord) : nullptr;
+  const int outline = last && last->engineUniq == font->iUniq ? !(last->kind & kBitmapRecord)
+                                                               : UseOutlineDownload(pdev, font);
   const BYTE dbcs = BYTE(IsDbcsFont(font));
   if (dbcs && outline) return MapDbcsGlyphToCode(pdev, font, glyph, character, code, forceLookup, text);
   const bool xl = pdev->outputLanguage == kLanguagePclXl;

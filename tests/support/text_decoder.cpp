@@ -48,7 +48,7 @@ std::vector<PrintedChar> PrintedText(const DecodedJob& job) {
         state.direction = int(c.Number());
       } else if (c.family == '&' && c.group == 't' && c.terminator == 'P') {
         state.parsing = int(c.Number());
-      } else if (c.family == '(' && c.group == 's') {
+      } else if (c.family == '(' && c.group == 's' && c.terminator != 'W') {  // W: a character download
         PclFont& f = state.font;
         f.softFont = -1;
         switch (c.terminator) {

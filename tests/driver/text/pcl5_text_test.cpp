@@ -341,8 +341,8 @@ TEST_F(Pcl5TextTest, ThePathEachStringTakes) {
 }
 
 // TrueType strings: printed with a device font when the printer's FontSubstitutes pairs
-// them with one (or a face of their name exists) and nothing stands in the way; else
-// from soft fonts, which are not what these tests look at.
+// them with one (or a face of their name exists) and nothing stands in the way; else from
+// a downloaded soft font ("id 16385"), or drawn another way ("").
 class SubstitutionTest : public Pcl5TextTest {
  protected:
   void Substitutes(const std::string& value) {
@@ -358,15 +358,12 @@ class SubstitutionTest : public Pcl5TextTest {
     standin::engine::DeleteString(text);
     standin::engine::DeleteFont(font);
     End();
-    // Characters in soft fonts (selected by id, or under a glyph page's user symbol set
-    // with no typeface) are downloads, not substitutions.
-    std::vector<PrintedChar> printed;
-    for (const PrintedChar& c : CharsOf(call))
-      if (c.font.softFont < 0 && !c.font.typeface.empty()) printed.push_back(c);
+    std::vector<PrintedChar> printed = CharsOf(call);
     std::string out;
     for (const PrintedChar& c : printed)
       if (out.find(c.font.Describe()) == std::string::npos) out += (out.empty() ? "" : "|") + c.font.Describe();
-    if (!printed.empty()) EXPECT_EQ(PrintedString(printed), chars);
+    // Soft-font codes belong to no symbol set the decoder knows.
+    if (!printed.empty() && printed[0].font.softFont < 0) EXPECT_EQ(PrintedString(printed), chars);
     dc_.reset();
     return out;
   }
@@ -381,10 +378,10 @@ TEST_F(SubstitutionTest, APairWithTheStyleFitAndWhatStandsInTheWay) {
   EXPECT_EQ(Print(u"Arial Bold", upright, u"Bold"), "4148T 12.0V");
   EXPECT_EQ(Print(u"Courier New", upright, u"Fixed"), "4099T 10.0H");
   EXPECT_EQ(Print(u"Arial", XFORML{0, -s, s, 0, 0, 0}, u"Turned"), "4148T 12.0V") << "a right angle";
-  EXPECT_EQ(Print(u"Arial", XFORML{c, -n, n, c, 0, 0}, u"Thirty"), "") << "30 degrees";
-  EXPECT_EQ(Print(u"Arial", XFORML{2 * s, 0, 0, s, 0, 0}, u"Wide"), "") << "stretched";
-  EXPECT_EQ(Print(u"Arial", upright, u"Tab\there"), "") << "a control character";
-  EXPECT_EQ(Print(u"Arial", upright, u"Kept", SO_DO_NOT_SUBSTITUTE_DEVICE_FONT), "");
+  EXPECT_EQ(Print(u"Arial", XFORML{c, -n, n, c, 0, 0}, u"Thirty"), "id 16385") << "30 degrees";
+  EXPECT_EQ(Print(u"Arial", XFORML{2 * s, 0, 0, s, 0, 0}, u"Wide"), "id 16385") << "stretched";
+  EXPECT_EQ(Print(u"Arial", upright, u"Tab\there"), "id 16385") << "a control character";
+  EXPECT_EQ(Print(u"Arial", upright, u"Kept", SO_DO_NOT_SUBSTITUTE_DEVICE_FONT), "id 16385");
   CLIPOBJ* complex = CreateClip(std::vector<RECTL>{{0, 0, 500, 300}, {0, 300, 900, 900}});
   EXPECT_EQ(Print(u"Arial", upright, u"Complex", 0, complex), "") << "a complex clip";
   DeleteClip(complex);
@@ -398,7 +395,7 @@ TEST_F(SubstitutionTest, AValueEndingInANameWithoutItsPartnerEndsTheList) {
   Substitutes("Arial=Univers;Times");
   const float s = 100.0f / 2048;
   EXPECT_EQ(Print(u"Arial", XFORML{s, 0, 0, s, 0, 0}, u"Paired"), "4148T 12.0V");
-  Print(u"DejaVu Serif", XFORML{s, 0, 0, s, 0, 0}, u"Unpaired");
+  EXPECT_EQ(Print(u"DejaVu Serif", XFORML{s, 0, 0, s, 0, 0}, u"Unpaired"), "id 16385");
 }
 
 TEST_F(SubstitutionTest, AGenuineDeviceFontPrintsUnderAComplexClip) {

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <driver/alloc.h>
 #include <driver/fonts/download.h>
 #include <support/soft_font_reader.h>
 
@@ -143,6 +144,50 @@ TEST_F(SoftFontTest, AGlyphWithoutPrinterMemoryIsNotMarkedAndTheTextPrintsAnothe
   for (const PrintedChar& c : PrintedText(job_))
     printed += job_.items[c.item].offset >= calls_[call].first && job_.items[c.item].offset < calls_[call].second;
   EXPECT_EQ(printed, 0u);
+  standin::engine::DeleteFont(font);
+}
+
+// One run whose glyphs lie on twelve pages: the table grows inside the run (the records
+// move under it); with the pool failing at each allocation the call goes another way and
+// leaves no block behind, and the next document prints the run from its page fonts.
+TEST_F(SoftFontTest, TheTableGrowsInsideARunAndAFailedAllocationLosesNothing) {
+  Begin();
+  FONTOBJ* font = standin::engine::RealizeFont(u"DejaVu Sans", XFORML{0.02f, 0, 0, 0.015f, 0, 0});
+  ASSERT_NE(font, nullptr);
+  std::vector<HGLYPH> glyphs;
+  for (HGLYPH page = 0; page < 12; ++page) glyphs.push_back(page * 224 + 40);
+  STROBJ* s = Glyphs(font, glyphs, {100, 900}, 40);
+  for (int after = 0; after < 4; ++after) {
+    SCOPED_TRACE(after);
+    int64_t before = standin::engine::PoolUsage(kTagBlock).liveBlocks;
+    standin::engine::FailPoolAllocationAfter(after);
+    TextOut(s, font);
+    standin::engine::FailPoolAllocationAfter(-1);
+    auto* table = static_cast<DownloadTable*>(Pdev()->downloadTable);
+    ASSERT_TRUE(table);
+    // Only the table's own growth may stay: it replaced the old block.
+    EXPECT_EQ(standin::engine::PoolUsage(kTagBlock).liveBlocks, before);
+  }
+  size_t call = Draw([&] { EXPECT_TRUE(TextOut(s, font)); });
+  standin::engine::DeleteString(s);
+  End();
+  auto* table = static_cast<DownloadTable*>(Pdev()->downloadTable);
+  EXPECT_EQ(table->count, 12);
+  EXPECT_EQ(table->count + table->freeSlots, 20);
+  SoftFontSet set = ReadSoftFonts(job_);
+  EXPECT_THAT(set.errors, ::testing::IsEmpty());
+  std::vector<long> fonts;
+  for (const PrintedChar& c : PrintedText(job_))
+    if (job_.items[c.item].offset >= calls_[call].first && job_.items[c.item].offset < calls_[call].second) {
+      fonts.push_back(c.font.softFont);
+      EXPECT_EQ(c.code[0], 40 + 32);
+    }
+  ASSERT_EQ(fonts.size(), 12u);
+  for (size_t k = 0; k < fonts.size(); ++k) {
+    const SoftFont* f = set.Find(fonts[k]);
+    ASSERT_TRUE(f) << k;
+    EXPECT_EQ(f->glyphs.count(40 + 32), 1u) << k;
+  }
   standin::engine::DeleteFont(font);
 }
 
