@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "driver/alloc.h"
-#include "driver/output/format.h"
 #include "driver/output/spool.h"
 #include "driver/pclxl/pclxl_encoder.h"
 
@@ -36,12 +35,6 @@ void FaceName(const IFIMETRICS* ifi, BYTE* out) {
   memcpy(copy, name, n * 2);
   ULONG got = 0;
   EngUnicodeToMultiByteN(reinterpret_cast<char*>(out), 16, &got, copy, n * 2);
-}
-
-void XlFontName(DriverPdev* p, WORD id) {
-  char text[12];
-  int n = UShortToDecimal(id, text);
-  XlAttrUByteArray(p, xl::kFontName, reinterpret_cast<const BYTE*>(text), WORD(n));
 }
 
 int RecordIndex(const DownloadedFont* r) { return int(r->fontId) - kFirstSoftFontId; }
@@ -113,7 +106,7 @@ int SendBitmapFontHeader(DriverPdev* pdev, FONTOBJ* font, DownloadedFont* r, IFI
       return 0;
     }
     if (xl) {
-      XlFontName(pdev, r->fontId);
+      XlSoftFontName(pdev, r->fontId);
       XlAttrUByte(pdev, xl::kFontFormat, 0);
       XlOperator(pdev, xl::kBeginFontHeader);
       XlAttrUInt16(pdev, xl::kFontHeaderLength, WORD(size));
@@ -195,7 +188,7 @@ int DownloadBitmapGlyph(DriverPdev* pdev, FONTOBJ* font, HGLYPH glyph, Downloade
     ChargeFontMemory(pdev, r, ULONG(total));
     const SHORT left = SHORT(gb->ptlOrigin.x), top = SHORT(-gb->ptlOrigin.y);
     if (xl) {
-      XlFontName(pdev, r->fontId);
+      XlSoftFontName(pdev, r->fontId);
       XlOperator(pdev, xl::kBeginChar);
       XlAttrUInt16(pdev, xl::kCharCode, WORD(code));
       XlAttrUInt16(pdev, xl::kCharDataSize, WORD(total));

@@ -96,12 +96,6 @@ void ForgetGlyphs(DownloadedFont* r) {
   memset(r->componentMap, 0, sizeof r->componentMap);
 }
 
-void XlFontName(DriverPdev* p, WORD id) {
-  char text[12];
-  int n = UShortToDecimal(id, text);
-  XlAttrUByteArray(p, xl::kFontName, reinterpret_cast<const BYTE*>(text), WORD(n));
-}
-
 bool PclLike(const DriverPdev* p) { return p->outputLanguage != kLanguagePclXl; }
 
 // The record of a glyph page in a font's page list, the first record taking the page
@@ -143,6 +137,12 @@ bool PlainTransform(DriverPdev* p, FONTOBJ* font) {
 void ClearSelection(DriverPdev* p) { p->selectedFontId = p->definedFontId = kNone; }
 
 }  // namespace
+
+void XlSoftFontName(DriverPdev* pdev, WORD fontId) {
+  char text[12];
+  int n = UShortToDecimal(fontId, text);
+  XlAttrUByteArray(pdev, xl::kFontName, reinterpret_cast<const BYTE*>(text), WORD(n));
+}
 
 DownloadTable* DownloadTableOf(DriverPdev* pdev) { return static_cast<DownloadTable*>(pdev->downloadTable); }
 
@@ -239,7 +239,7 @@ int EvictDownloadedFonts(DriverPdev* pdev, ULONGLONG need) {
     int next = r->lruNext;
     if (r->lastPage != 0 && r->lastPage != pdev->pageCount && !r->selected) {
       if (pdev->outputLanguage == kLanguagePclXl) {
-        XlFontName(pdev, r->fontId);
+        XlSoftFontName(pdev, r->fontId);
         XlOperator(pdev, xl::kRemoveFont);
       } else {
         WriteEscape(pdev, '*', 'c', 'D', SHORT(r->fontId));
@@ -539,7 +539,7 @@ void RestartDownloadTable(DriverPdev* pdev) {
     if (pdev->outputLanguage == kLanguagePclXl) {
       for (ULONG i = 0; i < t->count; ++i) {
         if (t->records[i].lastPage == 0) continue;
-        XlFontName(pdev, t->records[i].fontId);
+        XlSoftFontName(pdev, t->records[i].fontId);
         XlOperator(pdev, xl::kRemoveFont);
       }
     } else {

@@ -131,6 +131,8 @@ ULONG MapGlyphRunToCodes(DriverPdev* pdev, BYTE* codes, const WORD* glyphs, ULON
 void SelectGlyphPage(DriverPdev* pdev, FONTOBJ* font, WORD glyph);
 // Selects the soft font of a double-byte outline download; `quiet` writes nothing.
 void SelectDownloadedFont(DriverPdev* pdev, FONTOBJ* font, int quiet);
+// PCL XL: the FontName attribute of a soft font, its id as decimal text.
+void XlSoftFontName(DriverPdev* pdev, WORD fontId);
 // Defines the user symbol set of a PCL5 outline glyph page once per document.
 void DefineGlyphPageSymbolSet(DriverPdev* pdev, ULONG page);
 

@@ -363,7 +363,9 @@ class SubstitutionTest : public Pcl5TextTest {
     for (const PrintedChar& c : printed)
       if (out.find(c.font.Describe()) == std::string::npos) out += (out.empty() ? "" : "|") + c.font.Describe();
     // Soft-font codes belong to no symbol set the decoder knows.
-    if (!printed.empty() && printed[0].font.softFont < 0) EXPECT_EQ(PrintedString(printed), chars);
+    if (!printed.empty() && printed[0].font.softFont < 0) {
+      EXPECT_EQ(PrintedString(printed), chars);
+    }
     dc_.reset();
     return out;
   }

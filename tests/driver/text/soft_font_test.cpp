@@ -58,7 +58,7 @@ TEST_F(SoftFontTest, BitmapGlyphsDecodeToTheEngineBitsInTheirPageFonts) {
   size_t call = Draw([&] { Print(font, glyphs); });
   End();
   SoftFontSet set = ReadSoftFonts(job_);
-  EXPECT_TRUE(set.errors.empty()) << (set.errors.empty() ? "" : set.errors[0]);
+  EXPECT_TRUE(set.errors.empty()) << ::testing::PrintToString(set.errors);
   ASSERT_EQ(set.fonts.size(), 3u) << ::testing::PrintToString(set.Summary());
   EXPECT_EQ(set.fonts[0].id, 16385);
   struct Want {
@@ -107,7 +107,7 @@ TEST_F(SoftFontTest, TheSecondDocumentSendsItsFontsAgainUnderTheOldIds) {
     // Each document is its own job: it holds the header and each glyph once.
     job_ = Job();
     SoftFontSet set = ReadSoftFonts(job_);
-    EXPECT_TRUE(set.errors.empty()) << (set.errors.empty() ? "" : set.errors[0]);
+    EXPECT_TRUE(set.errors.empty()) << ::testing::PrintToString(set.errors);
     ASSERT_EQ(set.fonts.size(), 1u) << ::testing::PrintToString(set.Summary());
     EXPECT_EQ(set.fonts[0].id, 16385) << doc;
     EXPECT_EQ(set.fonts[0].glyphs.size(), 3u) << doc;
@@ -175,7 +175,7 @@ TEST_F(SoftFontTest, TheTableGrowsInsideARunAndAFailedAllocationLosesNothing) {
   EXPECT_EQ(table->count, 12);
   EXPECT_EQ(table->count + table->freeSlots, 20);
   SoftFontSet set = ReadSoftFonts(job_);
-  EXPECT_TRUE(set.errors.empty()) << (set.errors.empty() ? "" : set.errors[0]);
+  EXPECT_TRUE(set.errors.empty()) << ::testing::PrintToString(set.errors);
   std::vector<long> fonts;
   for (const PrintedChar& c : PrintedText(job_))
     if (job_.items[c.item].offset >= calls_[call].first && job_.items[c.item].offset < calls_[call].second) {
@@ -209,7 +209,7 @@ TEST_F(SoftFontTest, ARasterFacePrintsFromBitmapFonts) {
   standin::engine::DeleteString(s);
   End();
   SoftFontSet set = ReadSoftFonts(job_);
-  EXPECT_TRUE(set.errors.empty()) << (set.errors.empty() ? "" : set.errors[0]);
+  EXPECT_TRUE(set.errors.empty()) << ::testing::PrintToString(set.errors);
   ASSERT_EQ(set.fonts.size(), 1u);
   EXPECT_TRUE(set.fonts[0].Bitmap());
   EXPECT_EQ(set.fonts[0].glyphs.size(), 3u);
