@@ -2,6 +2,8 @@
 // multi-byte value a font carries is big-endian whatever the language's own byte order.
 #include "driver/fonts/truetype_headers.h"
 
+#include "driver/fonts/download.h"
+
 #include "driver/output/format.h"
 #include "driver/output/spool.h"
 #include "driver/pclxl/pclxl_encoder.h"
@@ -11,7 +13,7 @@
 namespace {
 
 using xl::kBeginFontHeader, xl::kCharDataSize, xl::kEndFontHeader, xl::kFontFormat, xl::kFontHeaderLength,
-    xl::kFontName, xl::kReadChar, xl::kReadFontHeader;
+    xl::kReadChar, xl::kReadFontHeader;
 
 void Put16(BYTE* p, WORD v) { p[0] = BYTE(v >> 8), p[1] = BYTE(v); }
 void Put32(BYTE* p, DWORD v) { Put16(p, WORD(v >> 16)), Put16(p + 2, WORD(v)); }
@@ -254,14 +256,10 @@ void WriteTrueTypeHeader16(DriverPdev* pdev, const BYTE* header, const BYTE* cc,
   WriteSpool(pdev, &check, 1);
 }
 
-int FontIdName(WORD fontId, BYTE* name) { return UShortToDecimal(fontId, reinterpret_cast<char*>(name)); }
-
 namespace {
 
 void BeginXlFontHeader(DriverPdev* pdev, WORD fontId) {
-  BYTE name[12];
-  int n = FontIdName(fontId, name);
-  XlAttrUByteArray(pdev, kFontName, name, WORD(n));
+  XlSoftFontName(pdev, fontId);
   XlAttrUByte(pdev, kFontFormat, 0);
   XlOperator(pdev, kBeginFontHeader);
 }
