@@ -1,10 +1,11 @@
 // Whole documents: the main job's test document (its test page and vector page, in
 // turn) printed through the user-mode graphics to a printer whose port takes every byte
 // and keeps none, N pages a document, in each output language the driver writes (PCL5,
-// PCL XL, monochrome raster at 600 dpi, halftoned tiles): pages per second and job bytes
-// per page. And the interface library's settings round trip as applications and
-// companions make it: a merge through the document properties, a settings block turned
-// into a record, and a capability query, in calls per second.
+// PCL XL, monochrome raster at 600 dpi, halftoned tiles, the EMF journal) and the
+// journal played back to PCL XL by the family's print processor: pages per second and
+// job bytes per page. And the interface library's settings round trip as applications
+// and companions make it: a merge through the document properties, a settings block
+// turned into a record, and a capability query, in calls per second.
 #include <common/devmode.h>
 #include <common/settings_block.h>
 #include <platform/host/test_document.h>
@@ -13,6 +14,7 @@
 #include <standin/engine.h>
 #include <standin/gdi.h>
 #include <standin/settings_record.h>
+#include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/device_caps.h>
@@ -32,6 +34,9 @@ namespace {
 
 constexpr const char* kPrinter = "Bench";
 constexpr const char* kDriver = "Zembrik Laser";
+// A printer whose jobs the family's print processor plays, with PCL XL settings.
+constexpr const char* kPlaybackPrinter = "Bench Playback";
+constexpr const char* kProcessorFile = "C:\\WINDOWS\\system32\\spool\\prtprocs\\w32x86\\ZBQRN4PP.DLL";
 
 std::string BinFolder() {
   const char* env = std::getenv("ZB_BIN_DIR");
@@ -62,6 +67,13 @@ struct Machine {
     printer.driver = kDriver;
     printer.port = "LPT1:";
     standin::spooler::AddPrinter(printer);
+    std::string processor = standin::MapPath(std::string_view(kProcessorFile));
+    fs::create_directories(fs::path(processor).parent_path());
+    fs::copy_file(BinFolder() + "/payload/ZBQRN4PP.DLL", processor, fs::copy_options::overwrite_existing);
+    standin::spooler::AddPrintProcessor(standin::spooler::PrintProcessor{"ZBQRN4PP", "Windows NT x86", kProcessorFile});
+    printer.name = kPlaybackPrinter;
+    printer.printProcessor = "ZBQRN4PP";
+    standin::spooler::AddPrinter(printer);
     standin::engine::UseNullPrinter(true);
   }
   ~Machine() {
@@ -78,7 +90,8 @@ Machine& TheMachine() {
   return machine;
 }
 
-std::vector<BYTE> DocumentSettings(BYTE language) {
+// `journal` records the document as an EMF journal of the language.
+std::vector<BYTE> DocumentSettings(BYTE language, bool journal = false) {
   standin::SettingsRecordOptions options;
   options.driverName = kDriver;
   options.printerName = kPrinter;
@@ -88,44 +101,98 @@ std::vector<BYTE> DocumentSettings(BYTE language) {
   auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
   if (language == kLanguageTiles) dm->pub.dmColor = DMCOLOR_COLOR;
   if (language == kLanguageRaster) dm->priv.pdRenderSelect = 0;
+  if (journal) dm->priv.pdRenderSelect = 1;
   StampDevmodeCrc(dm);
   return record;
 }
 
-// args: output language, pages per document.
+// The document of `pages` pages on `printer`; its job, 0 when it could not be printed.
+DWORD Print(const char16_t* printer, const std::vector<BYTE>& record, int pages) {
+  HDC dc = CreateDCW(u"WINSPOOL", printer, nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
+  DOCINFOW info{sizeof(DOCINFOW), u"benchmark document", nullptr, nullptr, 0};
+  bool ok = dc && StartDocW(dc, &info) > 0;
+  DWORD job = ok ? standin::gdi::JobOf(dc) : 0;
+  for (int page = 0; ok && page < pages; ++page)
+    ok = StartPage(dc) > 0 && (page % 2 ? standin::DrawVectorPage(dc) : standin::DrawTestPage(dc)) && EndPage(dc) > 0;
+  ok = dc && EndDoc(dc) > 0 && ok;
+  if (dc) DeleteDC(dc);
+  return ok ? job : 0;
+}
+
+void CountPages(benchmark::State& state, int64_t printed, uint64_t bytesBefore) {
+  uint64_t bytes = standin::engine::NullPrinterBytes() - bytesBefore;
+  state.counters["pages/s"] = benchmark::Counter(double(printed), benchmark::Counter::kIsRate);
+  state.counters["bytes/page"] = printed ? double(bytes) / double(printed) : 0;
+}
+
+// args: output language, pages per document, 1 to journal it.
 void PrintDocument(benchmark::State& state) {
   TheMachine();
-  std::vector<BYTE> record = DocumentSettings(BYTE(state.range(0)));
+  std::vector<BYTE> record = DocumentSettings(BYTE(state.range(0)), state.range(2) != 0);
   int pages = int(state.range(1));
   uint64_t before = standin::engine::NullPrinterBytes();
   int64_t printed = 0;
   for (auto _ : state) {
-    HDC dc = CreateDCW(u"WINSPOOL", u"Bench", nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
-    DOCINFOW info{sizeof(DOCINFOW), u"benchmark document", nullptr, nullptr, 0};
-    bool ok = dc && StartDocW(dc, &info) > 0;
-    for (int page = 0; ok && page < pages; ++page)
-      ok = StartPage(dc) > 0 && (page % 2 ? standin::DrawVectorPage(dc) : standin::DrawTestPage(dc)) &&
-           EndPage(dc) > 0;
-    ok = dc && EndDoc(dc) > 0 && ok;
-    if (dc) DeleteDC(dc);
-    if (!ok) {
+    if (!Print(u"Bench", record, pages)) {
       state.SkipWithError("the document could not be printed");
       break;
     }
     printed += pages;
   }
-  uint64_t bytes = standin::engine::NullPrinterBytes() - before;
-  state.counters["pages/s"] = benchmark::Counter(double(printed), benchmark::Counter::kIsRate);
-  state.counters["bytes/page"] = printed ? double(bytes) / double(printed) : 0;
+  CountPages(state, printed, before);
 }
 BENCHMARK(PrintDocument)
-    ->ArgNames({"language", "pages"})
-    ->Args({kLanguagePcl5, 10})
-    ->Args({kLanguagePclXl, 10})
-    ->Args({kLanguageRaster, 10})
-    ->Args({kLanguageTiles, 10})
+    ->ArgNames({"language", "pages", "journal"})
+    ->Args({kLanguagePcl5, 10, 0})
+    ->Args({kLanguagePclXl, 10, 0})
+    ->Args({kLanguageRaster, 10, 0})
+    ->Args({kLanguageTiles, 10, 0})
+    ->Args({kLanguagePclXl, 10, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The journal of the document (PCL XL), kept once, played back by the print processor as
+// the spooler hands it an ended job: the played PCL XL job goes to the printer that keeps
+// nothing. args: pages per document.
+void PlayJournalToPclXl(benchmark::State& state) {
+  TheMachine();
+  int pages = int(state.range(0));
+  standin::engine::UseNullPrinter(false);
+  DWORD journal = Print(u"Bench", DocumentSettings(kLanguagePclXl, true), pages);
+  standin::engine::UseNullPrinter(true);
+  std::vector<BYTE> data = journal ? standin::spooler::JobData(journal) : std::vector<BYTE>();
+  if (journal) standin::spooler::DeleteJob(journal);
+  auto printer = standin::spooler::FindPrinter(kPlaybackPrinter);
+  if (data.empty() || !printer) {
+    state.SkipWithError("the journal could not be written");
+    return;
+  }
+  printer->devmode = DocumentSettings(kLanguagePclXl);
+  standin::spooler::UpdatePrinter(*printer);
+  auto job = standin::spooler::StartJob(kPlaybackPrinter, "benchmark document", "RAW");
+  if (!job || !standin::spooler::AppendJob(job->id, data.data(), data.size()) || !standin::spooler::EndJob(job->id)) {
+    state.SkipWithError("the journal job could not be stored");
+    return;
+  }
+  uint64_t before = standin::engine::NullPrinterBytes();
+  int64_t played = 0;
+  for (auto _ : state) {
+    bool ok = standin::spooler::ProcessEndedJob(job->id);
+    state.PauseTiming();
+    for (const auto& other : standin::spooler::ListJobs(kPlaybackPrinter))
+      if (other.id != job->id) standin::spooler::DeleteJob(other.id);
+    state.ResumeTiming();
+    if (!ok) {
+      state.SkipWithError("the journal could not be played");
+      break;
+    }
+    played += pages;
+  }
+  CountPages(state, played, before);
+  state.counters["journal bytes/page"] = double(data.size()) / pages;
+  standin::spooler::DeleteJob(job->id);
+}
+BENCHMARK(PlayJournalToPclXl)->ArgNames({"pages"})->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The settings round trip of the interface library, as calls per second.
 void MergeThroughDocumentProperties(benchmark::State& state) {

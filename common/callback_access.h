@@ -47,8 +47,6 @@ enum CallBackOperation : WORD {
   kCbaGetSheetDevmode = 36,
 };
 inline constexpr WORD kCbaLastOperation = kCbaGetSheetDevmode;
-// The answer of the profile operations while no profile library is reached.
-inline constexpr DWORD kCbaNoProfileLibrary = 3;
 
 #pragma pack(push, 1)
 

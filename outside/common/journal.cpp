@@ -16,3 +16,18 @@ void AppendJournal(const char* journal, const std::string& line) {
 }
 
 std::string JournalText(const char* text) { return text ? text : "(null)"; }
+
+std::optional<std::string> ReadMachineText(const std::string& path, unsigned long limit) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::string text;
+  DWORD size = GetFileSize(file, nullptr);
+  if (size != INVALID_FILE_SIZE && size <= limit) {
+    text.resize(size);
+    DWORD read = 0;
+    if (!ReadFile(file, text.data(), size, &read, nullptr)) read = 0;
+    text.resize(read);
+  }
+  CloseHandle(file);
+  return text;
+}

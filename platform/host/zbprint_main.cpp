@@ -26,6 +26,8 @@
 #include <common/devmode.h>
 #include <common/printer_config_record.h>
 #include <common/printer_data.h>
+#include <common/profile_records.h>
+#include <common/settings_block.h>
 #include <common/fonts/device_font_table.h>
 #include <common/fonts/font_files.h>
 #include <standin/database.h>
@@ -69,6 +71,7 @@
 
 #include "platform/host/machine_report.h"
 #include "platform/host/test_document.h"
+#include "ui/front/sheet_host.h"
 
 namespace fs = std::filesystem;
 
@@ -489,6 +492,78 @@ bool OpenSheets(const std::string& printerName, const std::string& folder) {
   return ok;
 }
 
+// The profiles of a printer as its Configurations page reaches them, through the
+// interface library's callback on an open document sheet: a personal profile "Draft" made
+// from settings with 3 copies, the factory defaults applied, then "Draft" again; the list
+// of profiles and the profile library's stored line.
+std::vector<std::string> g_profiles;
+DWORD WINAPI ListProfile(DWORD, const ProfileDescription* profile) {
+  g_profiles.push_back(std::string(profile->displayName ? profile->displayName : "") + " (kind " +
+                       std::to_string(profile->kind) + ")");
+  return 0;
+}
+
+bool ShowProfiles(const std::string& printerName) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
+  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
+  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(
+                              reinterpret_cast<void*>(GetProcAddress(library, "DrvDocumentPropertySheets")))
+                        : nullptr;
+  auto access = library ? reinterpret_cast<PFN_CallBackAccess>(
+                              reinterpret_cast<void*>(GetProcAddress(library, "CallBackAccess")))
+                        : nullptr;
+  bool ok = sheets && access;
+  if (ok) {
+    std::u16string device = standin::Utf8ToWide(printerName);
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer;
+    header.pszPrinterName = device.data();
+    header.fMode = DM_PROMPT;
+    zbtest::SheetHost host(sheets, LPARAM(&header), access);
+    ok = host.Open() == 1;
+    SheetState* sheet = ok ? host.State() : nullptr;
+    auto* copies = sheet ? reinterpret_cast<NumericSetting*>(sheet->settingIndex[3]) : nullptr;
+    if (copies) {
+      auto request = [&](DWORD kind, ProfileIdentity id, const char* name) {
+        return ProfileRequest{kProfileRequestSize, 0, sheet->settings, kind, id, DWORD(name), 0};
+      };
+      copies->current = 3;
+      ProfileRequest draft = request(kProfileAdministrator, {}, "Draft");
+      DWORD made = access(sheet, 29, &draft, nullptr);
+      ProfileRequest factory = request(kProfileBuiltIn, {kProfileFactory, {}}, nullptr);
+      DWORD reset = access(sheet, 26, &factory, nullptr);
+      SHORT afterReset = copies->current;
+      ProfileRequest apply = request(kProfileAdministrator, draft.identity, nullptr);
+      DWORD applied = access(sheet, 28, &apply, nullptr);
+      printf("Profiles of \"%s\": \"Draft\" made with 3 copies (%u), factory defaults applied (%u): %d copies, "
+             "\"Draft\" applied (%u): %d copies\n",
+             printerName.c_str(), unsigned(made), unsigned(reset), int(afterReset), unsigned(applied),
+             int(copies->current));
+      g_profiles.clear();
+      ProfileRequest all = request(kProfileMaskBuiltIn | kProfileMaskAdministrator | kProfileMaskUser, {}, nullptr);
+      ProfileEnumOut out{0, 0, &ListProfile, 0};
+      access(sheet, 32, &all, &out);
+      printf("    listed:");
+      for (const std::string& name : g_profiles) printf(" %s;", name.c_str());
+      printf("\n");
+      std::ifstream stored(standin::MapPath(std::string_view("C:\\WINDOWS\\system32\\spool\\ZBQRN4PU\\" + printerName + ".txt")));
+      std::string line;
+      std::getline(stored, line);
+      printf("    stored by the profile library: %.60s...\n", line.c_str());
+      ok = made == 0 && reset == 0 && applied == 0 && copies->current == 3;
+    } else {
+      ok = false;
+    }
+    host.Destroy();
+  }
+  if (library) FreeLibrary(library);
+  ClosePrinter(printer);
+  return ok;
+}
+
 // Registers `driver` under `driverName` and a printer of it on LPT1:.
 standin::spooler::Printer AddFamilyPrinter(standin::spooler::Driver driver, const std::string& driverName,
                                            const std::string& printerName) {
@@ -898,6 +973,7 @@ int main(int argc, char** argv) {
   InstallDriverFile("ZBQRN4DL.DLL");  // the language library, an outside component beside it
   InstallDriverFile("ZBQRN4BT.DLL");  // the printer-picture and resource libraries of the sheets
   InstallDriverFile("ZBQRN4B1.DLL");
+  InstallDriverFile("ZBQRN4PU.DLL");  // the profile library
   InstallDriverFile(kDbcsMetricsFileName);
   // Registered as the family's install registers it: the interface library as its
   // configuration and data file, the help file, the other files as dependent files.
@@ -1009,6 +1085,7 @@ int main(int argc, char** argv) {
   if (!PrintCapabilities(xlPrinter.name)) status = 1;
   // Its sheets, as a user opens them.
   if (!OpenSheets(xlPrinter.name, standin::SystemRootHost() + "/sheets")) status = 1;
+  if (!ShowProfiles(xlPrinter.name)) status = 1;
 
   if (!RunPostInstall(printer)) status = 1;
   ReportMachine("after the install", InstallPlaces(printer));

@@ -143,6 +143,10 @@ void ResetPrinter(const std::string& printerName, const std::string& driverName)
   Check(standin::spooler::AddPrinter(printer), "the printer cannot be added again");
 }
 
+void RemoveJobs(const std::string& printerName) {
+  for (const standin::spooler::Job& job : standin::spooler::ListJobs(printerName)) standin::spooler::DeleteJob(job.id);
+}
+
 void FreeHandedOut(const void* lockedBlock) {
   if (!lockedBlock) return;
   HGLOBAL block = GlobalHandle(lockedBlock);

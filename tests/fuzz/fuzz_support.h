@@ -116,4 +116,7 @@ namespace zbfuzz {
 void ResetPrinter(const std::string& printerName, const std::string& driverName);
 // Unlocks and frees a locked movable block the interface library handed out (null allowed).
 void FreeHandedOut(const void* lockedBlock);
+// Deletes every job of the printer with its data, so that jobs do not pile up in the
+// machine database over a run.
+void RemoveJobs(const std::string& printerName);
 }  // namespace zbfuzz

@@ -176,7 +176,7 @@ TEST_F(ZbprintTest, AnApplicationsSettingsAreMergedByTheDocumentPropertiesAndPri
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
 }
 
-TEST_F(ZbprintTest, OpensBothSheetsOfAPrinterShowsEachPageAndSavesIt) {
+TEST_F(ZbprintTest, OpensBothSheetsOfAPrinterShowsEachPageSavesItAndReachesTheProfiles) {
   Outcome outcome = Run({"--root", root_ + "/job"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
   for (const char* line :
@@ -185,7 +185,10 @@ TEST_F(ZbprintTest, OpensBothSheetsOfAPrinterShowsEachPageAndSavesIt) {
         "DocumentPropertiesW(DM_PROMPT | DM_UPDATE) of \"Zembrik XL 4500\", each page shown, then Apply and OK: 1 (IDOK); "
         "7 pages saved as ",
         "PrinterProperties of \"Zembrik XL 4500\", each page shown, then Apply and OK: 1 (TRUE); 3 pages saved as ",
-        "    PrinterConfig: version 1, ", "    DCDPrtPropOK: 1\n"})
+        "    PrinterConfig: version 1, ", "    DCDPrtPropOK: 1\n",
+        "Profiles of \"Zembrik XL 4500\": \"Draft\" made with 3 copies (0), factory defaults applied (0): 1 copies, "
+        "\"Draft\" applied (0): 3 copies\n",
+        "    listed: Factory Defaults (kind 4); Draft (kind 9);\n", "    stored by the profile library: 9|9.1.0.0|Draft|"})
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
   for (const char* picture : {"/job/sheets/document-page-1.png", "/job/sheets/document-page-7.png",
                               "/job/sheets/printer-page-3.png"})

@@ -7,6 +7,7 @@
 
 #include <common/printer_data.h>
 #include <ui/front/dialog_bridge.h>
+#include <ui/front/profiles/profile_operations.h>
 #include <ui/front/sheet_state.h>
 #include <ui/settings/block/settings_block.h>
 #include <ui/settings/model_tables.h>
@@ -257,7 +258,6 @@ void SetStatusMonitorSwitchOp(const Call& c) {
   if (auto* value = In<BYTE>(c)) LockedSetPrinterDataA(c.sheet->printer, printer_data::kSwEnable, REG_BINARY, value, 1);
 }
 
-void ProfileOp(const Call&) {}
 
 // The papers a page may offer: the model's standard papers, then (as the request and the
 // model allow) the user papers, the custom forms and the spooler forms.
@@ -343,9 +343,9 @@ constexpr Operation kOperations[kCbaLastOperation + 1] = {
     ListServerFormsOp,      OpenWatermarkTableOp,   CloseWatermarkTableOp,   AdvanceTableOp,
     GetWatermarkFieldsOp,   ListWatermarksOp,       SetWatermarkOp,          GetWatermarkOp,
     FindWatermarkIdOp,      DeleteCurrentTableRecordOp, SyncConfigPaperSourceOp, GetStandardPaperGeometryOp,
-    CommitSettingsOp,       SetStatusMonitorSwitchOp, ProfileOp,             ProfileOp,
-    ProfileOp,              ProfileOp,              ProfileOp,               ProfileOp,
-    ProfileOp,              ProfileOp,              ListPaperSizesOp,        GetPaperDescriptionOp,
+    CommitSettingsOp,       SetStatusMonitorSwitchOp, nullptr,               nullptr,
+    nullptr,                nullptr,                nullptr,                 nullptr,
+    nullptr,                nullptr,                ListPaperSizesOp,        GetPaperDescriptionOp,
     GetSheetDevmodeOp,
 };
 
@@ -358,9 +358,12 @@ extern "C" DWORD WINAPI CallBackAccess(SheetState* sheet, WORD operation, void* 
   WORD* result =
       operation != kCbaListPaperSizes && operation != kCbaGetPaperDescription ? static_cast<WORD*>(out) : nullptr;
   if (result) *result = 0;
-  if (!IsValidSheetState(sheet) || operation > kCbaLastOperation) return 0;
+  bool profile = operation >= kCbaFirstProfileOperation && operation <= kCbaLastProfileOperation;
+  if (!IsValidSheetState(sheet) || operation > kCbaLastOperation) return profile ? kProfileUnavailable : 0;
+  // The profile operations answer through the call's result; their result WORD stays 0.
+  if (profile) return ProfileOperation(sheet, operation, static_cast<ProfileRequest*>(in), out);
   kOperations[operation](Call{sheet, in, out, result});
-  return operation >= kCbaFirstProfileOperation && operation <= kCbaLastProfileOperation ? kCbaNoProfileLibrary : 0;
+  return 0;
 }
 
 void CloseSheetTables(const SheetState* sheet) {

@@ -87,7 +87,8 @@ RECTL PathData::Bounds() const {
       bottom = std::max(bottom, p.y);
     }
   if (!any) return {0, 0, 0, 0};
-  return {LONG(left >> 4), LONG(top >> 4), LONG((right + 15) >> 4) + 1, LONG((bottom + 15) >> 4) + 1};
+  // In 64 bits: a point may lie at the very end of the 28.4 range.
+  return {LONG(left >> 4), LONG(top >> 4), LONG((int64_t(right) + 15) >> 4) + 1, LONG((int64_t(bottom) + 15) >> 4) + 1};
 }
 
 void PathData::MoveTo(POINTFIX point) {

@@ -6,6 +6,7 @@
 // lack their NUL.
 #include "sheet_fixture.h"
 
+#include <common/profile_records.h>
 #include <ui/settings/model_tables.h>
 #include <win/memory.h>
 
@@ -268,11 +269,11 @@ TEST_F(CallBackAccessTest, TheSheetOperationsAndTheUnknownOnes) {
   EXPECT_EQ(writes_, (std::map<std::string, int>{{"SWEnable", 1}}));
   EXPECT_EQ(standin::spooler::GetData("Office", printer_data::kSwEnable)->data, std::vector<BYTE>{1});
 
-  // 26 to 33 reach no profile library; 37 and up do nothing; neither does a state that
-  // fails its self test or a null one.
+  // 26 to 33 refuse a missing profile request (their own tests are elsewhere); 37 and up
+  // do nothing; neither does a state that fails its self test or a null one.
   for (WORD op = kCbaFirstProfileOperation; op <= kCbaLastProfileOperation; ++op) {
     WORD out = 0xEEEE;
-    EXPECT_EQ(CallDword(op, nullptr, &out), kCbaNoProfileLibrary) << op;
+    EXPECT_EQ(CallDword(op, nullptr, &out), kProfileUnavailable) << op;
     EXPECT_EQ(out, 0) << op;
   }
   // Every operation takes a request it cannot read, and a missing result.
