@@ -399,7 +399,7 @@ BOOL JournalTextOut(DriverPdev* p, SURFOBJ* surface, STROBJ* text, FONTOBJ* font
   BOOL ok;
   if (JournalLanguage4(p))
     ok = GlyphText(p, surface, text, font, clip, extra, opaque, fore, back, origin, mix);
-  else if (!(font->flFontType & FO_TYPE_DEVICE) && !FamilyListed(p, ifi))
+  else if ((font->flFontType & FO_TYPE_TRUETYPE) && !FamilyListed(p, ifi))  // a raster face has no outlines
     ok = OutlineText(p, surface, text, font, clip, extra, opaque, fore, back, origin, mix);
   else
     ok = FontText(p, surface, text, font, ifi, clip, extra, opaque, fore, back, origin, mix);
