@@ -139,3 +139,13 @@ int CharCodesForGlyphs(FONTOBJ* font, ULONG count, const HGLYPH* glyphs, WCHAR* 
     if (glyphs[i] > 0xFFFF) return 0;
   return CharCodesFromCmap(tt, count, glyphs, codes);
 }
+
+WORD TrueTypeAdvanceWidth(const BYTE* data, FONTOBJ*, WCHAR character) {
+  if (!data) return 0;
+  TrueTypeView tt = CopyView(data, nullptr, 0, true);
+  HGLYPH glyph = 0;
+  WORD advance = 0;
+  SHORT lsb = 0;
+  if (!CmapGlyphIndex(tt, character, &glyph) || !GlyphMetrics(tt, glyph, &advance, &lsb)) return 0;
+  return advance;
+}

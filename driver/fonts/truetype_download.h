@@ -46,3 +46,6 @@ int GlyphIndexFromCmap(const BYTE* data, WCHAR character, STROBJ* text, ULONG* i
 // 1 when the font's Windows cmap gives a character code for each of `count` glyph
 // indexes (into `codes` when given); a count of 0 only checks for the cmap.
 int CharCodesForGlyphs(FONTOBJ* font, ULONG count, const HGLYPH* glyphs, WCHAR* codes);
+// The hmtx advance width of the glyph the font's Windows cmap gives a character (the last
+// advance past numberOfHMetrics); 0 when the character has no glyph.
+WORD TrueTypeAdvanceWidth(const BYTE* data, FONTOBJ* font, WCHAR character);

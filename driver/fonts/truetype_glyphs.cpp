@@ -39,11 +39,6 @@ DownloadedFont* RecordAt(DriverPdev* pdev, DownloadedFont* record) {
   return record && record->fontId >= kFirstSoftFontId ? DownloadedFontAt(pdev, record->fontId - kFirstSoftFontId) : nullptr;
 }
 
-void XlFontName(DriverPdev* pdev, WORD fontId) {
-  BYTE name[12];
-  int n = FontIdName(fontId, name);
-  XlAttrUByteArray(pdev, xl::kFontName, name, WORD(n));
-}
 
 // The printer code of a double-byte font's character: the character in the font's
 // double-byte code page, its bytes read little-endian; 0 when the code page lacks it.
@@ -153,7 +148,7 @@ int DownloadXlTrueTypeGlyph(DriverPdev* pdev, FONTOBJ* font, ULONG glyph, Downlo
   record = RecordAt(pdev, record);
   if (!record || record->fontId != fontId) return 0;
   WORD code = dbcs ? WORD(glyph) : WORD(glyph % kGlyphsPerPage + 32);
-  XlFontName(pdev, fontId);
+  XlSoftFontName(pdev, fontId);
   XlOperator(pdev, xl::kBeginChar);
   XlAttrUInt16(pdev, xl::kCharCode, code);
   SendXlCharData(pdev, glyph, tt.glyf + g.offset, g.length, dbcs, lsb, advance);
@@ -169,7 +164,7 @@ int DownloadXlTrueTypeGlyph(DriverPdev* pdev, FONTOBJ* font, ULONG glyph, Downlo
   }
   XlOperator(pdev, xl::kEndChar);
   for (int i = 0; !dbcs && i < g.parts.count; ++i) {
-    XlFontName(pdev, fontId);
+    XlSoftFontName(pdev, fontId);
     XlOperator(pdev, xl::kBeginChar);
     XlAttrUInt16(pdev, xl::kCharCode, 0xFFFF);
     SendXlCharData(pdev, g.parts.glyph[i], tt.glyf + g.parts.offset[i], g.parts.length[i], false, 0, 0);

@@ -2,6 +2,8 @@
 // multi-byte value a font carries is big-endian whatever the language's own byte order.
 #include "driver/fonts/truetype_headers.h"
 
+#include "driver/fonts/download.h"
+
 #include "driver/output/format.h"
 #include "driver/output/spool.h"
 #include "driver/pclxl/pclxl_encoder.h"
@@ -11,7 +13,7 @@
 namespace {
 
 using xl::kBeginFontHeader, xl::kCharDataSize, xl::kEndFontHeader, xl::kFontFormat, xl::kFontHeaderLength,
-    xl::kFontName, xl::kReadChar, xl::kReadFontHeader;
+    xl::kReadChar, xl::kReadFontHeader;
 
 void Put16(BYTE* p, WORD v) { p[0] = BYTE(v >> 8), p[1] = BYTE(v); }
 void Put32(BYTE* p, DWORD v) { Put16(p, WORD(v >> 16)), Put16(p + 2, WORD(v)); }
@@ -215,53 +217,49 @@ uint64_t BuildXlTrueTypeHeader(BYTE* h, GtSegment* gt, const TrueTypeView& tt, b
   return kXlTrueTypeHeaderSize + 6 + gt->size + 6;
 }
 
-void WriteTrueTypeHeader15(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
-                          const GtSegment& gt, WORD fontId, ULONG size) {
+namespace {
+
+// Format 15 takes 16-bit segment sizes and table writes of at most 32,767 bytes; format
+// 16 takes 32-bit sizes, the CE segment and table pieces of 32,768.
+void WriteTrueTypeHeader(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
+                         const GtSegment& gt, WORD fontId, ULONG size, bool format16) {
   WriteSpoolFormat(pdev, "\x1B*c%dD\x1B)s%dW", int(fontId), int(size));
   WriteSpool(pdev, header, 64);
   BYTE sum = 0;
   Emit(pdev, header + 64, 8, &sum);
-  EmitSegmentHead(pdev, 'C', 'C', kCharacterComplementSize, false, &sum);
+  EmitSegmentHead(pdev, 'C', 'C', kCharacterComplementSize, format16, &sum);
   Emit(pdev, cc, kCharacterComplementSize, &sum);
-  EmitSegmentHead(pdev, 'P', 'A', 10, false, &sum);
+  if (format16) {
+    static constexpr BYTE kCe[8] = {0, 0, 0, 2, 0xFF, 0xFF, 0, 0};
+    EmitSegmentHead(pdev, 'C', 'E', sizeof kCe, true, &sum);
+    Emit(pdev, kCe, sizeof kCe, &sum);
+  }
+  EmitSegmentHead(pdev, 'P', 'A', 10, format16, &sum);
   Emit(pdev, Os2(tt) + 32, 10, &sum);
-  EmitSegmentHead(pdev, 'G', 'T', DWORD(gt.size), false, &sum);
-  EmitGtData(pdev, tt, gt, 32767, &sum);
-  static constexpr BYTE kNull[5] = {0xFF, 0xFF, 0, 0, 0};
-  Emit(pdev, kNull, sizeof kNull, &sum);
+  EmitSegmentHead(pdev, 'G', 'T', DWORD(gt.size), format16, &sum);
+  EmitGtData(pdev, tt, gt, format16 ? 32768 : 32767, &sum);
+  EmitSegmentHead(pdev, char(0xFF), char(0xFF), 0, format16, &sum);  // the null segment
+  Emit(pdev, kZeros, 1, &sum);                                         // reserved
   BYTE check = BYTE(-sum);
   WriteSpool(pdev, &check, 1);
+}
+
+}  // namespace
+
+void WriteTrueTypeHeader15(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
+                           const GtSegment& gt, WORD fontId, ULONG size) {
+  WriteTrueTypeHeader(pdev, header, cc, tt, gt, fontId, size, false);
 }
 
 void WriteTrueTypeHeader16(DriverPdev* pdev, const BYTE* header, const BYTE* cc, const TrueTypeView& tt,
-                          const GtSegment& gt, WORD fontId, ULONG size) {
-  WriteSpoolFormat(pdev, "\x1B*c%dD\x1B)s%dW", int(fontId), int(size));
-  WriteSpool(pdev, header, 64);
-  BYTE sum = 0;
-  Emit(pdev, header + 64, 8, &sum);
-  EmitSegmentHead(pdev, 'C', 'C', kCharacterComplementSize, true, &sum);
-  Emit(pdev, cc, kCharacterComplementSize, &sum);
-  static constexpr BYTE kCe[8] = {0, 0, 0, 2, 0xFF, 0xFF, 0, 0};
-  EmitSegmentHead(pdev, 'C', 'E', sizeof kCe, true, &sum);
-  Emit(pdev, kCe, sizeof kCe, &sum);
-  EmitSegmentHead(pdev, 'P', 'A', 10, true, &sum);
-  Emit(pdev, Os2(tt) + 32, 10, &sum);
-  EmitSegmentHead(pdev, 'G', 'T', DWORD(gt.size), true, &sum);
-  EmitGtData(pdev, tt, gt, 32768, &sum);
-  static constexpr BYTE kNull[7] = {0xFF, 0xFF, 0, 0, 0, 0, 0};
-  Emit(pdev, kNull, sizeof kNull, &sum);
-  BYTE check = BYTE(-sum);
-  WriteSpool(pdev, &check, 1);
+                           const GtSegment& gt, WORD fontId, ULONG size) {
+  WriteTrueTypeHeader(pdev, header, cc, tt, gt, fontId, size, true);
 }
-
-int FontIdName(WORD fontId, BYTE* name) { return UShortToDecimal(fontId, reinterpret_cast<char*>(name)); }
 
 namespace {
 
 void BeginXlFontHeader(DriverPdev* pdev, WORD fontId) {
-  BYTE name[12];
-  int n = FontIdName(fontId, name);
-  XlAttrUByteArray(pdev, kFontName, name, WORD(n));
+  XlSoftFontName(pdev, fontId);
   XlAttrUByte(pdev, kFontFormat, 0);
   XlOperator(pdev, kBeginFontHeader);
 }

@@ -51,9 +51,6 @@ void SendXlTrueTypeHeader(DriverPdev* pdev, const BYTE* header, const TrueTypeVi
 void SendXlDbcsTrueTypeHeader(DriverPdev* pdev, const BYTE* header, const TrueTypeView& tt, const GtSegment& gt,
                               WORD fontId);
 
-// The font id as the decimal text of a PCL XL FontName; its length.
-int FontIdName(WORD fontId, BYTE* name);
-
 // A PCL5 TrueType character: "\e*c#E" with the code, then the pieces, each announced by
 // "\e(s#W". `glyph` is the glyph index of the data.
 void SendTrueTypeChar(DriverPdev* pdev, WORD code, HGLYPH glyph, const BYTE* data, ULONG length);

@@ -326,6 +326,8 @@ TEST_F(TrueTypeFileTest, TheDataCopyHoldsTheFileOrTheDoubleByteTables) {
   ULONG glyph = 0;
   EXPECT_EQ(GlyphIndexFromCmap(compact, u'C', nullptr, &glyph), 1);
   EXPECT_EQ(glyph, 5u);
+  EXPECT_EQ(TrueTypeAdvanceWidth(compact, wide, u'C'), 1120);
+  EXPECT_EQ(TrueTypeAdvanceWidth(compact, wide, u'c'), 0) << "no glyph";
   HGLYPH glyphs[] = {5, 28};
   WCHAR codes[2] = {};
   EXPECT_EQ(CharCodesForGlyphs(wide, 2, glyphs, codes), 1);
