@@ -617,6 +617,7 @@ void DrawEntry(HWND page, const PageBlock* block, const DRAWITEMSTRUCT* d) {
   if (selected) DeleteObject(brush);
   if (d->itemID != UINT(-1)) {
     std::string text = EntryText(page, LRESULT(d->itemID));
+    HGDIOBJ font = SelectObject(d->hDC, reinterpret_cast<HGDIOBJ>(SendDlgItemMessageW(page, kList, WM_GETFONT, 0, 0)));
     SetBkMode(d->hDC, TRANSPARENT);
     SetTextColor(d->hDC, selected ? RGB(255, 255, 255) : colour);
     RECT r = d->rcItem;
@@ -626,6 +627,7 @@ void DrawEntry(HWND page, const PageBlock* block, const DRAWITEMSTRUCT* d) {
     GetTextExtentPoint32A(d->hDC, text.c_str(), int(text.size()), &extent);
     LRESULT width = SendDlgItemMessageA(page, kList, LB_GETHORIZONTALEXTENT, 0, 0);
     if (extent.cx + 4 > width) SendDlgItemMessageA(page, kList, LB_SETHORIZONTALEXTENT, WPARAM(extent.cx + 4), 0);
+    if (font) SelectObject(d->hDC, font);
   }
   bool focus = (d->itemState & ODS_FOCUS) != 0;
   if (focus && (selected || (SelectedEntry(page) == LB_ERR && d->itemID == 0))) DrawFocusRect(d->hDC, &d->rcItem);
