@@ -88,7 +88,7 @@ TEST_F(ConfigurationsPageTest, ANewProfileIsCurrentAndDeletingItClearsTheKeyAndS
   ASSERT_EQ(names.size(), before + 1);
   EXPECT_NE(std::find(names.begin(), names.end(), "Draft"), names.end());  // stored without the spaces
   ASSERT_TRUE(Current());
-  EXPECT_EQ(Current()->currentType, kProfileUser);
+  EXPECT_EQ(DWORD(Current()->currentType), kProfileUser);  // a copy: the record is packed
   EXPECT_EQ(Text(page, kCurrentName), "Draft");
   // The current profile cannot be applied or overwritten.
   Choose(page, "Draft");
@@ -100,7 +100,7 @@ TEST_F(ConfigurationsPageTest, ANewProfileIsCurrentAndDeletingItClearsTheKeyAndS
   standin::ScriptMessageBoxAnswers({IDYES});
   Command(page, kDelete);
   EXPECT_EQ(List(page).size(), before);
-  EXPECT_EQ(Current()->currentType, 0u);
+  EXPECT_EQ(DWORD(Current()->currentType), 0u);
   EXPECT_EQ(Text(page, kCurrentName), "(none)");
   LRESULT now = SendDlgItemMessageA(page, kList, LB_GETCURSEL, 0, 0);
   EXPECT_EQ(now, at < LRESULT(before) ? at : at - 1);
