@@ -710,6 +710,100 @@ bool ShowProfiles(const std::string& printerName) {
   return ok;
 }
 
+void Place(const std::string& built, const std::string& windowsPath) {
+  fs::copy_file(BinFolder() + "/" + built, standin::MapPath(std::string_view(windowsPath)),
+                fs::copy_options::overwrite_existing);
+}
+
+// The Device options page as a user sets up a printer: under an input script it adds the
+// offered duplex unit, types a memory size of 64 MB, asks the network printer (played by
+// the query library from the port's description) and presses OK; saves the page after
+// the query and prints the stored configuration decoded and settings 20, 24 and 82.
+std::string g_devicePage;
+int g_deviceSaves = 0;
+
+void CALLBACK SaveDevicePage(HWND, UINT, UINT_PTR, DWORD) {
+  HWND frame = GetActiveWindow();
+  if (!frame || GetWindow(frame, GW_OWNER)) return;  // a message box is owned by the sheet
+  if (standin::SaveWindowPng(frame, g_devicePage)) ++g_deviceSaves;
+}
+
+bool ChooseDeviceOptions(const std::string& printerName, const std::string& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  // The printer on its port, as the query library's description tells.
+  InstallDriverFile("ZBQRN4BJ.DLL");
+  Place("ZBQRCOMM.DLL", std::string(standin::kSystemFolder) + "\\ZBQRCOMM.DLL");
+  const std::string descriptions = "C:\\WINDOWS\\system32\\spool\\ZBQRN4BJ";
+  fs::create_directories(standin::MapPath(std::string_view(descriptions)), error);
+  {
+    std::ofstream description(standin::MapPath(std::string_view(descriptions + "\\LPT1%3A.txt")));
+    description << "duplex 1\nmemory 96\ntray 500 Tray 2\ntray 500 Tray 3\n";
+  }
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
+  std::string script =
+      "wait 100\nselect 6379 \"Duplex unit\"\nclick 6381\nfocus 6375\nkey End\nkey Backspace\nkey Backspace\n"
+      "type \"64\"\nfocus 6379\nclick 6378\nanswer ok\nwait 300\npress ok\n";
+  std::string scriptError;
+  bool ok = standin::LoadInputScript(script, &scriptError);
+  g_devicePage = folder + "/device-page.png";
+  g_deviceSaves = 0;
+  UINT_PTR timer = SetTimer(nullptr, 0, 100, SaveDevicePage);
+  BOOL answer = ok ? PrinterProperties(nullptr, printer) : FALSE;
+  KillTimer(nullptr, timer);
+  std::vector<standin::ScriptEvent> errors = standin::InputScriptErrors();
+  standin::ClearInputScript();
+  ClosePrinter(printer);
+  printf("PrinterProperties of \"%s\" on the Device options page: duplex unit added, 64 MB typed, the printer "
+         "asked, OK: %d; the page saved as %s (%d times)\n",
+         printerName.c_str(), int(answer), g_devicePage.c_str(), g_deviceSaves);
+  for (const standin::ScriptEvent& e : errors) printf("    input script, line %d: %s\n", e.line, e.text.c_str());
+  auto config = standin::spooler::GetData(printerName, printer_data::kPrinterConfig);
+  if (config && config->data.size() == sizeof(PrinterConfigRecord)) {
+    const auto* record = reinterpret_cast<const PrinterConfigRecord*>(config->data.data());
+    PrinterConfigWords words = PrinterConfigOf(*record);
+    printf("    PrinterConfig: version %u, trays 1-5 %u %u %u %u %u, duplex unit %s, words", unsigned(PrinterConfigVersion(*record)),
+           (words.words[0] >> 8) & 3, (words.words[0] >> 6) & 3, (words.words[0] >> 4) & 3, (words.words[0] >> 2) & 3,
+           words.words[0] & 3, (words.words[0] & (1u << 10)) ? "installed" : "not installed");
+    for (DWORD w : words.words) printf(" %08X", unsigned(w));
+    printf("\n");
+  }
+  // The settings as the next sheet of the printer starts from them.
+  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
+  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(
+                              reinterpret_cast<void*>(GetProcAddress(library, "DrvDocumentPropertySheets")))
+                        : nullptr;
+  auto access = library ? reinterpret_cast<PFN_CallBackAccess>(
+                              reinterpret_cast<void*>(GetProcAddress(library, "CallBackAccess")))
+                        : nullptr;
+  bool read = false;
+  if (sheets && access && OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) {
+    std::u16string device = standin::Utf8ToWide(printerName);
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer;
+    header.pszPrinterName = device.data();
+    header.fMode = DM_PROMPT;
+    zbtest::SheetHost host(sheets, LPARAM(&header), access);
+    if (host.Open() == 1 && host.State()) {
+      SheetState* sheet = host.State();
+      auto value = [&](WORD id) {
+        auto* r = reinterpret_cast<NumericSetting*>(sheet->settingIndex[id]);
+        return r ? int(r->current) : -1;
+      };
+      printf("    settings: 20 (memory) %d MB, 24 (installed sources) 0x%04X, 82 (installed bins) 0x%04X\n", value(20),
+             unsigned(value(24) & 0xFFFF), unsigned(value(82) & 0xFFFF));
+      read = true;
+    }
+    host.Destroy();
+    ClosePrinter(printer);
+  }
+  if (library) FreeLibrary(library);
+  return answer && errors.empty() && g_deviceSaves > 0 && read;
+}
+
 // Registers `driver` under `driverName` and a printer of it on LPT1:.
 standin::spooler::Printer AddFamilyPrinter(standin::spooler::Driver driver, const std::string& driverName,
                                            const std::string& printerName) {
@@ -790,11 +884,6 @@ long RunProgram(std::string line) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return long(code);
-}
-
-void Place(const std::string& built, const std::string& windowsPath) {
-  fs::copy_file(BinFolder() + "/" + built, standin::MapPath(std::string_view(windowsPath)),
-                fs::copy_options::overwrite_existing);
 }
 
 // What the install and the uninstaller change.
@@ -1231,6 +1320,7 @@ int main(int argc, char** argv) {
   // Its sheets, as a user opens them.
   if (!OpenSheets(xlPrinter.name, standin::SystemRootHost() + "/sheets")) status = 1;
   if (!ShowProfiles(xlPrinter.name)) status = 1;
+  if (!ChooseDeviceOptions(xlPrinter.name, standin::SystemRootHost() + "/device")) status = 1;
   // The user's choices on its Setup and Paper pages, and a job printed with them.
   std::vector<BYTE> chosen;
   if (!ChooseDocumentSettings(xlPrinter.name, standin::SystemRootHost() + "/choices", &chosen)) status = 1;

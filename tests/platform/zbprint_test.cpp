@@ -188,10 +188,14 @@ TEST_F(ZbprintTest, OpensBothSheetsOfAPrinterShowsEachPageSavesItAndReachesThePr
         "    PrinterConfig: version 1, ", "    DCDPrtPropOK: 1\n",
         "Profiles of \"Zembrik XL 4500\": \"Draft\" made with 3 copies (0), factory defaults applied (0): 1 copies, "
         "\"Draft\" applied (0): 3 copies\n",
-        "    listed: Factory Defaults (kind 4); Draft (kind 9);\n", "    stored by the profile library: 9|9.1.0.0|Draft|"})
+        "    listed: Factory Defaults (kind 4); Draft (kind 9);\n", "    stored by the profile library: 9|9.1.0.0|Draft|",
+        "PrinterProperties of \"Zembrik XL 4500\" on the Device options page: duplex unit added, 64 MB typed, the "
+        "printer asked, OK: 1;",
+        "    PrinterConfig: version 1, trays 1-5 3 0 0 0 0, duplex unit installed,",
+        "    settings: 20 (memory) 96 MB, 24 (installed sources) 0x"})
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
   for (const char* picture : {"/job/sheets/document-page-1.png", "/job/sheets/document-page-7.png",
-                              "/job/sheets/printer-page-3.png"})
+                              "/job/sheets/printer-page-3.png", "/job/device/device-page.png"})
     EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
 }
 
