@@ -6,6 +6,7 @@
 
 #include <dialogs/job_dialogs.h>
 #include <standin/input_script.h>
+#include <standin/machine_layout.h>
 #include <standin/system.h>
 #include <standin/window.h>
 #include <win/files.h>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -191,6 +193,33 @@ TEST_F(ManualDuplexTest, CopyModuleResourceAnswersTheSizeAndCopiesIntoARoomyBuff
   EXPECT_EQ(table[10], 1200);
   EXPECT_EQ(copy_(resources, 300, 9, table, sizeof table), 0u);
   FreeLibrary(resources);
+}
+
+}  // namespace
+
+namespace {
+
+// The interface library's line for the instructions, run by the machine's DLL runner in a
+// process of its own with an input script that closes the dialog.
+TEST_F(ManualDuplexTest, TheDllRunnerShowsTheInstructionsInAProcessOfItsOwn) {
+  const std::string script = "C:\\WINDOWS\\TEMP\\duplex.txt";
+  WriteMachineFile(script, "wait 2000\nclick 6724\n");
+  struct Case {
+    std::string line;
+    DWORD code;
+  } cases[] = {
+      {std::string(standin::kDriverFolder) + "\\ZBQRN4DU.DLL,showManualDuplexDlg 2 ZBQRN4B1.DLL", 0},
+      {std::string(standin::kDriverFolder) + "\\ZBQRN4DU.DLL,noSuchEntry 2 ZBQRN4B1.DLL", 1},
+      {"C:\\NOWHERE\\ZBQRN4DU.DLL,showManualDuplexDlg 2 ZBQRN4B1.DLL", 1},
+      {"ZBQRN4DU.DLL", 1},
+  };
+  for (const Case& c : cases) {
+    setenv(standin::kInputScriptVariable, script.c_str(), 1);
+    DWORD code = 12345;
+    ASSERT_TRUE(zbtest::RunProcess(std::string(standin::kDllRunner) + " " + c.line, code)) << c.line;
+    unsetenv(standin::kInputScriptVariable);
+    EXPECT_EQ(code, c.code) << c.line;
+  }
 }
 
 }  // namespace
