@@ -24,7 +24,6 @@ namespace {
 constexpr int kPicture = 5257, kFirstStep = 5258, kClose = 6724;
 constexpr WORD kFrameType = 300;
 constexpr size_t kLineLimit = 256;  // characters of a command line
-constexpr UINT kMinimumTimer = 10;  // a frame time of 0 waits the platform's shortest
 constexpr UINT_PTR kTimerId = 1;
 
 struct Frame {
@@ -91,8 +90,6 @@ HMODULE LoadResourceLibrary(const std::u16string& path) {
   return LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
 }
 
-UINT FrameTime(const Frame& frame) { return frame.milliseconds ? frame.milliseconds : kMinimumTimer; }
-
 void RepaintStep(HWND dialog, const DuplexRecord* record) {
   if (HWND text = GetDlgItem(dialog, kFirstStep + record->frames[record->current].step))
     InvalidateRect(text, nullptr, TRUE);
@@ -102,7 +99,7 @@ void ShowFrame(HWND dialog, DuplexRecord* record) {
   const Frame& frame = record->frames[record->current];
   SendDlgItemMessageW(dialog, kPicture, WM_USER + 1, 0, LPARAM(MAKEINTRESOURCEW(frame.bitmap)));
   RepaintStep(dialog, record);
-  record->timer = SetTimer(dialog, kTimerId, FrameTime(frame), nullptr);
+  record->timer = SetTimer(dialog, kTimerId, frame.milliseconds, nullptr);  // 0 waits the shortest time
 }
 
 void Init(HWND dialog, DuplexRecord* record) {

@@ -232,4 +232,20 @@ TEST_F(AccountDialogTest, TheUsersEntriesAreReadWithinTheirLimits) {
       << log;
   End();
 }
+
+TEST_F(AccountDialogTest, AConnectionsNameStoresNoCurrentNumberButTheListStill) {
+  AddUiPrinter("\\\\server\\queue", "Zembrik XL 4500");
+  HANDLE connection = OpenTestPrinter("\\\\server\\queue");
+  ASSERT_NE(connection, nullptr);
+  OpenSheet(connection, u"\\\\server\\queue");
+  RegDeleteKeyA(HKEY_CURRENT_USER, kListKey);
+  SetList({}, 3);
+  EXPECT_EQ(Run(Retype("42") + "click 6694\n"), 1);
+  EXPECT_STREQ(sheet_->accountNumber, "42");
+  EXPECT_EQ(StoredList(), std::vector<std::string>{"42"});
+  EXPECT_EQ(Current("server\\queue"), "(none)");
+  EXPECT_EQ(Current("\\\\server\\queue"), "(none)");
+  CloseSheet();
+  ClosePrinter(connection);
+}
 }  // namespace
