@@ -130,6 +130,26 @@ TEST_F(ManualDuplexTest, KindThreeShowsItsTextWithoutFrames) {
   for (const Seen& s : g_seen) EXPECT_EQ(s.step, -1);
 }
 
+TEST_F(ManualDuplexTest, BrokenFrameTablesPlayOnlyTheirWholeEntries) {
+  fs::copy_file(zbtest::BinDir() + "/doubles/BADFRAME.DLL",
+                standin::MapPath(std::string_view(std::string(standin::kDriverFolder) + "\\BADFRAME.DLL")),
+                fs::copy_options::overwrite_existing);
+  // Five bytes hold no entry: the text shows, nothing plays.
+  UINT_PTR watch = SetTimer(nullptr, 0, 20, Watch);
+  ASSERT_TRUE(Show(u"1 BADFRAME.DLL", "wait 300\nclick 6724\n"));
+  for (const Seen& s : g_seen) EXPECT_EQ(s.step, -1);
+  // Thirteen bytes hold two entries: a frame of no time whose picture is missing, then one
+  // whose step has no text; the loop goes on over both.
+  g_seen.clear();
+  ASSERT_TRUE(Show(u"2 BADFRAME.DLL", "wait 500\nclick 6724\n"));
+  KillTimer(nullptr, watch);
+  std::vector<int> steps;
+  for (const Seen& s : g_seen) steps.push_back(s.step);
+  // Seen alternating (a change is recorded only when the step differs).
+  ASSERT_GE(steps.size(), 3u);
+  for (int step : steps) EXPECT_TRUE(step == 0 || step == -1) << step;
+}
+
 TEST_F(ManualDuplexTest, BadCommandLinesShowNothing) {
   struct Case {
     const char* what;
