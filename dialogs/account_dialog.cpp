@@ -39,14 +39,14 @@ constexpr char kLimitValue[] = "Maximum Account ID Number";
 constexpr char kCurrentValue[] = "Current Account ID";
 constexpr char kInitialValue[] = "Initial Number of Account IDs";
 
-constexpr int kCombo = 6696, kOk = 6694, kCancel = 6695;
+constexpr int kCombo = 6696, kOk = 6694, kCancel = 6695, kHelpButton = 6693;
 constexpr UINT kTitleText = 6698, kRefusalCaption = 6699, kNotDigits = 6700, kEmptyNumber = 6701,
                kNoMemoryCaption = 6137, kNoMemoryText = 6549;
 constexpr int kDigits = 16;        // the longest number taken
 constexpr int kTextLimit = 255;    // what is read of the combo box and of an entry
 constexpr DWORD kTitleBytes = 257;
 
-const DWORD kHelp[] = {6697, 1152, 6696, 1152, 6694, 1153, 6693, DWORD(-1), 6695, DWORD(-1), 0, 0};
+const DWORD kHelp[] = {6697, 1152, 6696, 1152, 6694, 1153, kHelpButton, DWORD(-1), 6695, DWORD(-1), 0, 0};
 
 SheetState* SheetOf(HWND dialog) { return reinterpret_cast<SheetState*>(GetWindowLongW(dialog, DWL_USER)); }
 
@@ -301,6 +301,8 @@ void Accept(HWND dialog, SheetState* sheet) {
   EndDialog(dialog, kOk);
 }
 
+void OpenHelp(HWND dialog, SheetState* sheet) { sheet->helpOpened = WinHelpW(dialog, sheet->helpFile, HELP_FINDER, 0); }
+
 }  // namespace
 
 ZB_EXPORT INT_PTR CALLBACK fnAcctTrackDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -314,6 +316,7 @@ ZB_EXPORT INT_PTR CALLBACK fnAcctTrackDlg(HWND dialog, UINT message, WPARAM wPar
       switch (LOWORD(wParam)) {
         case kOk: Accept(dialog, sheet); return TRUE;
         case kCancel: EndDialog(dialog, kCancel); return TRUE;
+        case kHelpButton: OpenHelp(dialog, sheet); return TRUE;
         default: return FALSE;
       }
     case WM_CLOSE: PostMessageW(dialog, WM_COMMAND, kCancel, 0); return TRUE;
@@ -321,7 +324,7 @@ ZB_EXPORT INT_PTR CALLBACK fnAcctTrackDlg(HWND dialog, UINT message, WPARAM wPar
     case WM_CONTEXTMENU: return ShowContextHelp(message, wParam, lParam, sheet->helpFile, kHelp);
     case WM_NOTIFY:
       if (reinterpret_cast<const NMHDR*>(lParam)->code == PSN_HELP) {
-        sheet->helpOpened = WinHelpW(dialog, sheet->helpFile, HELP_FINDER, 0);
+        OpenHelp(dialog, sheet);
         return TRUE;
       }
       return FALSE;

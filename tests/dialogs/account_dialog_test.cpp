@@ -7,6 +7,7 @@
 #include <standin/messagebox.h>
 #include <standin/system.h>
 #include <standin/window.h>
+#include <win/help.h>
 #include <win/messagebox.h>
 #include <win/registry.h>
 
@@ -230,6 +231,24 @@ TEST_F(AccountDialogTest, TheUsersEntriesAreReadWithinTheirLimits) {
   EXPECT_NE(log.find("AddRegistry|Printer Office|hkcu, \"Software\\Zembrik\\Printers\", Account ID2\n"),
             std::string::npos)
       << log;
+  End();
+}
+
+TEST_F(AccountDialogTest, HelpOpensTheSheetsHelpFileAndExplainsTheControls) {
+  Begin();
+  standin::ClearHelpCalls();
+  EXPECT_EQ(Run("click 6693\nhelp 6696\nclick 6695\n"), 0);
+  auto calls = standin::RecordedHelpCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].command, UINT(HELP_FINDER));
+  EXPECT_NE(sheet_->helpOpened, 0u);
+  EXPECT_EQ(calls[1].command, UINT(HELP_WM_HELP));
+  auto has = [&](DWORD id, DWORD context) {
+    for (auto [control, help] : calls[1].ids)
+      if (control == id) return help == context;
+    return false;
+  };
+  EXPECT_TRUE(has(6696, 1152) && has(6697, 1152) && has(6694, 1153) && has(6693, DWORD(-1)) && has(6695, DWORD(-1)));
   End();
 }
 
