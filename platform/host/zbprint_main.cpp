@@ -65,6 +65,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -614,6 +615,34 @@ bool ChooseDocumentSettings(const std::string& printerName, const std::string& f
   return g_choicesSaved == 2;
 }
 
+// Opens a document sheet of the printer through the interface library as the spooler
+// does, hands its state (with the sheets' callback) to `use` and closes it again; false
+// when the sheet cannot be had or `use` answers false.
+bool WithDocumentSheet(HANDLE printer, const std::string& printerName,
+                       const std::function<bool(SheetState*, PFN_CallBackAccess)>& use) {
+  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
+  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(
+                              reinterpret_cast<void*>(GetProcAddress(library, "DrvDocumentPropertySheets")))
+                        : nullptr;
+  auto access = library ? reinterpret_cast<PFN_CallBackAccess>(
+                              reinterpret_cast<void*>(GetProcAddress(library, "CallBackAccess")))
+                        : nullptr;
+  bool ok = sheets && access;
+  if (ok) {
+    std::u16string device = standin::Utf8ToWide(printerName);
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer;
+    header.pszPrinterName = device.data();
+    header.fMode = DM_PROMPT;
+    zbtest::SheetHost host(sheets, LPARAM(&header), access);
+    ok = host.Open() == 1 && use(host.State(), access);
+    host.Destroy();
+  }
+  if (library) FreeLibrary(library);
+  return ok;
+}
+
 // The job-time dialogs of the dialog library, as a user meets them: the account prompt on
 // an open document sheet's state, answered with a typed number, and the user's list of
 // recent numbers it keeps; the manual-duplex instructions through the machine's DLL
@@ -659,31 +688,14 @@ bool ShowJobDialogs(const std::string& printerName, const std::string& folder) {
   DWORD limit = 3;
   SetPrinterDataA(printer, const_cast<LPSTR>("Initial Number of Account IDs"), REG_DWORD,
                   reinterpret_cast<BYTE*>(&limit), sizeof limit);
-  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
-  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "DrvDocumentPropertySheets")))
-                        : nullptr;
-  auto access = library ? reinterpret_cast<PFN_CallBackAccess>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "CallBackAccess")))
-                        : nullptr;
-  bool ok = sheets && access;
-  if (ok) {
-    std::u16string device = standin::Utf8ToWide(printerName);
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof header;
-    header.hPrinter = printer;
-    header.pszPrinterName = device.data();
-    header.fMode = DM_PROMPT;
-    zbtest::SheetHost host(sheets, LPARAM(&header), access);
-    ok = host.Open() == 1;
-    SheetState* sheet = ok ? host.State() : nullptr;
+  bool ok = WithDocumentSheet(printer, printerName, [&](SheetState* sheet, PFN_CallBackAccess) {
     using AccountPrompt = int(WINAPI*)(HWND, DWORD, DWORD, SheetState*);
     auto prompt = sheet ? reinterpret_cast<AccountPrompt>(
                               reinterpret_cast<void*>(GetProcAddress(sheet->dialogLibrary, "fnGetAcctTrack")))
                         : nullptr;
-    ok = prompt != nullptr;
+    bool answered = prompt != nullptr;
     for (const char* number : {"1001", "2002", "3003", "2002", "4004"}) {
-      if (!ok) break;
+      if (!answered) break;
       std::string script = "wait 60\nfocus 6696\nkey End\n";
       for (int i = 0; i < 16; ++i) script += "key Backspace\n";
       script += std::string("type \"") + number + "\"\nclick 6694\n";
@@ -695,11 +707,10 @@ bool ShowJobDialogs(const std::string& printerName, const std::string& folder) {
       printf("fnGetAcctTrack on \"%s\", \"%s\" typed and OK: %d, the sheet's account number \"%s\", the user's list "
              "(oldest first, at most %u): %s\n",
              printerName.c_str(), number, answer, sheet->accountNumber, unsigned(limit), AccountList().c_str());
-      ok = answer == 1 && strcmp(sheet->accountNumber, number) == 0;
+      answered = answer == 1 && strcmp(sheet->accountNumber, number) == 0;
     }
-    host.Destroy();
-  }
-  if (library) FreeLibrary(library);
+    return answered;
+  });
   ClosePrinter(printer);
 
   // The interface library's line for the instructions, run by the DLL runner.
@@ -785,24 +796,7 @@ bool ShowProfiles(const std::string& printerName) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
-  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
-  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "DrvDocumentPropertySheets")))
-                        : nullptr;
-  auto access = library ? reinterpret_cast<PFN_CallBackAccess>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "CallBackAccess")))
-                        : nullptr;
-  bool ok = sheets && access;
-  if (ok) {
-    std::u16string device = standin::Utf8ToWide(printerName);
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof header;
-    header.hPrinter = printer;
-    header.pszPrinterName = device.data();
-    header.fMode = DM_PROMPT;
-    zbtest::SheetHost host(sheets, LPARAM(&header), access);
-    ok = host.Open() == 1;
-    SheetState* sheet = ok ? host.State() : nullptr;
+  bool ok = WithDocumentSheet(printer, printerName, [&](SheetState* sheet, PFN_CallBackAccess access) {
     auto* copies = sheet ? reinterpret_cast<NumericSetting*>(sheet->settingIndex[3]) : nullptr;
     if (copies) {
       auto request = [&](DWORD kind, ProfileIdentity id, const char* name) {
@@ -831,13 +825,10 @@ bool ShowProfiles(const std::string& printerName) {
       std::string line;
       std::getline(stored, line);
       printf("    stored by the profile library: %.60s...\n", line.c_str());
-      ok = made == 0 && reset == 0 && applied == 0 && copies->current == 3;
-    } else {
-      ok = false;
+      return made == 0 && reset == 0 && applied == 0 && copies->current == 3;
     }
-    host.Destroy();
-  }
-  if (library) FreeLibrary(library);
+    return false;
+  });
   ClosePrinter(printer);
   return ok;
 }
