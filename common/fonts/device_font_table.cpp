@@ -73,8 +73,9 @@ bool CheckDeviceFontTable(const void* block, DWORD size) {
       if (!StringInside(view, offset)) return false;
     if (!DataInside(view, e.panose, kPanoseSize) || !DataInside(view, e.signature, kFontSignatureSize)) return false;
     if (Present(e.glyphMap)) {
+      // A map that starts past the pool is refused before its address is formed.
       DWORD left = Remaining(e.glyphMap, view.dataSize);
-      if (!GlyphMapSize(view.data + e.glyphMap, left)) return false;
+      if (!left || !GlyphMapSize(view.data + e.glyphMap, left)) return false;
       if (!DataInside(view, e.widths, 2u * (DWORD(e.charCount) + 1))) return false;
     } else if (!DataInside(view, e.widths, 2)) {
       return false;
@@ -115,7 +116,7 @@ void EntryCodePages(const DeviceFontTableView& view, const DeviceFontEntry& entr
 
 const BYTE* EntryGlyphMap(const DeviceFontTableView& view, const DeviceFontEntry& entry, DWORD* size) {
   *size = 0;
-  if (!Present(entry.glyphMap)) return nullptr;
+  if (!Present(entry.glyphMap) || entry.glyphMap >= view.dataSize) return nullptr;
   const BYTE* map = view.data + entry.glyphMap;
   *size = GlyphMapSize(map, Remaining(entry.glyphMap, view.dataSize));
   return *size ? map : nullptr;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace standin {
 namespace {
@@ -64,15 +65,17 @@ void MakeFolders(const std::string& host) {
 }
 
 // The machine's own programs, built beside the stand-in's libraries: the command
-// interpreter in the system folder.
+// interpreter and the DLL runner in the system folder.
 void PlaceSystemPrograms() {
   Dl_info self = {};
   if (!dladdr(reinterpret_cast<void*>(&SeedMachine), &self) || !self.dli_fname) return;
-  std::filesystem::path built = std::filesystem::path(self.dli_fname).parent_path() / "cmd.exe";
-  std::error_code error;
-  if (std::filesystem::exists(built, error))
-    std::filesystem::copy_file(built, MapPath(std::string_view(kCommandInterpreter)),
-                               std::filesystem::copy_options::skip_existing, error);
+  for (auto [file, place] : {std::pair{"cmd.exe", kCommandInterpreter}, std::pair{"rundll32.exe", kDllRunner}}) {
+    std::filesystem::path built = std::filesystem::path(self.dli_fname).parent_path() / file;
+    std::error_code error;
+    if (std::filesystem::exists(built, error))
+      std::filesystem::copy_file(built, MapPath(std::string_view(place)), std::filesystem::copy_options::skip_existing,
+                                 error);
+  }
 }
 
 std::string ShellFolderKey(const ShellFolder& folder) {

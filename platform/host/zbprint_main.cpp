@@ -53,6 +53,7 @@
 #include <win/compstui.h>
 #include <win/printer_interface.h>
 #include <win/propsheet.h>
+#include <win/registry.h>
 #include <win/spooler.h>
 #include <win/process.h>
 #include <win/window.h>
@@ -60,9 +61,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -612,6 +615,146 @@ bool ChooseDocumentSettings(const std::string& printerName, const std::string& f
   return g_choicesSaved == 2;
 }
 
+// Opens a document sheet of the printer through the interface library as the spooler
+// does, hands its state (with the sheets' callback) to `use` and closes it again; false
+// when the sheet cannot be had or `use` answers false.
+bool WithDocumentSheet(HANDLE printer, const std::string& printerName,
+                       const std::function<bool(SheetState*, PFN_CallBackAccess)>& use) {
+  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
+  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(
+                              reinterpret_cast<void*>(GetProcAddress(library, "DrvDocumentPropertySheets")))
+                        : nullptr;
+  auto access = library ? reinterpret_cast<PFN_CallBackAccess>(
+                              reinterpret_cast<void*>(GetProcAddress(library, "CallBackAccess")))
+                        : nullptr;
+  bool ok = sheets && access;
+  if (ok) {
+    std::u16string device = standin::Utf8ToWide(printerName);
+    DOCUMENTPROPERTYHEADER header{};
+    header.cbSize = sizeof header;
+    header.hPrinter = printer;
+    header.pszPrinterName = device.data();
+    header.fMode = DM_PROMPT;
+    zbtest::SheetHost host(sheets, LPARAM(&header), access);
+    ok = host.Open() == 1 && use(host.State(), access);
+    host.Destroy();
+  }
+  if (library) FreeLibrary(library);
+  return ok;
+}
+
+// The job-time dialogs of the dialog library, as a user meets them: the account prompt on
+// an open document sheet's state, answered with a typed number, and the user's list of
+// recent numbers it keeps; the manual-duplex instructions through the machine's DLL
+// runner with the interface library's line, three frames and then Close, and once more in
+// this process, where each frame is saved.
+std::string g_jobDialogFolder;
+int g_jobDialogShots = 0;
+
+void CALLBACK SaveJobDialog(HWND, UINT, UINT_PTR, DWORD) {
+  HWND dialog = GetActiveWindow();
+  if (!dialog || g_jobDialogShots >= 8) return;
+  char name[64];
+  snprintf(name, sizeof name, "/job-dialog-%d.png", ++g_jobDialogShots);
+  standin::SaveWindowPng(dialog, g_jobDialogFolder + name);
+}
+
+std::string AccountList() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Zembrik\\Printers", 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+  DWORD count = 0, size = sizeof count, type = 0;
+  RegQueryValueExA(key, "Number of Account IDs", nullptr, &type, reinterpret_cast<BYTE*>(&count), &size);
+  std::string list;
+  for (DWORD n = 1; n <= count && n <= 16; ++n) {
+    char text[256] = {};
+    size = sizeof text - 1;
+    std::string value = "Account ID" + std::to_string(n);
+    if (RegQueryValueExA(key, value.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(text), &size) != ERROR_SUCCESS)
+      break;
+    list += std::string(list.empty() ? "" : ", ") + text;
+  }
+  RegCloseKey(key);
+  return list;
+}
+
+bool ShowJobDialogs(const std::string& printerName, const std::string& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  g_jobDialogFolder = folder;
+  g_jobDialogShots = 0;
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
+  DWORD limit = 3;
+  SetPrinterDataA(printer, const_cast<LPSTR>("Initial Number of Account IDs"), REG_DWORD,
+                  reinterpret_cast<BYTE*>(&limit), sizeof limit);
+  bool ok = WithDocumentSheet(printer, printerName, [&](SheetState* sheet, PFN_CallBackAccess) {
+    using AccountPrompt = int(WINAPI*)(HWND, DWORD, DWORD, SheetState*);
+    auto prompt = sheet ? reinterpret_cast<AccountPrompt>(
+                              reinterpret_cast<void*>(GetProcAddress(sheet->dialogLibrary, "fnGetAcctTrack")))
+                        : nullptr;
+    bool answered = prompt != nullptr;
+    for (const char* number : {"1001", "2002", "3003", "2002", "4004"}) {
+      if (!answered) break;
+      std::string script = "wait 60\nfocus 6696\nkey End\n";
+      for (int i = 0; i < 16; ++i) script += "key Backspace\n";
+      script += std::string("type \"") + number + "\"\nclick 6694\n";
+      standin::LoadInputScript(script);
+      UINT_PTR shot = strcmp(number, "4004") == 0 ? SetTimer(nullptr, 0, 50, SaveJobDialog) : 0;
+      int answer = prompt(nullptr, 0, 0, sheet);
+      if (shot) KillTimer(nullptr, shot);
+      standin::ClearInputScript();
+      printf("fnGetAcctTrack on \"%s\", \"%s\" typed and OK: %d, the sheet's account number \"%s\", the user's list "
+             "(oldest first, at most %u): %s\n",
+             printerName.c_str(), number, answer, sheet->accountNumber, unsigned(limit), AccountList().c_str());
+      answered = answer == 1 && strcmp(sheet->accountNumber, number) == 0;
+    }
+    return answered;
+  });
+  ClosePrinter(printer);
+
+  // The interface library's line for the instructions, run by the DLL runner.
+  std::string script = "C:\\WINDOWS\\TEMP\\zbprint-duplex.txt";
+  std::ofstream(standin::MapPath(std::string_view(script))) << "wait 2000\nclick 6724\n";
+  std::string line = std::string(standin::kDllRunner) + " " + standin::kDriverFolder +
+                     "\\ZBQRN4DU.DLL,showManualDuplexDlg 2 ZBQRN4B1.DLL";
+  setenv(standin::kInputScriptVariable, script.c_str(), 1);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  bool started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  unsetenv(standin::kInputScriptVariable);
+  DWORD code = 1;
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  printf("%s: three frames of the instructions, then Close: exit code %u\n", line.c_str(), unsigned(code));
+  ok = ok && started && code == 0;
+
+  // In process, each frame saved.
+  HMODULE dialogs = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DU.DLL").c_str());
+  using Instructions = void(WINAPI*)(HWND, HINSTANCE, LPCWSTR, int);
+  auto show = dialogs ? reinterpret_cast<Instructions>(
+                            reinterpret_cast<void*>(GetProcAddress(dialogs, "showManualDuplexDlgW")))
+                      : nullptr;
+  int before = g_jobDialogShots;
+  if (show) {
+    standin::LoadInputScript("wait 3300\nclick 6724\n");
+    UINT_PTR shot = SetTimer(nullptr, 0, 800, SaveJobDialog);
+    show(nullptr, nullptr, u"2 ZBQRN4B1.DLL", SW_SHOW);
+    KillTimer(nullptr, shot);
+    standin::ClearInputScript();
+  }
+  if (dialogs) FreeLibrary(dialogs);
+  printf("    showManualDuplexDlgW(\"2 ZBQRN4B1.DLL\") in process: %d frames saved; pictures %s/job-dialog-*.png "
+         "(the account prompt first)\n",
+         g_jobDialogShots - before, folder.c_str());
+  return ok && show && g_jobDialogShots - before >= 4;
+}
+
 // Prints the test document with the settings record the sheet returned. With several
 // pages on a sheet the driver records the job as its journal, which the printer's print
 // processor (the family's, as the install makes it) plays back through the driver into
@@ -653,24 +796,7 @@ bool ShowProfiles(const std::string& printerName) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
-  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
-  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "DrvDocumentPropertySheets")))
-                        : nullptr;
-  auto access = library ? reinterpret_cast<PFN_CallBackAccess>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "CallBackAccess")))
-                        : nullptr;
-  bool ok = sheets && access;
-  if (ok) {
-    std::u16string device = standin::Utf8ToWide(printerName);
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof header;
-    header.hPrinter = printer;
-    header.pszPrinterName = device.data();
-    header.fMode = DM_PROMPT;
-    zbtest::SheetHost host(sheets, LPARAM(&header), access);
-    ok = host.Open() == 1;
-    SheetState* sheet = ok ? host.State() : nullptr;
+  bool ok = WithDocumentSheet(printer, printerName, [&](SheetState* sheet, PFN_CallBackAccess access) {
     auto* copies = sheet ? reinterpret_cast<NumericSetting*>(sheet->settingIndex[3]) : nullptr;
     if (copies) {
       auto request = [&](DWORD kind, ProfileIdentity id, const char* name) {
@@ -699,13 +825,10 @@ bool ShowProfiles(const std::string& printerName) {
       std::string line;
       std::getline(stored, line);
       printf("    stored by the profile library: %.60s...\n", line.c_str());
-      ok = made == 0 && reset == 0 && applied == 0 && copies->current == 3;
-    } else {
-      ok = false;
+      return made == 0 && reset == 0 && applied == 0 && copies->current == 3;
     }
-    host.Destroy();
-  }
-  if (library) FreeLibrary(library);
+    return false;
+  });
   ClosePrinter(printer);
   return ok;
 }
@@ -1324,6 +1447,8 @@ int main(int argc, char** argv) {
   // The user's choices on its Setup and Paper pages, and a job printed with them.
   std::vector<BYTE> chosen;
   if (!ChooseDocumentSettings(xlPrinter.name, standin::SystemRootHost() + "/choices", &chosen)) status = 1;
+  // The dialogs met while its jobs print.
+  if (!ShowJobDialogs(xlPrinter.name, standin::SystemRootHost() + "/job-dialogs")) status = 1;
   standin::gdi::ReleaseModules();
 
   if (!RunPostInstall(printer)) status = 1;

@@ -17,6 +17,7 @@ inline constexpr const char* kUserProfileFolder = "C:\\Documents and Settings\\U
 inline constexpr const char* kAllUsersProfileFolder = "C:\\Documents and Settings\\All Users";
 inline constexpr const char* kDefaultUserProfileFolder = "C:\\Documents and Settings\\Default User";
 inline constexpr const char* kCommandInterpreter = "C:\\WINDOWS\\system32\\cmd.exe";
+inline constexpr const char* kDllRunner = "C:\\WINDOWS\\system32\\rundll32.exe";
 
 // Registry keys the version and the folders are read from (full paths with their root).
 inline constexpr const char* kWindowsVersionKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";

@@ -35,7 +35,7 @@ ZB_API HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 ZB_API HMODULE WINAPI LoadLibraryW(LPCWSTR fileName);
 // With LOAD_LIBRARY_AS_DATAFILE the file is only checked to be a module image and
 // mapped as data: no entry runs, GetModuleHandle does not find it, and the handle (its
-// low bit set) is good for FreeLibrary alone. Without the flag, LoadLibraryA; `file`
+// low bit set) is good for FreeLibrary and for reading its resources. Without the flag, LoadLibraryA; `file`
 // must be null.
 ZB_API HMODULE WINAPI LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
 ZB_API BOOL WINAPI FreeLibrary(HMODULE module);

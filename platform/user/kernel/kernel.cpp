@@ -37,6 +37,7 @@ std::map<void*, std::string> g_modulePaths;  // loader handle -> Windows path
 // set, as the platform's have. Under g_moduleMutex.
 struct DataModule {
   std::string path;
+  std::string host;  // the file the module's resources are read from
 };
 std::set<DataModule*> g_dataModules;
 
@@ -141,6 +142,12 @@ std::string HostPathOfModule(HMODULE module) {
     if (n <= 0) return {};
     self[n] = 0;
     return self;
+  }
+  // A module mapped as data serves its resources from its file.
+  if (uintptr_t(module) & 1) {
+    std::lock_guard<std::mutex> lock(g_moduleMutex);
+    auto* record = reinterpret_cast<DataModule*>(uintptr_t(module) & ~uintptr_t(1));
+    return g_dataModules.count(record) ? record->host : std::string();
   }
   link_map* map = nullptr;
   if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name) return map->l_name;
@@ -296,7 +303,7 @@ HMODULE WINAPI LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags) {
     SetLastErrorValue(ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
-  auto* record = new DataModule{path};
+  auto* record = new DataModule{path, host};
   std::lock_guard<std::mutex> lock(g_moduleMutex);
   g_dataModules.insert(record);
   return reinterpret_cast<HMODULE>(reinterpret_cast<uintptr_t>(record) | 1);
