@@ -1,11 +1,13 @@
-// Bitmap soft-font glyphs mapped and downloaded through MapGlyphToDownloadedCode at
-// 600 dpi, in PCL5 (format-20 page fonts) and PCL XL (bitmap page fonts): cold, a new
-// document each time (the page fonts' headers and every glyph sent), and warm (every
+// Soft-font glyphs mapped and downloaded through MapGlyphToDownloadedCode at 600 dpi, as
+// TrueType outlines (PCL5: one format-15 font, symbol sets per glyph page; PCL XL: a page
+// font per 224 glyphs) and as bitmaps (PCL5 format-20 page fonts, PCL XL bitmap page
+// fonts): cold, a new document each time (headers and every glyph sent), and warm (every
 // glyph already on the printer). Glyphs per second, and the bytes each glyph cost cold
 // (headers included).
 #include "null_printer_machine.h"
 
 #include <driver/alloc.h>
+#include <driver/fonts/device_fonts.h>
 #include <driver/fonts/download.h>
 #include <driver/output/spool.h>
 #include <driver/pdev.h>
@@ -21,7 +23,7 @@
 namespace {
 
 struct Setup {
-  NullPrinterMachine machine{"bitmap"};
+  NullPrinterMachine machine{"soft-fonts"};
   FONTOBJ* font = nullptr;
   std::vector<HGLYPH> glyphs;  // the glyphs of U+0020 to U+024F the face has
   Setup() {
@@ -41,15 +43,17 @@ Setup& Machine() {
 struct Device {
   std::unique_ptr<DriverPdev> pdev = std::make_unique<DriverPdev>();
   std::vector<BYTE> spool = std::vector<BYTE>(kSpoolBufferSize);
-  explicit Device(BYTE language) {
+  const bool outlines;
+  Device(BYTE language, bool asOutlines) : outlines(asOutlines) {
     DriverPdev* p = pdev.get();
     p->spoolBuffer = spool.data();
     p->docState = 1;
     p->outputLanguage = language;
-    p->ttOption = 2;  // every font as bitmaps
+    p->ttOption = outlines ? DMTT_DOWNLOAD_OUTLINE : 2;  // 2: every font as bitmaps
     p->resolution = 600;
     p->pageCount = 1;
     p->pagesPerSheet = 1;
+    p->freeMemory = 64u << 20;
     p->cursorX = p->cursorY = 0xFFFF;
     NewTable();
   }
@@ -59,6 +63,7 @@ struct Device {
     DriverPdev* p = pdev.get();
     FreeDownloadedFonts(p);
     p->nextFontId = kSoftFontIdBase;
+    p->lruHead = p->lruTail = -1;
     p->freeMemory = 64u << 20;
     p->downloadTable = DriverAlloc(kDownloadTableSize);
     memset(p->downloadTable, 0, kDownloadTableSize);
@@ -67,6 +72,7 @@ struct Device {
   }
   void MapAll(const Setup& s) {
     DriverPdev* p = pdev.get();
+    if (outlines && p->outputLanguage == kLanguagePcl5) DownloadFontIfNeeded(p, s.font, nullptr);
     for (HGLYPH g : s.glyphs) {
       WORD code = 0;
       benchmark::DoNotOptimize(MapGlyphToDownloadedCode(p, s.font, g, 0, &code, 0, nullptr));
@@ -74,11 +80,13 @@ struct Device {
   }
 };
 
-void BM_BitmapGlyphs(benchmark::State& state) {
+void BM_SoftFontGlyphs(benchmark::State& state) {
   Setup& s = Machine();
-  const BYTE language = BYTE(state.range(0));
-  const bool warm = state.range(1) != 0;
-  Device device(language);
+  const bool outlines = state.range(0) != 0;
+  const BYTE language = BYTE(state.range(1));
+  const bool warm = state.range(2) != 0;
+  Device device(language, outlines);
+  // One cold pass for the bytes per glyph (and, warm, to put every glyph on the printer).
   uint64_t before = standin::engine::NullPrinterBytes();
   device.MapAll(s);
   FlushSpool(device.pdev.get());
@@ -93,11 +101,8 @@ void BM_BitmapGlyphs(benchmark::State& state) {
       benchmark::Counter(double(state.iterations()) * double(s.glyphs.size()), benchmark::Counter::kIsRate);
   state.counters["bytes per glyph cold"] = coldBytes;
 }
-BENCHMARK(BM_BitmapGlyphs)
-    ->ArgNames({"language", "warm"})
-    ->Args({kLanguagePcl5, 0})
-    ->Args({kLanguagePcl5, 1})
-    ->Args({kLanguagePclXl, 0})
-    ->Args({kLanguagePclXl, 1});
+BENCHMARK(BM_SoftFontGlyphs)
+    ->ArgNames({"outlines", "language", "warm"})
+    ->ArgsProduct({{1, 0}, {kLanguagePcl5, kLanguagePclXl}, {0, 1}});
 
 }  // namespace
