@@ -894,36 +894,20 @@ bool ChooseDeviceOptions(const std::string& printerName, const std::string& fold
     printf("\n");
   }
   // The settings as the next sheet of the printer starts from them.
-  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
-  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "DrvDocumentPropertySheets")))
-                        : nullptr;
-  auto access = library ? reinterpret_cast<PFN_CallBackAccess>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "CallBackAccess")))
-                        : nullptr;
   bool read = false;
-  if (sheets && access && OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) {
-    std::u16string device = standin::Utf8ToWide(printerName);
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof header;
-    header.hPrinter = printer;
-    header.pszPrinterName = device.data();
-    header.fMode = DM_PROMPT;
-    zbtest::SheetHost host(sheets, LPARAM(&header), access);
-    if (host.Open() == 1 && host.State()) {
-      SheetState* sheet = host.State();
+  if (OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) {
+    read = WithDocumentSheet(printer, printerName, [](SheetState* sheet, PFN_CallBackAccess) {
+      if (!sheet) return false;
       auto value = [&](WORD id) {
         auto* r = reinterpret_cast<NumericSetting*>(sheet->settingIndex[id]);
         return r ? int(r->current) : -1;
       };
       printf("    settings: 20 (memory) %d MB, 24 (installed sources) 0x%04X, 82 (installed bins) 0x%04X\n", value(20),
              unsigned(value(24) & 0xFFFF), unsigned(value(82) & 0xFFFF));
-      read = true;
-    }
-    host.Destroy();
+      return true;
+    });
     ClosePrinter(printer);
   }
-  if (library) FreeLibrary(library);
   return answer && errors.empty() && g_deviceSaves > 0 && read;
 }
 
