@@ -280,7 +280,7 @@ int ReadDcdObjectColor(TagStream** stream, DcdContext* context, DWORD, const voi
       BYTE* adjust = At(dm, kObjectBytes[k][1]);
       if (tag == 5) adjust[1] = BYTE(v), stored = true;
       if (tag == 6) adjust[0] = BYTE(v), stored = true;
-      if (tag == 8) adjust[2] = BYTE(LONG(v) * 10 / 100 + 10), stored = true;
+      if (tag == 8) adjust[2] = BYTE(int64_t(LONG(v)) * 10 / 100 + 10), stored = true;  // 64 bits: any value read
       if (tag == 9) {
         if (const DcdValuePair* p = DcdPairForDcd(kObjectModes, LONG(v))) {
           *At(dm, kObjectBytes[k][0]) = BYTE(p->device);
