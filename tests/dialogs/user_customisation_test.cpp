@@ -1,0 +1,433 @@
+// The User customisation page and its custom paper size and paper association dialogs on
+// the state of real printer sheets of the interface library: the list and its buttons by
+// model and count, deleting, the dialogs' starts, the size fields, the name rules, what
+// OK stores in the printer's tables, and the page's commit.
+#include "page_fixture.h"
+
+#include <common/callback_access.h>
+#include <common/table_records.h>
+#include <dialogs/custom/paper_dialogs.h>
+#include <standin/input_script.h>
+#include <standin/messagebox.h>
+#include <standin/window.h>
+#include <win/controls.h>
+#include <win/messagebox.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using paper_dialogs::PaperDialogParameter;
+
+constexpr int kList = 6429, kNewPaper = 6431, kNewForm = 6432, kEdit = 6433, kDelete = 6434;
+constexpr int kNameEdit = 6488, kWidthEdit = 6482, kHeightEdit = 6484, kInches = 6485, kMillimetres = 6486,
+              kWidthRange = 6489;
+constexpr int kFormName = 6495, kSizeList = 6497, kTypeList = 6499, kBoth = 6501, kFront = 6502, kBack = 6503;
+
+class UserCustomisationTest : public zbtest::PageFixture {
+ protected:
+  void SetUp() override {
+    PageFixture::SetUp();
+    OpenPrinterSheet("Office", "");
+    standin::ClearMessageBoxes();
+  }
+  void TearDown() override {
+    for (HWND w : windows_) DestroyWindow(w);
+    windows_.clear();
+    CloseSheet();
+    for (HANDLE h : printers_) ClosePrinter(h);
+    PageFixture::TearDown();
+  }
+  // The printer sheet of a printer of `model` (the fixture's "Office" when empty).
+  void OpenPrinterSheet(const std::string& name, const std::string& model) {
+    CloseSheet();
+    printerHeader_ = PrinterHeader();
+    if (!model.empty()) {
+      AddUiPrinter(name, model);
+      printerName_ = std::u16string(name.begin(), name.end());
+      printerHeader_.hPrinter = OpenTestPrinter(name);
+      printers_.push_back(printerHeader_.hPrinter);
+      printerHeader_.pszPrinterName = printerName_.data();
+    }
+    host_ = PrinterHost(&printerHeader_);
+    ASSERT_EQ(host_->Open(), 1);
+    sheet_ = host_->State();
+  }
+  HWND Page(WORD templateId = 5022) {
+    frame_ = Frame();
+    HWND page = MakePage(frame_, "UserCustDlgProc", templateId);
+    windows_.insert(windows_.begin(), page);
+    Notify(page, PSN_SETACTIVE);
+    return page;
+  }
+  void StorePaper(WORD id, const char* name, WORD width = 10200, WORD height = 13200) {
+    PaperDefinition p{};
+    p.paperId = id;
+    strcpy(p.name, name);
+    p.width = width;
+    p.height = height;
+    for (auto& m : p.margins) m = {9600, 12600, 300, 300};
+    callBackAccess_(sheet_, kCbaSetUserDefForm, &p, nullptr);
+  }
+  void StoreForm(WORD id, const char* name, const char* frontOverlay = "", const char* backOverlay = "") {
+    CustomFormDefinition f{};
+    f.formId = id;
+    strcpy(f.body.name, name);
+    f.body.paperId = 1;
+    f.body.paperType = 0xFFFF;
+    strcpy(f.body.frontOverlay.name, frontOverlay);
+    strcpy(f.body.backOverlay.name, backOverlay);
+    f.body.frontOverlay.flag = f.body.backOverlay.flag = f.body.frontWatermark.flag = f.body.backWatermark.flag = 1;
+    callBackAccess_(sheet_, kCbaSetUserAssocForm, &f, nullptr);
+  }
+  bool GetPaper(WORD id, PaperDefinition* p) {
+    memset(p, 0, sizeof *p);
+    p->paperId = id;
+    WORD found = 0;
+    callBackAccess_(sheet_, kCbaGetUserDefForm, p, &found);
+    return found == 1;
+  }
+  CustomFormDefinition GetForm(WORD id) {
+    CustomFormDefinition f{};
+    f.formId = id;
+    callBackAccess_(sheet_, kCbaGetUserAssocForm, &f, nullptr);
+    return f;
+  }
+  // A paper dialog made modeless over the page, so that a test reads it between steps.
+  HWND Dialog(HWND page, bool form, DWORD command) {
+    parameter_ = {sheet_, page, command};
+    const char* name = form ? "UserPaperAssocDlgProc" : "UserPaperSizeDlgProc";
+    auto proc = DialogExport<DLGPROC>(name);
+    EXPECT_NE(proc, nullptr) << name;
+    HWND d = CreateDialogParamW(GetModuleHandleA("ZBQRN4DL.DLL"), MAKEINTRESOURCEW(form ? 5027 : 5026), frame_, proc,
+                                LPARAM(&parameter_));
+    if (d) windows_.insert(windows_.begin(), d);
+    return d;
+  }
+  static void Command(HWND window, int id, UINT code = BN_CLICKED) {
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, code), LPARAM(GetDlgItem(window, id)));
+  }
+  static bool Enabled(HWND window, int id) { return IsWindowEnabled(GetDlgItem(window, id)) != 0; }
+  static bool Shows(HWND window, int id) { return (GetWindowLongW(GetDlgItem(window, id), GWL_STYLE) & WS_VISIBLE) != 0; }
+  static std::vector<std::string> List(HWND page) {
+    std::vector<std::string> items;
+    auto count = SendDlgItemMessageA(page, kList, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      char text[128] = {};
+      SendDlgItemMessageA(page, kList, LB_GETTEXT, WPARAM(i), LPARAM(text));
+      items.push_back(text);
+    }
+    return items;
+  }
+  static void Choose(HWND page, const char* name) {
+    LRESULT at = SendDlgItemMessageA(page, kList, LB_FINDSTRINGEXACT, WPARAM(-1), LPARAM(name));
+    ASSERT_NE(at, LB_ERR) << name;
+    SendDlgItemMessageA(page, kList, LB_SETCURSEL, WPARAM(at), 0);
+  }
+  static std::vector<std::string> Warnings() {
+    std::vector<std::string> texts;
+    for (const auto& box : standin::RecordedMessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  DEVICEPROPERTYHEADER printerHeader_{};
+  std::u16string printerName_;
+  std::vector<HANDLE> printers_;
+  PaperDialogParameter parameter_{};
+  HWND frame_ = nullptr;
+};
+
+TEST_F(UserCustomisationTest, TheListHoldsPapersThenFormsAndTheButtonsFollowTheCounts) {
+  HWND page = Page();
+  EXPECT_TRUE(List(page).empty());
+  EXPECT_FALSE(Enabled(page, kEdit));
+  EXPECT_FALSE(Enabled(page, kDelete));
+  EXPECT_TRUE(Enabled(page, kNewPaper));
+  EXPECT_TRUE(Enabled(page, kNewForm));
+  DestroyWindow(page);
+  windows_.erase(windows_.begin());
+
+  for (WORD i = 0; i < 8; ++i) StorePaper(WORD(512 + i), ("Paper " + std::to_string(i)).c_str());
+  for (WORD i = 0; i < 32; ++i) StoreForm(WORD(640 + i), ("Form " + std::to_string(i)).c_str());
+  page = Page();
+  std::vector<std::string> names = List(page);
+  ASSERT_EQ(names.size(), 40u);
+  EXPECT_EQ(names[0], "Paper 0");
+  EXPECT_EQ(names[8], "Form 0");
+  EXPECT_EQ(SendDlgItemMessageA(page, kList, LB_GETITEMDATA, 8, 0), 640);
+  EXPECT_EQ(SendDlgItemMessageA(page, kList, LB_GETCURSEL, 0, 0), 0);
+  EXPECT_FALSE(Enabled(page, kNewPaper));
+  EXPECT_FALSE(Enabled(page, kNewForm));
+  EXPECT_TRUE(Enabled(page, kEdit));
+  EXPECT_TRUE(Enabled(page, kDelete));
+}
+
+TEST_F(UserCustomisationTest, DeletingAsksFirstAndNoKeepsTheEntry) {
+  StorePaper(512, "Wide");
+  StoreForm(640, "Letterhead");
+  HWND page = Page();
+  Choose(page, "Letterhead");
+  standin::ScriptMessageBoxAnswers({IDNO});
+  Command(page, kDelete);
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(Warnings()[0], "Delete Letterhead?");
+  EXPECT_EQ(standin::RecordedMessageBoxes()[0].caption, "User Customisation");
+  EXPECT_EQ(List(page).size(), 2u);
+  standin::ScriptMessageBoxAnswers({IDYES});
+  Command(page, kDelete);
+  EXPECT_EQ(List(page), std::vector<std::string>{"Wide"});
+  EXPECT_EQ(GetForm(640).body.name[0], 0);
+  EXPECT_EQ(GetFocus(), GetDlgItem(page, kList));
+  standin::ScriptMessageBoxAnswers({IDYES});
+  Command(page, kDelete);
+  EXPECT_TRUE(List(page).empty());
+  PaperDefinition p;
+  EXPECT_FALSE(GetPaper(512, &p));
+}
+
+struct ModelCase {
+  const char* model;
+  WORD templateId;
+  bool newPaper, toolkitFontButtons;
+};
+
+TEST_F(UserCustomisationTest, ModelsDisableTheirButtonsAndLockedSheetsDisableAll) {
+  const ModelCase cases[] = {
+      {"Zembrik XL 4500", 5022, true, true},   // PCL XL that takes custom sizes (setting 81 bit 0x8000)
+      {"Zembrik JP 2400", 5023, false, true},  // PCL XL without it
+      {"Zembrik GT 300", 5023, true, false},   // model word 26 bit 0x0004: no font manager or storage
+  };
+  for (const ModelCase& c : cases) {
+    OpenPrinterSheet(std::string("P ") + c.model, c.model);
+    HWND page = Page(c.templateId);
+    EXPECT_EQ(Enabled(page, kNewPaper), c.newPaper) << c.model;
+    EXPECT_EQ(Enabled(page, 6349), c.toolkitFontButtons) << c.model;
+    EXPECT_EQ(Enabled(page, 6397), c.toolkitFontButtons) << c.model;
+    EXPECT_TRUE(Enabled(page, 6361)) << c.model;
+    DestroyWindow(page);
+    windows_.erase(windows_.begin());
+  }
+  sheet_->mayChange = 0;
+  HWND page = Page();
+  for (int id : {6418, 6349, 6397, 6419, 6361, 6362, 6283, 6428, 6429, 6430, 6431, 6432, 6433, 6434, 6425, 6426, 6427})
+    EXPECT_FALSE(Enabled(page, id)) << id;
+}
+
+TEST_F(UserCustomisationTest, ApplyCommitsThePrinterSheet) {
+  HWND page = Page();
+  sheet_->sheetResult = sheet_->unsavedChanges = 0;
+  Notify(page, PSN_APPLY, 1);
+  EXPECT_EQ(sheet_->sheetResult, 1u);
+  EXPECT_EQ(sheet_->prtApplyCount, 0);  // its one page committed
+}
+
+// --- the custom paper size dialog ---
+
+TEST_F(UserCustomisationTest, ANewPaperTakesTheLowestFreeIdAndStoresItsSizeAndAreas) {
+  StorePaper(512, "First");
+  HWND page = Page();
+  sheet_->metricUnits = 0;
+  HWND d = Dialog(page, false, 6431);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(GetWindowTextLengthW(GetDlgItem(d, kWidthEdit)), 0);  // a new paper starts empty
+  EXPECT_EQ(IsDlgButtonChecked(d, kInches), BST_CHECKED);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(d, 6492)));
+  EXPECT_EQ(Text(d, kWidthRange), "(3.6 - 11.7)");
+  SetDlgItemTextA(d, kNameEdit, "  Banner  ");
+  SetDlgItemTextA(d, kWidthEdit, "8.5");
+  SetDlgItemTextA(d, kHeightEdit, "11");
+  Command(d, IDOK);
+  EXPECT_TRUE(Warnings().empty());
+  EXPECT_EQ(sheet_->paperDialogWork, nullptr);
+  PaperDefinition p;
+  ASSERT_TRUE(GetPaper(513, &p));
+  EXPECT_STREQ(p.name, "Banner");
+  EXPECT_EQ(p.width, 10200);
+  EXPECT_EQ(p.height, 13200);
+  EXPECT_EQ(p.flags & 0x1000, 0);
+  // The printable areas: the size less twice the margin, rounded down to a multiple of 4.
+  EXPECT_EQ(p.margins[0].printableWidth, (10200 - 2 * p.margins[0].leftMargin) & ~3);
+  EXPECT_EQ(p.margins[1].printableHeight, (10200 - 2 * p.margins[1].topMargin) & ~3);
+  EXPECT_EQ(p.margins[3].printableWidth, (13200 - 2 * p.margins[3].leftMargin) & ~3);
+}
+
+TEST_F(UserCustomisationTest, SwitchingUnitsConvertsTheTypedSizeAndOkStoresMillimetres) {
+  HWND page = Page();
+  sheet_->metricUnits = 0;
+  HWND d = Dialog(page, false, 6431);
+  SetDlgItemTextA(d, kWidthEdit, "8.5");
+  CheckRadioButton(d, kInches, kMillimetres, kMillimetres);
+  Command(d, kMillimetres);
+  EXPECT_EQ(Text(d, kWidthEdit), "216");
+  EXPECT_EQ(GetWindowTextLengthW(GetDlgItem(d, kHeightEdit)), 0);
+  EXPECT_EQ(Text(d, kWidthRange), "(91 - 297)");
+  SetDlgItemTextA(d, kNameEdit, "Metric");
+  SetDlgItemTextA(d, kHeightEdit, "300");
+  Command(d, IDOK);
+  PaperDefinition p;
+  ASSERT_TRUE(GetPaper(512, &p));
+  EXPECT_EQ(p.flags & 0x1000, 0x1000);
+  EXPECT_EQ(p.height, 14173);  // 300 mm
+  EXPECT_EQ(sheet_->metricUnits, 1);
+}
+
+struct Refusal {
+  const char* name;
+  const char* width;
+  const char* height;
+  const char* label;  // of the refused field; null when OK takes it
+};
+
+TEST_F(UserCustomisationTest, RefusedFieldsWarnWithTheirLabelAndKeepTheDialogOpen) {
+  StorePaper(512, "Wide");
+  const Refusal cases[] = {
+      {"Sheet", "8,5", "11", "Width:"},  {"Sheet", "8.5x", "11", "Width:"}, {"Sheet", "", "11", "Width:"},
+      {"Sheet", "2", "11", "Width:"},    {"Sheet", "8.5", "17", "Height:"}, {"", "8.5", "11", "Paper name:"},
+      {"a,b", "8.5", "11", "Paper name:"}, {"a\x01" "b", "8.5", "11", "Paper name:"},
+      {"Letter", "8.5", "11", "Paper name:"},  // a paper of the model's list
+      {"WIDE", "8.5", "11", "Paper name:"},    // another stored paper's name in another case
+      {"Sheet", "8.5", "11", nullptr},
+  };
+  HWND page = Page();
+  sheet_->metricUnits = 0;
+  for (const Refusal& c : cases) {
+    standin::ClearMessageBoxes();
+    HWND d = Dialog(page, false, 6431);
+    SetDlgItemTextA(d, kNameEdit, c.name);
+    SetDlgItemTextA(d, kWidthEdit, c.width);
+    SetDlgItemTextA(d, kHeightEdit, c.height);
+    Command(d, IDOK);
+    std::vector<std::string> warnings = Warnings();
+    if (c.label) {
+      ASSERT_EQ(warnings.size(), 1u) << c.name << " " << c.width;
+      EXPECT_EQ(warnings[0], std::string("The entry in \"") + c.label + "\" cannot be used. Check it and type it again.");
+      EXPECT_EQ(standin::RecordedMessageBoxes()[0].caption, "Printer settings");
+      EXPECT_NE(sheet_->paperDialogWork, nullptr);  // still open
+      Command(d, IDCANCEL);
+    } else {
+      EXPECT_TRUE(warnings.empty());
+    }
+    EXPECT_EQ(sheet_->paperDialogWork, nullptr);
+  }
+  PaperDefinition p;
+  EXPECT_TRUE(GetPaper(513, &p));
+  EXPECT_STREQ(p.name, "Sheet");
+}
+
+TEST_F(UserCustomisationTest, EditingShowsTheStoredPaperAndKeepsItsId) {
+  StorePaper(514, "Tall", 6000, 14000);
+  HWND page = Page();
+  HWND d = Dialog(page, false, 6433);
+  EXPECT_EQ(Text(d, kNameEdit), "Tall");
+  EXPECT_EQ(Text(d, kWidthEdit), "5.0");
+  EXPECT_EQ(Text(d, kHeightEdit), "11.7");
+  SetDlgItemTextA(d, kWidthEdit, "6");
+  Command(d, IDOK);
+  EXPECT_TRUE(Warnings().empty());
+  PaperDefinition p;
+  ASSERT_TRUE(GetPaper(514, &p));
+  EXPECT_EQ(p.width, 7200);
+  EXPECT_EQ(p.height, 14000);
+  EXPECT_EQ(List(page).size(), 1u);
+}
+
+TEST_F(UserCustomisationTest, WithEveryPaperIdTakenNothingIsMade) {
+  for (WORD i = 0; i < 8; ++i) StorePaper(WORD(512 + i), ("Paper " + std::to_string(i)).c_str());
+  HWND page = Page();
+  HWND d = Dialog(page, false, 6431);
+  (void)d;
+  EXPECT_EQ(sheet_->paperDialogWork, nullptr);
+  PaperDefinition p;
+  EXPECT_FALSE(GetPaper(520, &p));
+}
+
+TEST_F(UserCustomisationTest, TheNewPaperButtonOpensTheDialogModallyOnTheFrame) {
+  HWND page = Page();
+  std::string error;
+  ASSERT_TRUE(standin::LoadInputScript("type \"Poster\"\nfocus 6482\ntype \"10\"\nfocus 6484\ntype \"14\"\npress ok\n",
+                                       &error))
+      << error;
+  Command(page, kNewPaper);
+  EXPECT_TRUE(standin::InputScriptErrors().empty());
+  standin::ClearInputScript();
+  EXPECT_EQ(List(page), std::vector<std::string>{"Poster"});
+}
+
+// --- the paper association dialog ---
+
+TEST_F(UserCustomisationTest, ANewFormOnADuplexPrinterStoresItsChoices) {
+  StoreForm(640, "Taken");
+  HWND page = Page();
+  HWND d = Dialog(page, true, 6432);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(IsDlgButtonChecked(d, kBoth), BST_CHECKED);
+  EXPECT_TRUE(Enabled(d, kBack));
+  EXPECT_TRUE(Shows(d, 6505));
+  EXPECT_FALSE(Shows(d, 6508));
+  EXPECT_EQ(Items(d, 6505)[0], "(None)");
+  EXPECT_FALSE(Enabled(d, 6505));  // no overlays stored
+  // The paper list is the model's; nothing chosen starts on Letter or A4 by the country.
+  EXPECT_FALSE(Items(d, kSizeList).empty());
+  EXPECT_TRUE(Selected(d, kSizeList) == "Letter" || Selected(d, kSizeList) == "A4") << Selected(d, kSizeList);
+  SetDlgItemTextA(d, kFormName, "Invoice");
+  Command(d, IDOK);
+  EXPECT_TRUE(Warnings().empty());
+  CustomFormDefinition f = GetForm(641);
+  EXPECT_STREQ(f.body.name, "Invoice");
+  EXPECT_TRUE(f.body.paperId == 1 || f.body.paperId == 9);
+  EXPECT_EQ(f.body.frontOverlay.name[0], 0);
+  EXPECT_EQ(f.body.frontOverlay.flag, 1);
+  EXPECT_EQ(f.body.frontWatermark.flag, 1);
+}
+
+TEST_F(UserCustomisationTest, FormsWithDifferentSidesOpenOnTheFrontSide) {
+  StoreForm(640, "Two sides", "LOGO", "BACK");
+  HWND page = Page();
+  HWND d = Dialog(page, true, 6433);
+  EXPECT_EQ(IsDlgButtonChecked(d, kFront), BST_CHECKED);
+  EXPECT_TRUE(Enabled(d, kBoth));  // the printer prints both sides
+  EXPECT_EQ(Text(d, kFormName), "Two sides");
+  Command(d, kBoth);
+  CheckRadioButton(d, kBoth, kBack, kBoth);
+  Command(d, kBoth);
+  EXPECT_EQ(SendDlgItemMessageA(d, 6505, CB_GETCURSEL, 0, 0), 0);  // both on the none entry: no overlays stored
+  Command(d, IDCANCEL);
+  EXPECT_EQ(sheet_->paperDialogWork, nullptr);
+}
+
+TEST_F(UserCustomisationTest, ASimplexPrinterStartsNewFormsOnTheFrontSideOnly) {
+  OpenPrinterSheet("Simplex", "Zembrik ML 1200");
+  HWND page = Page();
+  HWND d = Dialog(page, true, 6432);
+  EXPECT_EQ(IsDlgButtonChecked(d, kFront), BST_CHECKED);
+  EXPECT_FALSE(Enabled(d, kBoth));
+  EXPECT_FALSE(Enabled(d, kBack));
+  Command(d, IDCANCEL);
+}
+
+TEST_F(UserCustomisationTest, AFormNameIsCheckedAgainstPapersAndTheList) {
+  StorePaper(512, "Wide");
+  StoreForm(640, "Invoice");
+  HWND page = Page();
+  for (const char* name : {"", "a,b", "wide", "INVOICE", "Letter"}) {
+    standin::ClearMessageBoxes();
+    HWND d = Dialog(page, true, 6432);
+    SetDlgItemTextA(d, kFormName, name);
+    Command(d, IDOK);
+    ASSERT_EQ(Warnings().size(), 1u) << name;
+    EXPECT_NE(Warnings()[0].find("Form name:"), std::string::npos) << name;
+    Command(d, IDCANCEL);
+  }
+  // The form keeps its own name when edited.
+  Choose(page, "Invoice");
+  standin::ClearMessageBoxes();
+  HWND d = Dialog(page, true, 6433);
+  Command(d, IDOK);
+  EXPECT_TRUE(Warnings().empty());
+  EXPECT_STREQ(GetForm(640).body.name, "Invoice");
+  (void)kTypeList;
+}
+
+}  // namespace
