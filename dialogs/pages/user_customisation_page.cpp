@@ -64,7 +64,10 @@ void FillList(HWND page, SheetState* sheet) {
   if (!FindCallBackAccess(sheet)) return;
   SendDlgItemMessageA(page, kPageList, LB_RESETCONTENT, 0, 0);
   int papers = 0, forms = 0;
+  // A record without an id can be neither edited nor deleted by it (a delete of id 0
+  // would take the table's first record): it is not offered.
   auto add = [page](const ListedRecord& r) {
+    if (r.id == 0) return;
     LRESULT item = SendDlgItemMessageA(page, kPageList, LB_ADDSTRING, 0, LPARAM(r.name.c_str()));
     if (item >= 0) SendDlgItemMessageA(page, kPageList, LB_SETITEMDATA, WPARAM(item), r.id);
   };

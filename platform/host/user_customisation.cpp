@@ -5,7 +5,10 @@
 #include <standin/input_script.h>
 #include <standin/spooler_store.h>
 #include <standin/window.h>
+#include <win/dialog.h>
+#include <win/document_properties.h>
 #include <win/gdi_types.h>
+#include <win/messages.h>
 #include <win/printer_interface.h>
 #include <win/spooler.h>
 #include <win/window.h>
@@ -66,7 +69,8 @@ void StoreDraftWatermark(const std::string& printerName) {
 
 // A field's data as a reader sees it: a text when it is one, else a number or bytes.
 std::string DescribeField(const BYTE* data, size_t length) {
-  bool text = length > 0 && data[length - 1] == 0;
+  bool text = length >= 3 && data[length - 1] == 0;  // one of two bytes is a number
+  if (length == 1) text = data[0] == 0;
   for (size_t i = 0; text && i + 1 < length; ++i) text = isprint(data[i]) != 0;
   if (text) return "\"" + std::string(reinterpret_cast<const char*>(data)) + "\"";
   char part[16];
@@ -86,7 +90,8 @@ std::string g_folder;
 std::string g_lastSaved;
 int g_saves = 0;
 
-// A timer of the sheet's thread: saves the active window whenever it is another one.
+// A timer of the sheet's thread: saves the active window, so that each picture shows
+// the window as it was last before it closed.
 void CALLBACK SaveActiveWindow(HWND, UINT, UINT_PTR, DWORD) {
   HWND active = GetActiveWindow();
   if (!active) return;
@@ -94,11 +99,9 @@ void CALLBACK SaveActiveWindow(HWND, UINT, UINT_PTR, DWORD) {
                      : GetDlgItem(active, 6495) ? "paper-association-dialog"
                      : GetWindow(active, GW_OWNER) ? nullptr
                                                    : "user-customisation-page";
-  if (!name || g_lastSaved == name) return;
-  if (standin::SaveWindowPng(active, g_folder + "/" + name + ".png")) {
-    g_lastSaved = name;
-    ++g_saves;
-  }
+  if (!name || !standin::SaveWindowPng(active, g_folder + "/" + name + ".png")) return;
+  if (g_lastSaved != name) ++g_saves;
+  g_lastSaved = name;
 }
 
 }  // namespace
