@@ -3,6 +3,8 @@
 
 #include <common/printer_data.h>
 #include <standin/input_script.h>
+#include <standin/machine_layout.h>
+#include <standin/system.h>
 #include <standin/spooler_store.h>
 #include <standin/window.h>
 #include <win/dialog.h>
@@ -17,12 +19,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr char kToolkitJournal[] = "C:\\WINDOWS\\TEMP\\zbqrn4te.txt";
 
 // One field of a stored record: {key, step = length + 5, data, pad}.
 void PutField(std::vector<BYTE>& record, WORD key, const void* data, size_t length) {
@@ -82,8 +87,18 @@ std::string DescribeField(const BYTE* data, size_t length) {
     snprintf(part, sizeof part, "0x%08X", unsigned(data[0] | data[1] << 8 | data[2] << 16 | unsigned(data[3]) << 24));
     return part;
   }
-  std::string bytes = std::to_string(length) + " bytes";
-  return bytes;
+  if (length % 8 == 0 && length <= 32) {
+    // Sets of four words: a paper's printable width and height and its two margins.
+    std::string sets;
+    for (size_t i = 0; i < length; i += 8) {
+      auto w = [&](size_t k) { return unsigned(data[i + k] | data[i + k + 1] << 8); };
+      snprintf(part, sizeof part, "%s[%u", i ? " " : "", w(0));
+      sets += part + std::string(" ") + std::to_string(w(2)) + " " + std::to_string(w(4)) + " " +
+              std::to_string(w(6)) + "]";
+    }
+    return sets;
+  }
+  return std::to_string(length) + " bytes";
 }
 
 std::string g_folder;
@@ -136,6 +151,13 @@ bool ShowUserCustomisation(const std::string& printerName, const std::string& fo
   std::error_code error;
   fs::create_directories(folder, error);
   StoreDraftWatermark(printerName);
+  // The toolkit's answer to the overlay download: it has put the overlay "LOGO" (id 1)
+  // into the printer and says so.
+  {
+    std::ofstream script(standin::MapPath(std::string_view(std::string(standin::kDriverFolder) + "\\ZBQRN4TE.TXT")));
+    script << "request 3\nfeedback 1=11 2=6 4=$printer 8=1 9=\"LOGO\"\n";
+  }
+  fs::remove(standin::MapPath(std::string_view(kToolkitJournal)), error);
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
@@ -164,6 +186,9 @@ bool ShowUserCustomisation(const std::string& printerName, const std::string& fo
          printerName.c_str(), int(answer), g_saves, folder.c_str());
   if (!scriptError.empty()) printf("    input script: %s\n", scriptError.c_str());
   for (const standin::ScriptEvent& e : errors) printf("    input script, line %d: %s\n", e.line, e.text.c_str());
+  printf("    the toolkit's journal (%s):\n", kToolkitJournal);
+  std::ifstream journal(standin::MapPath(std::string_view(kToolkitJournal)));
+  for (std::string line; std::getline(journal, line);) printf("      %s\n", line.c_str());
   printf("    the printer's tables, field number = value:\n");
   for (const char* table : {printer_data::kUserDefForms, printer_data::kUserAssocForms, printer_data::kMacro,
                             printer_data::kWatermark})

@@ -608,4 +608,36 @@ TEST_F(UserCustomisationTest, StoredRecordsWithoutAnIdAreNotOfferedSoNoneIsDelet
   EXPECT_EQ(standin::spooler::GetData("Office", "UserDefForms")->data.size(), 18u);  // the record without id stays
 }
 
+TEST_F(UserCustomisationTest, TheToolkitButtonsStartTheirRequestsWithTheInstalledOptionsAndLanguage) {
+  InstallDriverFile("ZBQRN4TE.DLL");
+  const char* journal = "C:\\WINDOWS\\TEMP\\zbqrn4te.txt";
+  HWND page = Page();
+  ASSERT_NE(Record(51), nullptr);
+  WORD installed = 1;  // option 1 installed; the XL 4500 has no setting 52
+  memcpy(reinterpret_cast<BYTE*>(Record(51)) + 10, &installed, 2);
+  struct Case {
+    int button;
+    WORD language;
+    const char* format;  // the request's format element, by its type
+    const char* macroType;
+    bool options;
+  };
+  const Case cases[] = {
+      {6361, 2, "1 step 7 3", "2 step 7 6", true},  {6362, 2, "1 step 7 4", "2 step 7 6", false},
+      {6349, 2, "1 step 7 1", "2 step 7 5", true},  {6397, 2, "1 step 7 13", "2 step 7 5", false},
+      {6361, 1, "1 step 7 3", "2 step 7 5", true},
+  };
+  for (const Case& c : cases) {
+    SetCurrent(13, c.language);
+    WriteMachineFile(journal, "");
+    Command(page, c.button);
+    std::string text = ReadMachineFile(journal);
+    EXPECT_NE(text.find("ZBToolKit|owner window|request"), std::string::npos) << c.button << text;
+    EXPECT_NE(text.find(std::string("\n  ") + c.format + "\n"), std::string::npos) << c.button << text;
+    EXPECT_NE(text.find(std::string("\n  ") + c.macroType + "\n"), std::string::npos) << c.button << text;
+    EXPECT_NE(text.find("\"Office\""), std::string::npos) << c.button;
+    if (c.options) EXPECT_NE(text.find("  11 step 7 1\n  12 step 7 1\n  13 step 7 0\n"), std::string::npos) << text;
+  }
+}
+
 }  // namespace
