@@ -4,6 +4,7 @@
 // the interface library. The page changes no setting: everything it does is stored at
 // once by the dialogs and the toolkit. It owns nothing but the SheetState pointer in its
 // user data.
+#include <common/toolkit.h>
 #include <dialogs/custom/paper_dialogs.h>
 #include <dialogs/dialog_messages.h>
 #include <dialogs/language_library.h>
@@ -44,11 +45,6 @@ const DWORD kHelpTable[] = {6428, 1814, 6429, 1814, 6430, 1815, 6431, 1816, 6432
                             6418, 1809, 6349, 1802, 6397, 1803, 6419, 1810, 6361, 1804, 6362, 1805, 6425, 1811,
                             6426, 1812, 6427, 1813, 6283, 1011, 0,    0};
 
-// The toolkit bridge of the interface library: (owner, printer, operation, extra text,
-// installed flag of option 1, of option 2, language argument).
-typedef DWORD(WINAPI* PFN_ToolKitUtil)(HWND owner, const char* printerName, WORD operation, const char* extra,
-                                       WORD option1, WORD option2, WORD language);
-
 void Enable(HWND page, int id, bool on) { EnableWindow(GetDlgItem(page, id), on ? TRUE : FALSE); }
 
 bool CustomFormId(WORD id) { return id >= kFirstCustomForm && id <= kLastCustomForm; }
@@ -64,7 +60,10 @@ void FillList(HWND page, SheetState* sheet) {
   if (!FindCallBackAccess(sheet)) return;
   SendDlgItemMessageA(page, kPageList, LB_RESETCONTENT, 0, 0);
   int papers = 0, forms = 0;
+  // A record without an id can be neither edited nor deleted by it (a delete of id 0
+  // would take the table's first record): it is not offered.
   auto add = [page](const ListedRecord& r) {
+    if (r.id == 0) return;
     LRESULT item = SendDlgItemMessageA(page, kPageList, LB_ADDSTRING, 0, LPARAM(r.name.c_str()));
     if (item >= 0) SendDlgItemMessageA(page, kPageList, LB_SETITEMDATA, WPARAM(item), r.id);
   };
@@ -128,7 +127,7 @@ WORD InstalledFlag(const SheetState* sheet, WORD id) {
 
 void StartToolkit(HWND page, SheetState* sheet, WORD operation, WORD language) {
   if (!sheet->interfaceModule) return;
-  auto util = reinterpret_cast<PFN_ToolKitUtil>(
+  auto util = reinterpret_cast<PFN_CallToolKitUtil>(
       reinterpret_cast<void*>(GetProcAddress(sheet->interfaceModule, "CallToolKitUtil")));
   if (!util) return;
   util(GetParent(page), sheet->printerNameA, operation, nullptr, InstalledFlag(sheet, kOption1),

@@ -3,9 +3,14 @@
 
 #include <common/printer_data.h>
 #include <standin/input_script.h>
+#include <standin/machine_layout.h>
+#include <standin/system.h>
 #include <standin/spooler_store.h>
 #include <standin/window.h>
+#include <win/dialog.h>
+#include <win/document_properties.h>
 #include <win/gdi_types.h>
+#include <win/messages.h>
 #include <win/printer_interface.h>
 #include <win/spooler.h>
 #include <win/window.h>
@@ -14,12 +19,15 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr char kToolkitJournal[] = "C:\\WINDOWS\\TEMP\\zbqrn4te.txt";
 
 // One field of a stored record: {key, step = length + 5, data, pad}.
 void PutField(std::vector<BYTE>& record, WORD key, const void* data, size_t length) {
@@ -66,7 +74,8 @@ void StoreDraftWatermark(const std::string& printerName) {
 
 // A field's data as a reader sees it: a text when it is one, else a number or bytes.
 std::string DescribeField(const BYTE* data, size_t length) {
-  bool text = length > 0 && data[length - 1] == 0;
+  bool text = length >= 3 && data[length - 1] == 0;  // one of two bytes is a number
+  if (length == 1) text = data[0] == 0;
   for (size_t i = 0; text && i + 1 < length; ++i) text = isprint(data[i]) != 0;
   if (text) return "\"" + std::string(reinterpret_cast<const char*>(data)) + "\"";
   char part[16];
@@ -78,15 +87,26 @@ std::string DescribeField(const BYTE* data, size_t length) {
     snprintf(part, sizeof part, "0x%08X", unsigned(data[0] | data[1] << 8 | data[2] << 16 | unsigned(data[3]) << 24));
     return part;
   }
-  std::string bytes = std::to_string(length) + " bytes";
-  return bytes;
+  if (length % 8 == 0 && length <= 32) {
+    // Sets of four words: a paper's printable width and height and its two margins.
+    std::string sets;
+    for (size_t i = 0; i < length; i += 8) {
+      auto w = [&](size_t k) { return unsigned(data[i + k] | data[i + k + 1] << 8); };
+      snprintf(part, sizeof part, "%s[%u", i ? " " : "", w(0));
+      sets += part + std::string(" ") + std::to_string(w(2)) + " " + std::to_string(w(4)) + " " +
+              std::to_string(w(6)) + "]";
+    }
+    return sets;
+  }
+  return std::to_string(length) + " bytes";
 }
 
 std::string g_folder;
 std::string g_lastSaved;
 int g_saves = 0;
 
-// A timer of the sheet's thread: saves the active window whenever it is another one.
+// A timer of the sheet's thread: saves the active window, so that each picture shows
+// the window as it was last before it closed.
 void CALLBACK SaveActiveWindow(HWND, UINT, UINT_PTR, DWORD) {
   HWND active = GetActiveWindow();
   if (!active) return;
@@ -94,11 +114,9 @@ void CALLBACK SaveActiveWindow(HWND, UINT, UINT_PTR, DWORD) {
                      : GetDlgItem(active, 6495) ? "paper-association-dialog"
                      : GetWindow(active, GW_OWNER) ? nullptr
                                                    : "user-customisation-page";
-  if (!name || g_lastSaved == name) return;
-  if (standin::SaveWindowPng(active, g_folder + "/" + name + ".png")) {
-    g_lastSaved = name;
-    ++g_saves;
-  }
+  if (!name || !standin::SaveWindowPng(active, g_folder + "/" + name + ".png")) return;
+  if (g_lastSaved != name) ++g_saves;
+  g_lastSaved = name;
 }
 
 }  // namespace
@@ -133,6 +151,13 @@ bool ShowUserCustomisation(const std::string& printerName, const std::string& fo
   std::error_code error;
   fs::create_directories(folder, error);
   StoreDraftWatermark(printerName);
+  // The toolkit's answer to the overlay download: it has put the overlay "LOGO" (id 1)
+  // into the printer and says so.
+  {
+    std::ofstream script(standin::MapPath(std::string_view(std::string(standin::kDriverFolder) + "\\ZBQRN4TE.TXT")));
+    script << "request 3\nfeedback 1=11 2=6 4=$printer 8=1 9=\"LOGO\"\n";
+  }
+  fs::remove(standin::MapPath(std::string_view(kToolkitJournal)), error);
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
@@ -161,6 +186,9 @@ bool ShowUserCustomisation(const std::string& printerName, const std::string& fo
          printerName.c_str(), int(answer), g_saves, folder.c_str());
   if (!scriptError.empty()) printf("    input script: %s\n", scriptError.c_str());
   for (const standin::ScriptEvent& e : errors) printf("    input script, line %d: %s\n", e.line, e.text.c_str());
+  printf("    the toolkit's journal (%s):\n", kToolkitJournal);
+  std::ifstream journal(standin::MapPath(std::string_view(kToolkitJournal)));
+  for (std::string line; std::getline(journal, line);) printf("      %s\n", line.c_str());
   printf("    the printer's tables, field number = value:\n");
   for (const char* table : {printer_data::kUserDefForms, printer_data::kUserAssocForms, printer_data::kMacro,
                             printer_data::kWatermark})

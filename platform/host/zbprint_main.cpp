@@ -1317,6 +1317,7 @@ int main(int argc, char** argv) {
   InstallDriverFile("ZBQRN4BT.DLL");  // the printer-picture and resource libraries of the sheets
   InstallDriverFile("ZBQRN4B1.DLL");
   InstallDriverFile("ZBQRN4PU.DLL");  // the profile library
+  InstallDriverFile("ZBQRN4TE.DLL");  // the printer toolkit
   InstallDriverFile(kDbcsMetricsFileName);
   // Registered as the family's install registers it: the interface library as its
   // configuration and data file, the help file, the other files as dependent files.

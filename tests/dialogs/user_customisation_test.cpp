@@ -9,6 +9,7 @@
 #include <dialogs/custom/paper_dialogs.h>
 #include <standin/input_script.h>
 #include <standin/messagebox.h>
+#include <standin/spooler_store.h>
 #include <standin/window.h>
 #include <win/controls.h>
 #include <win/messagebox.h>
@@ -81,6 +82,29 @@ class UserCustomisationTest : public zbtest::PageFixture {
     strcpy(f.body.backOverlay.name, backOverlay);
     f.body.frontOverlay.flag = f.body.backOverlay.flag = f.body.frontWatermark.flag = f.body.backWatermark.flag = 1;
     callBackAccess_(sheet_, kCbaSetUserAssocForm, &f, nullptr);
+  }
+  // The "Macro" table as the toolkit leaves it: {1 id, 2 name, 4 type when not 0}.
+  void StoreMacros(const std::vector<std::pair<std::string, WORD>>& macros) {
+    std::vector<BYTE> table;
+    WORD id = 100;
+    auto field = [](std::vector<BYTE>& r, WORD key, const void* data, size_t length) {
+      WORD step = WORD(length + 5);
+      r.insert(r.end(), {BYTE(key), BYTE(key >> 8), BYTE(step), BYTE(step >> 8)});
+      r.insert(r.end(), static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + length);
+      r.push_back(0);
+    };
+    for (const auto& [name, type] : macros) {
+      std::vector<BYTE> r;
+      ++id;
+      field(r, 1, &id, 2);
+      field(r, 2, name.c_str(), name.size() + 1);
+      if (type) field(r, 4, &type, 2);
+      field(r, 0, nullptr, 0);
+      WORD length = WORD(r.size() + 2);
+      table.insert(table.end(), {BYTE(length), BYTE(length >> 8)});
+      table.insert(table.end(), r.begin(), r.end());
+    }
+    ASSERT_TRUE(standin::spooler::SetData("Office", "Macro", REG_BINARY, table.data(), table.size()));
   }
   bool GetPaper(WORD id, PaperDefinition* p) {
     memset(p, 0, sizeof *p);
@@ -428,6 +452,192 @@ TEST_F(UserCustomisationTest, AFormNameIsCheckedAgainstPapersAndTheList) {
   EXPECT_TRUE(Warnings().empty());
   EXPECT_STREQ(GetForm(640).body.name, "Invoice");
   (void)kTypeList;
+}
+
+TEST_F(UserCustomisationTest, OverlaysAreOfferedByThePrinterLanguageAndLongNamesAreCut) {
+  const std::string longName(80, 'L');
+  StoreMacros({{"PLAIN", 0}, {"FORM5", 5}, {"XLFORM", 6}, {longName, 6}, {"OTHER", 3}});
+  HWND page = Page();
+  ASSERT_EQ(Current(13), 2);  // the XL 4500 prints PCL XL: its overlays are of type 6
+  HWND d = Dialog(page, true, 6432);
+  EXPECT_EQ(Items(d, 6508), (std::vector<std::string>{"(None)", "XLFORM", longName.substr(0, 63)}));
+  EXPECT_TRUE(Enabled(d, 6505));
+  Command(d, IDCANCEL);
+  SetCurrent(13, 1);
+  d = Dialog(page, true, 6432);
+  EXPECT_EQ(Items(d, 6511), (std::vector<std::string>{"(None)", "PLAIN", "FORM5"}));
+  Command(d, IDCANCEL);
+}
+
+TEST_F(UserCustomisationTest, AStoredFormIsShownAndStoredBackAsItWas) {
+  StoreMacros({{"LOGO", 6}});
+  CustomFormDefinition f{};
+  f.formId = 645;
+  strcpy(f.body.name, "Letterhead");
+  f.body.paperId = 9;
+  f.body.paperType = 0xFFFF;
+  strcpy(f.body.frontOverlay.name, "logo");  // found without regard to case
+  strcpy(f.body.backOverlay.name, "LOGO");
+  strcpy(f.body.frontWatermark.name, "DRAFT");  // no such watermark: the none entry
+  strcpy(f.body.backWatermark.name, "DRAFT");
+  callBackAccess_(sheet_, kCbaSetUserAssocForm, &f, nullptr);
+  HWND page = Page();
+  HWND d = Dialog(page, true, 6433);
+  EXPECT_EQ(IsDlgButtonChecked(d, kBoth), BST_CHECKED);
+  EXPECT_EQ(Selected(d, 6505), "LOGO");
+  EXPECT_EQ(IsDlgButtonChecked(d, 6506), BST_CHECKED);  // placement 0 on both sides
+  EXPECT_TRUE(Enabled(d, 6506));
+  EXPECT_EQ(Selected(d, 6515), "(None)");
+  EXPECT_FALSE(Enabled(d, 6516));
+  EXPECT_EQ(Selected(d, kSizeList), "A4");
+  // Both sides take the choice of the combined list.
+  SendDlgItemMessageA(d, 6505, CB_SETCURSEL, 0, 0);
+  Command(d, 6505, CBN_SELENDOK);
+  EXPECT_EQ(SendDlgItemMessageA(d, 6508, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(SendDlgItemMessageA(d, 6511, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_FALSE(Enabled(d, 6506));
+  Command(d, IDOK);
+  CustomFormDefinition stored = GetForm(645);
+  EXPECT_STREQ(stored.body.name, "Letterhead");
+  EXPECT_EQ(stored.body.paperId, 9);
+  EXPECT_EQ(stored.body.frontOverlay.name[0], 0);
+  EXPECT_EQ(stored.body.frontOverlay.flag, 1);  // no overlay: placement 1
+  EXPECT_EQ(stored.body.frontWatermark.name[0], 0);
+}
+
+TEST_F(UserCustomisationTest, PaperTypesComeFromTheAutomaticTrayUnderTheirCustomNames) {
+  HWND page = Page();
+  HWND d = Dialog(page, true, 6432);
+  std::vector<std::string> types = Items(d, kTypeList);
+  std::vector<LRESULT> values = ItemData(d, kTypeList);
+  EXPECT_EQ(SendDlgItemMessageA(d, kTypeList, CB_GETCURSEL, 0, 0), 0);  // nothing chosen: the first
+  Command(d, IDCANCEL);
+  ASSERT_GE(types.size(), 2u);
+  CustomNameRequest name{};
+  strcpy(name.table, "PType");
+  name.id = WORD(values[1]);
+  strcpy(name.text, "Company blue");
+  callBackAccess_(sheet_, kCbaSetCustomName, &name, nullptr);
+  d = Dialog(page, true, 6432);
+  EXPECT_EQ(Items(d, kTypeList)[1], "Company blue");
+  EXPECT_TRUE(Enabled(d, kTypeList));
+  SetDlgItemTextA(d, kFormName, "Blue");
+  SendDlgItemMessageA(d, kTypeList, CB_SETCURSEL, 1, 0);
+  Command(d, IDOK);
+  EXPECT_EQ(GetForm(640).body.paperType, WORD(values[1]));
+}
+
+TEST_F(UserCustomisationTest, EditOpensTheDialogOfTheEntrysKindAndTheCloseCommandCancels) {
+  StorePaper(512, "Wide");
+  StorePaper(520, "Stray");  // past the paper range: still a paper, never a form
+  StoreForm(640, "Invoice");
+  HWND page = Page();
+  struct Case {
+    const char* entry;
+    const char* script;
+  };
+  for (const Case& c : {Case{"Wide", "focus 6488\npress cancel\n"}, Case{"Stray", "focus 6488\nkey alt+f4\n"},
+                        Case{"Invoice", "focus 6495\nkey alt+f4\n"}}) {
+    Choose(page, c.entry);
+    std::string error;
+    ASSERT_TRUE(standin::LoadInputScript(c.script, &error)) << error;
+    Command(page, kEdit);
+    EXPECT_TRUE(standin::InputScriptErrors().empty()) << c.entry;
+    standin::ClearInputScript();
+    EXPECT_EQ(sheet_->paperDialogWork, nullptr) << c.entry;
+    EXPECT_TRUE(IsWindowEnabled(frame_)) << c.entry;
+  }
+  EXPECT_EQ(List(page).size(), 3u);
+}
+
+TEST_F(UserCustomisationTest, WideMarginsLeaveNoPrintableAreaAndAMinimumAboveTheMaximumWins) {
+  PaperDefinition p{};
+  p.paperId = 512;
+  strcpy(p.name, "Narrow");
+  p.width = 10200;
+  p.height = 13200;
+  for (auto& m : p.margins) m = {9600, 12600, 4000, 4000};  // wider than half the new width
+  callBackAccess_(sheet_, kCbaSetUserDefForm, &p, nullptr);
+  HWND page = Page();
+  HWND d = Dialog(page, false, 6433);
+  SetDlgItemTextA(d, kWidthEdit, "5");
+  Command(d, IDOK);
+  EXPECT_TRUE(Warnings().empty());
+  ASSERT_TRUE(GetPaper(512, &p));
+  EXPECT_EQ(p.width, 6000);
+  EXPECT_EQ(p.margins[0].printableWidth, 0);
+  EXPECT_EQ(p.margins[1].printableHeight, 0);
+  EXPECT_EQ(p.height, 13200);  // an unchanged height keeps its areas
+  EXPECT_EQ(p.margins[0].printableHeight, 12600);
+  // Limits whose minimum lies above their maximum: the field starts on the minimum, and
+  // no width is within them.
+  sheet_->paperLimits[0] = 4800;
+  sheet_->paperLimits[1] = 7200;
+  d = Dialog(page, false, 6433);
+  EXPECT_EQ(Text(d, kWidthEdit), "6.0");
+  Command(d, IDOK);
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_NE(Warnings()[0].find("Width:"), std::string::npos);
+  Command(d, IDCANCEL);
+}
+
+TEST_F(UserCustomisationTest, WithEveryFormIdTakenNothingIsMade) {
+  for (WORD i = 0; i < 32; ++i) StoreForm(WORD(640 + i), ("Form " + std::to_string(i)).c_str());
+  HWND page = Page();
+  Dialog(page, true, 6432);
+  EXPECT_EQ(sheet_->paperDialogWork, nullptr);
+  EXPECT_EQ(GetForm(672).body.name[0], 0);
+  EXPECT_EQ(List(page).size(), 32u);
+}
+
+TEST_F(UserCustomisationTest, StoredRecordsWithoutAnIdAreNotOfferedSoNoneIsDeletedByMistake) {
+  // {2 "Nameless id"} without field 1, then a whole paper record.
+  StorePaper(515, "Kept");
+  auto stored = standin::spooler::GetData("Office", "UserDefForms");
+  ASSERT_TRUE(stored);
+  std::vector<BYTE> table = {18, 0, 2, 0, 11, 0, 'N', 'o', ' ', 'i', 'd', 0, 0, 0, 0, 5, 0, 0};
+  table[0] = BYTE(table.size());
+  table.insert(table.end(), stored->data.begin(), stored->data.end());
+  ASSERT_TRUE(standin::spooler::SetData("Office", "UserDefForms", REG_BINARY, table.data(), table.size()));
+  HWND page = Page();
+  EXPECT_EQ(List(page), std::vector<std::string>{"Kept"});
+  standin::ScriptMessageBoxAnswers({IDYES});
+  Command(page, kDelete);
+  PaperDefinition p;
+  EXPECT_FALSE(GetPaper(515, &p));
+  EXPECT_EQ(standin::spooler::GetData("Office", "UserDefForms")->data.size(), 18u);  // the record without id stays
+}
+
+TEST_F(UserCustomisationTest, TheToolkitButtonsStartTheirRequestsWithTheInstalledOptionsAndLanguage) {
+  InstallDriverFile("ZBQRN4TE.DLL");
+  const char* journal = "C:\\WINDOWS\\TEMP\\zbqrn4te.txt";
+  HWND page = Page();
+  ASSERT_NE(Record(51), nullptr);
+  WORD installed = 1;  // option 1 installed; the XL 4500 has no setting 52
+  memcpy(reinterpret_cast<BYTE*>(Record(51)) + 10, &installed, 2);
+  struct Case {
+    int button;
+    WORD language;
+    const char* format;  // the request's format element, by its type
+    const char* macroType;
+    bool options;
+  };
+  const Case cases[] = {
+      {6361, 2, "1 step 7 3", "2 step 7 6", true},  {6362, 2, "1 step 7 4", "2 step 7 6", false},
+      {6349, 2, "1 step 7 1", "2 step 7 5", true},  {6397, 2, "1 step 7 13", "2 step 7 5", false},
+      {6361, 1, "1 step 7 3", "2 step 7 5", true},
+  };
+  for (const Case& c : cases) {
+    SetCurrent(13, c.language);
+    WriteMachineFile(journal, "");
+    Command(page, c.button);
+    std::string text = ReadMachineFile(journal);
+    EXPECT_NE(text.find("ZBToolKit|owner window|request"), std::string::npos) << c.button << text;
+    EXPECT_NE(text.find(std::string("\n  ") + c.format + "\n"), std::string::npos) << c.button << text;
+    EXPECT_NE(text.find(std::string("\n  ") + c.macroType + "\n"), std::string::npos) << c.button << text;
+    EXPECT_NE(text.find("\"Office\""), std::string::npos) << c.button;
+    if (c.options) EXPECT_NE(text.find("  11 step 7 1\n  12 step 7 1\n  13 step 7 0\n"), std::string::npos) << text;
+  }
 }
 
 }  // namespace
