@@ -29,49 +29,6 @@ namespace {
 
 constexpr char kToolkitJournal[] = "C:\\WINDOWS\\TEMP\\zbqrn4te.txt";
 
-// One field of a stored record: {key, step = length + 5, data, pad}.
-void PutField(std::vector<BYTE>& record, WORD key, const void* data, size_t length) {
-  WORD step = WORD(length + 5);
-  record.insert(record.end(), {BYTE(key), BYTE(key >> 8), BYTE(step), BYTE(step >> 8)});
-  const auto* bytes = static_cast<const BYTE*>(data);
-  record.insert(record.end(), bytes, bytes + length);
-  record.push_back(0);
-}
-
-void PutWord(std::vector<BYTE>& record, WORD key, WORD value) { PutField(record, key, &value, sizeof value); }
-void PutText(std::vector<BYTE>& record, WORD key, const char* text) { PutField(record, key, text, strlen(text) + 1); }
-
-// The watermark "DRAFT" at 45 degrees, as the watermark editor stores one, unless the
-// printer has watermarks already.
-void StoreDraftWatermark(const std::string& printerName) {
-  auto stored = standin::spooler::GetData(printerName, printer_data::kWatermark);
-  if (stored && !stored->data.empty()) return;
-  std::vector<BYTE> fields;
-  LOGFONTA font{};
-  font.lfHeight = -(72 * 20);
-  font.lfEscapement = font.lfOrientation = 450;
-  font.lfWeight = 700;
-  strcpy(font.lfFaceName, "Arial");
-  COLORREF gray = 0x00808080;
-  PutWord(fields, 1, 1);
-  PutText(fields, 2, "DRAFT");
-  PutText(fields, 3, "DRAFT");
-  PutField(fields, 4, &font, sizeof font);
-  PutField(fields, 5, &gray, sizeof gray);
-  PutWord(fields, 6, 50);
-  PutWord(fields, 7, 0);
-  PutWord(fields, 8, 0);
-  PutWord(fields, 9, 0);
-  PutField(fields, 0, nullptr, 0);
-  WORD length = WORD(fields.size() + 2);
-  std::vector<BYTE> record = {BYTE(length), BYTE(length >> 8)};
-  record.insert(record.end(), fields.begin(), fields.end());
-  HANDLE printer = nullptr;
-  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, nullptr)) return;
-  SetPrinterDataA(printer, const_cast<LPSTR>(printer_data::kWatermark), REG_BINARY, record.data(), DWORD(record.size()));
-  ClosePrinter(printer);
-}
-
 // A field's data as a reader sees it: a text when it is one, else a number or bytes.
 std::string DescribeField(const BYTE* data, size_t length) {
   bool text = length >= 3 && data[length - 1] == 0;  // one of two bytes is a number
@@ -86,6 +43,14 @@ std::string DescribeField(const BYTE* data, size_t length) {
   if (length == 4) {
     snprintf(part, sizeof part, "0x%08X", unsigned(data[0] | data[1] << 8 | data[2] << 16 | unsigned(data[3]) << 24));
     return part;
+  }
+  if (length == sizeof(LOGFONTA)) {
+    LOGFONTA font;
+    memcpy(&font, data, sizeof font);
+    font.lfFaceName[sizeof font.lfFaceName - 1] = 0;
+    snprintf(part, sizeof part, "%ld", long(font.lfHeight));
+    return std::string("font \"") + font.lfFaceName + "\" height " + part + " escapement " +
+           std::to_string(font.lfEscapement) + " weight " + std::to_string(font.lfWeight);
   }
   if (length % 8 == 0 && length <= 32) {
     // Sets of four words: a paper's printable width and height and its two margins.
@@ -112,6 +77,8 @@ void CALLBACK SaveActiveWindow(HWND, UINT, UINT_PTR, DWORD) {
   if (!active) return;
   const char* name = GetDlgItem(active, 6488)   ? "paper-size-dialog"
                      : GetDlgItem(active, 6495) ? "paper-association-dialog"
+                     : GetDlgItem(active, 6439) ? "watermark-editor"
+                     : GetDlgItem(active, 6466) ? "watermark-delete-dialog"
                      : GetWindow(active, GW_OWNER) ? nullptr
                                                    : "user-customisation-page";
   if (!name || !standin::SaveWindowPng(active, g_folder + "/" + name + ".png")) return;
@@ -150,7 +117,6 @@ void PrintRecordTable(const std::string& printerName, const char* table) {
 bool ShowUserCustomisation(const std::string& printerName, const std::string& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
-  StoreDraftWatermark(printerName);
   // The toolkit's answer to the overlay download: it has put the overlay "LOGO" (id 1)
   // into the printer and says so.
   {
@@ -161,10 +127,17 @@ bool ShowUserCustomisation(const std::string& printerName, const std::string& fo
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
-  // The page, a new paper size typed in inches, a new form on it with the front
-  // watermark, the toolkit's overlay download, and OK.
+  // The page; the watermarks "DRAFT" (45 degrees, the editor's default angle chosen
+  // again) and "COPY" (red) made in the editor, "COPY" deleted in the delete dialog; a new
+  // paper size typed in inches, a new form on it with the front watermark, the toolkit's
+  // overlay download, and OK.
   const std::string script =
       "wait 100\npage 2\nwait 100\n"
+      "click 6426\nwait 100\nclick 6435\ntype 6439 \"DRAFT\"\ntype 6437 \"DRAFT\"\nselect 6447 \"45 degrees\"\n"
+      "wait 100\npress ok\n"
+      "click 6426\nwait 100\nclick 6435\ntype 6439 \"COPY\"\ntype 6437 \"COPY\"\nselect 6457 \"Red\"\n"
+      "wait 100\npress ok\n"
+      "click 6427\nwait 100\nselect 6466 \"COPY\"\nwait 100\nclick 6264\nwait 100\npress 6263\n"
       "click 6431\nwait 100\ntype \"Poster\"\nfocus 6482\ntype \"11\"\nfocus 6484\ntype \"15\"\nwait 100\npress ok\n"
       "click 6432\nwait 100\ntype \"Draft form\"\nselect 6497 \"Poster\"\nclick 6502\nselect 6518 \"DRAFT\"\n"
       "wait 100\npress ok\n"
@@ -180,8 +153,9 @@ bool ShowUserCustomisation(const std::string& printerName, const std::string& fo
   std::vector<standin::ScriptEvent> errors = standin::InputScriptErrors();
   standin::ClearInputScript();
   ClosePrinter(printer);
-  printf("PrinterProperties of \"%s\" on the User customisation page: the paper \"Poster\" (11 x 15 in) and the "
-         "form \"Draft form\" (Poster, front watermark DRAFT) made, the overlay download pressed, OK: %d; "
+  printf("PrinterProperties of \"%s\" on the User customisation page: the watermarks \"DRAFT\" (45 degrees) and "
+         "\"COPY\" made in the watermark editor and \"COPY\" deleted in the delete dialog, the paper \"Poster\" "
+         "(11 x 15 in) and the form \"Draft form\" (Poster, front watermark DRAFT) made, the overlay download pressed, OK: %d; "
          "%d pictures saved in %s\n",
          printerName.c_str(), int(answer), g_saves, folder.c_str());
   if (!scriptError.empty()) printf("    input script: %s\n", scriptError.c_str());
@@ -193,5 +167,5 @@ bool ShowUserCustomisation(const std::string& printerName, const std::string& fo
   for (const char* table : {printer_data::kUserDefForms, printer_data::kUserAssocForms, printer_data::kMacro,
                             printer_data::kWatermark})
     PrintRecordTable(printerName, table);
-  return answer && errors.empty() && g_saves >= 3;
+  return answer && errors.empty() && g_saves >= 5;
 }
