@@ -1,6 +1,6 @@
 // The fields a new watermark starts with, under the system's code pages.
 #include <common/callback_access.h>
-#include <dialogs/watermark_dialogs.h>
+#include <dialogs/custom/watermark_dialogs.h>
 #include <standin/system.h>
 
 #include <gtest/gtest.h>

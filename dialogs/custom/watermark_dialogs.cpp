@@ -5,7 +5,7 @@
 // then. Ids come from the table as 16-bit numbers: the editor keeps the one it works on in
 // 16 bits, and the SheetState's byte editorWatermarkId takes it only when it fits, so an
 // id above 255 never stands for another watermark.
-#include <dialogs/watermark_dialogs.h>
+#include <dialogs/custom/watermark_dialogs.h>
 
 #include <common/callback_access.h>
 #include <common/paper_format.h>
