@@ -279,28 +279,39 @@ void LoadWatermark(HWND dialog, EditorRecord* editor, WORD id) {
   FillFromFont(dialog, sheet, w.font, w.colour);
 }
 
+// The colour the colour list has chosen (black without a choice).
+COLORREF ChosenColour(HWND dialog) {
+  LRESULT colour = SelectedData(dialog, kColours);
+  return colour >= 0 && colour < 7 ? kColourTable[colour] : 0;
+}
+
+// What the style, angle and face lists have chosen, into `font`; a list without a choice
+// leaves its fields as they are.
+void ReadChosenFont(HWND dialog, LOGFONTA* font) {
+  LRESULT style = SelectedData(dialog, kStyles);
+  if (style != CB_ERR && style != LRESULT(-1)) {
+    font->lfItalic = BYTE(style & 0xFF);
+    font->lfWeight = LONG(DWORD(style) >> 16);
+  }
+  LRESULT angle = SelectedData(dialog, kAngles);
+  if (angle != CB_ERR) font->lfEscapement = font->lfOrientation = LONG(angle * 10);
+  int face = Selected(dialog, kFaces);
+  if (face >= 0) {
+    std::string name = ComboText(dialog, kFaces, face);
+    CopyField(font->lfFaceName, name.c_str());
+    LRESULT data = Send(dialog, kFaces, CB_GETITEMDATA, WPARAM(face));
+    font->lfCharSet = BYTE(data >> 8);
+    font->lfPitchAndFamily = BYTE(data);
+  }
+}
+
 void UpdatePreview(HWND dialog) {
   EditorRecord* editor = EditorOf(dialog);
   if (!editor) return;
   WatermarkPreviewRecord& p = editor->preview;
-  LRESULT colour = SelectedData(dialog, kColours);
-  p.colour = colour >= 0 && colour < 7 ? kColourTable[colour] : 0;
+  p.colour = ChosenColour(dialog);
   p.lightness = WORD(GetScrollPos(GetDlgItem(dialog, kIntensity), SB_CTL));
-  LRESULT style = SelectedData(dialog, kStyles);
-  if (style != CB_ERR && style != LRESULT(-1)) {
-    p.font.lfItalic = BYTE(style & 0xFF);
-    p.font.lfWeight = LONG(DWORD(style) >> 16);
-  }
-  LRESULT angle = SelectedData(dialog, kAngles);
-  if (angle != CB_ERR) p.font.lfEscapement = p.font.lfOrientation = LONG(angle * 10);
-  int face = Selected(dialog, kFaces);
-  if (face >= 0) {
-    std::string name = ComboText(dialog, kFaces, face);
-    CopyField(p.font.lfFaceName, name.c_str());
-    LRESULT data = Send(dialog, kFaces, CB_GETITEMDATA, WPARAM(face));
-    p.font.lfCharSet = BYTE(data >> 8);
-    p.font.lfPitchAndFamily = BYTE(data);
-  }
+  ReadChosenFont(dialog, &p.font);
   BOOL read = FALSE;
   int size = int(GetDlgItemInt(dialog, kSize, &read, FALSE));
   if (!read) size = 0;
@@ -467,23 +478,11 @@ void FaceChosen(HWND dialog, EditorRecord* editor) {
   int face = Selected(dialog, kFaces);
   if (face < 0) return;
   LOGFONTA font{};
-  std::string name = ComboText(dialog, kFaces, face);
-  CopyField(font.lfFaceName, name.c_str());
-  LRESULT data = Send(dialog, kFaces, CB_GETITEMDATA, WPARAM(face));
-  font.lfCharSet = BYTE(data >> 8);
-  font.lfPitchAndFamily = BYTE(data);
+  font.lfWeight = 400;
+  font.lfEscapement = font.lfOrientation = 450;
+  ReadChosenFont(dialog, &font);
   font.lfHeight = -FieldSize(dialog) * 20;
-  LRESULT style = SelectedData(dialog, kStyles);
-  if (style != CB_ERR && style != LRESULT(-1)) {
-    font.lfWeight = LONG(DWORD(style) >> 16);
-    font.lfItalic = BYTE(style & 0xFF);
-  } else {
-    font.lfWeight = 400;
-  }
-  LRESULT angle = SelectedData(dialog, kAngles);
-  font.lfEscapement = font.lfOrientation = LONG((angle == CB_ERR ? 45 : angle) * 10);
-  LRESULT colour = SelectedData(dialog, kColours);
-  FillFromFont(dialog, editor->preview.sheet, font, colour >= 0 && colour < 7 ? kColourTable[colour] : 0);
+  FillFromFont(dialog, editor->preview.sheet, font, ChosenColour(dialog));
   UpdatePreview(dialog);
 }
 
@@ -529,24 +528,9 @@ void StoreAndEnd(HWND dialog, EditorRecord* editor) {
   CopyField(w.text, text.c_str());
   if (!text.empty()) {
     w.id = WORD(Send(dialog, kNames, CB_GETITEMDATA, WPARAM(match)));
-    LRESULT colour = SelectedData(dialog, kColours);
-    w.colour = colour >= 0 && colour < 7 ? kColourTable[colour] : 0;
+    w.colour = ChosenColour(dialog);
     w.intensity = WORD(GetScrollPos(GetDlgItem(dialog, kIntensity), SB_CTL));
-    LRESULT style = SelectedData(dialog, kStyles);
-    if (style != CB_ERR && style != LRESULT(-1)) {
-      w.font.lfWeight = LONG(DWORD(style) >> 16);
-      w.font.lfItalic = BYTE(style & 0xFF);
-    }
-    LRESULT angle = SelectedData(dialog, kAngles);
-    if (angle != CB_ERR) w.font.lfEscapement = w.font.lfOrientation = LONG(angle * 10);
-    int face = Selected(dialog, kFaces);
-    if (face >= 0) {
-      std::string faceName = ComboText(dialog, kFaces, face);
-      CopyField(w.font.lfFaceName, faceName.c_str());
-      LRESULT data = Send(dialog, kFaces, CB_GETITEMDATA, WPARAM(face));
-      w.font.lfCharSet = BYTE(data >> 8);
-      w.font.lfPitchAndFamily = BYTE(data);
-    }
+    ReadChosenFont(dialog, &w.font);
   }
   SheetState* sheet = editor->preview.sheet;
   if (PFN_CallBackAccess access = FindCallBackAccess(sheet)) access(sheet, kCbaSetWatermark, &w, nullptr);
