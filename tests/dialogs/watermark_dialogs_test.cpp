@@ -5,6 +5,8 @@
 // watermarks across records without an id. Records are read back from "Watermark".
 #include "page_fixture.h"
 
+#include <support/record_table_samples.h>
+
 #include <common/callback_access.h>
 #include <dialogs/controls/custom_controls.h>
 #include <standin/code_pages.h>
@@ -37,33 +39,7 @@ std::string StoredRecord(const std::vector<std::pair<WORD, std::string>>& fields
   body += Word(0) + Word(5) + std::string(1, '\0');
   return Word(WORD(body.size() + 2)) + body;
 }
-using Fields = std::map<WORD, std::string>;
-std::vector<Fields> Records(const std::string& bytes) {
-  std::vector<Fields> records;
-  for (size_t at = 0; at + 2 <= bytes.size();) {
-    WORD length = WORD(BYTE(bytes[at]) | BYTE(bytes[at + 1]) << 8);
-    if (length < 7 || at + length > bytes.size()) break;
-    Fields f;
-    for (size_t p = at + 2; p + 4 <= at + length;) {
-      WORD key = WORD(BYTE(bytes[p]) | BYTE(bytes[p + 1]) << 8), step = WORD(BYTE(bytes[p + 2]) | BYTE(bytes[p + 3]) << 8);
-      if (key == 0 || step < 5) break;
-      f[key] = bytes.substr(p + 4, step - 5);
-      p += step;
-    }
-    records.push_back(f);
-    at += length;
-  }
-  return records;
-}
-WORD WordOf(const Fields& f, WORD key) {
-  auto it = f.find(key);
-  return it == f.end() || it->second.size() < 2 ? 0 : WORD(BYTE(it->second[0]) | BYTE(it->second[1]) << 8);
-}
-std::string TextOf(const Fields& f, WORD key) {
-  auto it = f.find(key);
-  return it == f.end() ? "-" : std::string(it->second.c_str());
-}
-LOGFONTA FontOf(const Fields& f) {
+LOGFONTA FontOf(const StoredFields& f) {
   LOGFONTA font{};
   auto it = f.find(4);
   if (it != f.end()) memcpy(&font, it->second.data(), std::min(sizeof font, it->second.size()));
@@ -112,13 +88,13 @@ class WatermarkDialogsTest : public PageFixture {
     w.intensity = intensity;
     access_(sheet_, kCbaSetWatermark, &w, nullptr);
   }
-  std::vector<Fields> Stored() {
+  std::vector<StoredFields> Stored() {
     auto value = standin::spooler::GetData("Office", "Watermark");
-    return value ? Records(std::string(value->data.begin(), value->data.end())) : std::vector<Fields>{};
+    return value ? StoredRecords(std::string(value->data.begin(), value->data.end())) : std::vector<StoredFields>{};
   }
   std::vector<std::string> StoredNames() {
     std::vector<std::string> names;
-    for (const Fields& f : Stored()) names.push_back(TextOf(f, 2));
+    for (const StoredFields& f : Stored()) names.push_back(StoredText(f, 2));
     return names;
   }
   void SetJobWatermark(WORD first, WORD second = 0) {
@@ -287,20 +263,20 @@ TEST_F(WatermarkDialogsTest, OkChecksTheNameAndStoresTheRecord) {
   SetDlgItemTextA(d, kText, "DRAFT");
   Choose(d, kColours, "Blue");
   Command(d, IDOK, BN_CLICKED);
-  std::vector<Fields> records = Stored();
+  std::vector<StoredFields> records = Stored();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(WordOf(records[0], 1), 1);
-  EXPECT_EQ(TextOf(records[0], 3), "DRAFT");
+  EXPECT_EQ(StoredWord(records[0], 1), 1);
+  EXPECT_EQ(StoredText(records[0], 3), "DRAFT");
   LOGFONTA font = FontOf(records[0]);
   EXPECT_EQ(font.lfHeight, -1440);
   EXPECT_EQ(font.lfEscapement, 450);
   EXPECT_EQ(font.lfOrientation, 450);
   EXPECT_EQ(font.lfWeight, 400);
   EXPECT_STREQ(font.lfFaceName, "Arial");
-  EXPECT_EQ(WordOf(records[0], 6), 4);  // intensity
-  EXPECT_EQ(TextOf(records[0], 5).size(), 0u);  // colour blue 0x00FF0000: first bytes 0
+  EXPECT_EQ(StoredWord(records[0], 6), 4);  // intensity
+  EXPECT_EQ(StoredText(records[0], 5).size(), 0u);  // colour blue 0x00FF0000: first bytes 0
   EXPECT_EQ(records[0].at(5), std::string("\0\0\xFF\0", 4));
-  for (WORD key : {7, 8, 9}) EXPECT_EQ(WordOf(records[0], key), 0) << key;
+  for (WORD key : {7, 8, 9}) EXPECT_EQ(StoredWord(records[0], key), 0) << key;
 }
 
 TEST_F(WatermarkDialogsTest, AnEmptyTextDeletesTheWatermarkOfThatName) {
@@ -322,11 +298,11 @@ TEST_F(WatermarkDialogsTest, AnIdAbove255IsEditedAsItselfOnly) {
   EXPECT_EQ(Text(d, kText), "H");
   SetDlgItemTextA(d, kText, "HIGHER");
   Command(d, IDOK, BN_CLICKED);
-  std::vector<Fields> records = Stored();
+  std::vector<StoredFields> records = Stored();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(TextOf(records[0], 3), "5");
-  EXPECT_EQ(WordOf(records[1], 1), 261);
-  EXPECT_EQ(TextOf(records[1], 3), "HIGHER");
+  EXPECT_EQ(StoredText(records[0], 3), "5");
+  EXPECT_EQ(StoredWord(records[1], 1), 261);
+  EXPECT_EQ(StoredText(records[1], 3), "HIGHER");
 }
 
 TEST_F(WatermarkDialogsTest, SizesAreHeldWithinFiveTo200) {

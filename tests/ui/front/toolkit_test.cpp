@@ -3,6 +3,7 @@
 // font lists, the feedback commands as a table against the stored tables, lists the
 // toolkit cannot have meant, and a toolkit that is missing or has no entry.
 #include "support/font_fixtures.h"
+#include "support/record_table_samples.h"
 #include "support/ui_library.h"
 
 #include <common/fonts/font_files.h>
@@ -40,34 +41,6 @@ std::string ListBytes(const std::vector<El>& elements, bool end = true) {
   for (const El& e : elements) bytes += W(e.tag) + W(WORD(e.data.size() + 5)) + e.data + std::string(1, '\0');
   if (end) bytes += W(0) + W(5) + std::string(1, '\0');
   return bytes;
-}
-
-// The records of a stored table: per record its fields {key, data}.
-using Fields = std::map<WORD, std::string>;
-std::vector<Fields> Records(const std::string& bytes) {
-  std::vector<Fields> records;
-  for (size_t at = 0; at + 2 <= bytes.size();) {
-    WORD length = WORD(BYTE(bytes[at]) | BYTE(bytes[at + 1]) << 8);
-    if (length < 7 || at + length > bytes.size()) break;
-    Fields f;
-    for (size_t p = at + 2; p + 4 <= at + length;) {
-      WORD key = WORD(BYTE(bytes[p]) | BYTE(bytes[p + 1]) << 8), step = WORD(BYTE(bytes[p + 2]) | BYTE(bytes[p + 3]) << 8);
-      if (key == 0 || step < 5) break;
-      f[key] = bytes.substr(p + 4, step - 5);
-      p += step;
-    }
-    records.push_back(f);
-    at += length;
-  }
-  return records;
-}
-std::string TextField(const Fields& f, WORD key) {
-  auto it = f.find(key);
-  return it == f.end() ? "-" : std::string(it->second.c_str());
-}
-WORD WordField(const Fields& f, WORD key) {
-  auto it = f.find(key);
-  return it == f.end() || it->second.size() < 2 ? 0 : WORD(BYTE(it->second[0]) | BYTE(it->second[1]) << 8);
 }
 
 class ToolkitTest : public InterfaceLibraryTest {
@@ -147,7 +120,7 @@ class ToolkitTest : public InterfaceLibraryTest {
     for (size_t at = 0;;) {
       WORD tag = WORD(list[at] | list[at + 1] << 8), step = WORD(list[at + 2] | list[at + 3] << 8);
       std::string data(reinterpret_cast<const char*>(list + at + 4), step - 5);
-      out.push_back(std::to_string(tag) + ":" + (data.size() == 2 && tag == kTagMacroId ? std::to_string(WordField({{0, data}}, 0)) : std::string(data.c_str())));
+      out.push_back(std::to_string(tag) + ":" + (data.size() == 2 && tag == kTagMacroId ? std::to_string(StoredWord({{0, data}}, 0)) : std::string(data.c_str())));
       if (tag == 0) break;
       at += step;
     }
@@ -157,9 +130,9 @@ class ToolkitTest : public InterfaceLibraryTest {
     return out;
   }
 
-  std::vector<Fields> Macros() {
+  std::vector<StoredFields> Macros() {
     auto value = standin::spooler::GetData(kPrinter, "Macro");
-    return value ? Records(std::string(value->data.begin(), value->data.end())) : std::vector<Fields>{};
+    return value ? StoredRecords(std::string(value->data.begin(), value->data.end())) : std::vector<StoredFields>{};
   }
   void StoreMacros(const std::vector<std::vector<std::pair<WORD, std::string>>>& records) {
     std::string bytes;
@@ -169,8 +142,8 @@ class ToolkitTest : public InterfaceLibraryTest {
   std::string FontFile(const char* extension) {
     return std::string(standin::kDriverFolder) + "\\zem" + kPrinter + extension;
   }
-  std::vector<Fields> SoftFonts() { return Records(ReadMachineFile(FontFile(".PFM"))); }
-  std::vector<Fields> Cartridges() { return Records(ReadMachineFile(FontFile(".PCM"))); }
+  std::vector<StoredFields> SoftFonts() { return StoredRecords(ReadMachineFile(FontFile(".PFM"))); }
+  std::vector<StoredFields> Cartridges() { return StoredRecords(ReadMachineFile(FontFile(".PCM"))); }
   std::string Install(const std::string& name, const std::string& bytes) {
     std::string path = "C:\\FONTS\\" + name;
     WriteMachineFile(path, bytes);
@@ -268,10 +241,10 @@ TEST_F(ToolkitTest, FontsAreAddedListedByKindAndDeleted) {
             1u);
   EXPECT_EQ(result, 1);
   EXPECT_FALSE(MachineFileExists(FontFile(".PCL")));  // the summary goes with a font change
-  std::vector<Fields> fonts = SoftFonts();
+  std::vector<StoredFields> fonts = SoftFonts();
   ASSERT_EQ(fonts.size(), 4u);
-  EXPECT_EQ(TextField(fonts[0], kSoftFontSecondName), "A.SFP");
-  EXPECT_EQ(WordField(fonts[1], kSoftFontKind), 3);
+  EXPECT_EQ(StoredText(fonts[0], kSoftFontSecondName), "A.SFP");
+  EXPECT_EQ(StoredWord(fonts[1], kSoftFontKind), 3);
   EXPECT_EQ(fonts[0].at(kSoftFontBytes), soft);
   ASSERT_EQ(Cartridges().size(), 1u);
 
@@ -305,7 +278,7 @@ TEST_F(ToolkitTest, OnlyAMetricsFileOfItsKindIsAdded) {
   EXPECT_EQ(Feed(kToolkitAddFonts, {{kTagSoftFontPath, T(path)}}), 1u);
   std::filesystem::remove(standin::MapPath(std::string_view(path)));
   EXPECT_EQ(Feed(kToolkitAddFonts, {{kTagSoftFontPath, T(path)}}), 1u);
-  std::vector<Fields> fonts = SoftFonts();
+  std::vector<StoredFields> fonts = SoftFonts();
   ASSERT_EQ(fonts.size(), 1u);
   EXPECT_EQ(fonts[0].at(kSoftFontBytes), good);
   // A soft font's metrics are no cartridge file, and the reverse.
@@ -328,12 +301,12 @@ TEST_F(ToolkitTest, MacroCommandsEditTheMacroTable) {
             1u);
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(MachineFileExists(FontFile(".PCL")));  // macro commands keep the font summary
-  std::vector<Fields> macros = Macros();
+  std::vector<StoredFields> macros = Macros();
   ASSERT_EQ(macros.size(), 2u);
-  EXPECT_EQ(TextField(macros[0], 2), "Logo");
-  EXPECT_EQ(WordField(macros[0], 3), 3);  // the kind
-  EXPECT_EQ(WordField(macros[0], 4), 6);
-  EXPECT_EQ(WordField(macros[1], 1), 4);
+  EXPECT_EQ(StoredText(macros[0], 2), "Logo");
+  EXPECT_EQ(StoredWord(macros[0], 3), 3);  // the kind
+  EXPECT_EQ(StoredWord(macros[0], 4), 6);
+  EXPECT_EQ(StoredWord(macros[1], 1), 4);
 
   // Id 0 takes a new id under type 6 only; ids of 0x8000 and more store nothing.
   Feed(kToolkitAddMacros, {{kTagMacroId, W(0)}, {kTagMacroName, T("New")}}, 6);
@@ -341,8 +314,8 @@ TEST_F(ToolkitTest, MacroCommandsEditTheMacroTable) {
   Feed(kToolkitAddMacros, {{kTagMacroId, W(0x8000)}, {kTagMacroName, T("High")}}, 6);
   macros = Macros();
   ASSERT_EQ(macros.size(), 3u);
-  EXPECT_EQ(TextField(macros[2], 2), "New");
-  EXPECT_GE(WordField(macros[2], 1), 0x7FF0);
+  EXPECT_EQ(StoredText(macros[2], 2), "New");
+  EXPECT_GE(StoredWord(macros[2], 1), 0x7FF0);
 
   // 12: the id asked when free, else the lowest free; 0 for a name in use or none.
   struct Choice {
