@@ -5,9 +5,7 @@
 // on the sheet's heap while the dialog is open.
 #include <dialogs/custom/paper_dialogs.h>
 
-#include <dialogs/dialog_messages.h>
 #include <dialogs/page_frame.h>
-#include <dialogs/window_helpers.h>
 #include <win/controls.h>
 #include <win/dialog.h>
 #include <win/kernel.h>
@@ -52,9 +50,6 @@ struct PaperSizeWork {
 #pragma pack(pop)
 static_assert(sizeof(PaperSizeWork) == 162);
 
-PaperDialogParameter* ParameterOf(HWND dialog) {
-  return reinterpret_cast<PaperDialogParameter*>(GetWindowLongW(dialog, DWL_USER));
-}
 PaperSizeWork* WorkOf(const PaperDialogParameter* p) { return static_cast<PaperSizeWork*>(p->sheet->paperDialogWork); }
 
 // The minimum wins over a maximum below it.
@@ -108,14 +103,6 @@ std::string EditText(HWND dialog, int id, int chars) {
   return text;
 }
 
-void Finish(HWND dialog, PaperDialogParameter* p, INT_PTR result) {
-  if (void* work = p->sheet->paperDialogWork) {
-    HeapFree(p->sheet->heap, 0, work);
-    p->sheet->paperDialogWork = nullptr;
-  }
-  EndDialog(dialog, result);
-}
-
 // The paper's definition from the stored user papers, else from the standard table.
 void LoadPaper(SheetState* sheet, PaperDefinition* paper, WORD id) {
   PFN_CallBackAccess access = FindCallBackAccess(sheet);
@@ -133,26 +120,14 @@ void LoadPaper(SheetState* sheet, PaperDefinition* paper, WORD id) {
 }
 
 BOOL Start(HWND dialog, PaperDialogParameter* p) {
-  if (!p || !IsValidSheetState(p->sheet)) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  SetWindowLongW(dialog, DWL_USER, LONG(reinterpret_cast<uintptr_t>(p)));
+  auto* w = static_cast<PaperSizeWork*>(StartPaperDialog(dialog, p, sizeof(PaperSizeWork)));
+  if (!w) return TRUE;
   SheetState* sheet = p->sheet;
-  auto* w = static_cast<PaperSizeWork*>(HeapAlloc(sheet->heap, HEAP_ZERO_MEMORY, sizeof(PaperSizeWork)));
-  if (!w) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  sheet->paperDialogWork = w;
-  InheritParentFont(dialog);
-  CentreOnParent(dialog);
-  TakePageTitle(dialog, p->page);
   const bool edit = p->command == kEditCommand;
   if (edit) {
     WORD id = 0;
     if (!SelectedPageId(p->page, &id)) {
-      Finish(dialog, p, IDCANCEL);
+      EndPaperDialog(dialog, p, IDCANCEL);
       return TRUE;
     }
     LoadPaper(sheet, &w->paper, id);
@@ -163,7 +138,7 @@ BOOL Start(HWND dialog, PaperDialogParameter* p) {
     // in use nothing can be made.
     WORD id = LowestFreePageId(p->page, kFirstUserPaper, kLastUserPaper);
     if (id > kLastUserPaper) {
-      Finish(dialog, p, IDCANCEL);
+      EndPaperDialog(dialog, p, IDCANCEL);
       return TRUE;
     }
     LoadPaper(sheet, &w->paper, kStartingPaper);
@@ -284,20 +259,22 @@ void Accept(HWND dialog, PaperDialogParameter* p) {
   memcpy(w->paper.name, name.data(), std::min(name.size(), sizeof w->paper.name - 1));
   if (PFN_CallBackAccess access = FindCallBackAccess(p->sheet)) access(p->sheet, kCbaSetUserDefForm, &w->paper, nullptr);
   p->sheet->metricUnits = w->shownUnits;
-  Finish(dialog, p, IDOK);
+  EndPaperDialog(dialog, p, IDOK);
 }
 
 }  // namespace
 
 ZB_EXPORT INT_PTR CALLBACK UserPaperSizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return Start(dialog, reinterpret_cast<PaperDialogParameter*>(lParam));
-  PaperDialogParameter* p = ParameterOf(dialog);
-  if (!p || !p->sheet->paperDialogWork) return FALSE;
+  PaperDialogParameter* p = PaperDialogParameterOf(dialog);
+  if (!p) return FALSE;
+  INT_PTR result = FALSE;
+  if (PaperDialogMessage(dialog, p, message, wParam, lParam, kHelpTable, &result)) return result;
   switch (message) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK: Accept(dialog, p); return TRUE;
-        case IDCANCEL: Finish(dialog, p, IDCANCEL); return TRUE;
+        case IDCANCEL: EndPaperDialog(dialog, p, IDCANCEL); return TRUE;
         case kInches:
         case kMillimetres:
           if (HIWORD(wParam) == BN_CLICKED)
@@ -308,17 +285,6 @@ ZB_EXPORT INT_PTR CALLBACK UserPaperSizeDlgProc(HWND dialog, UINT message, WPARA
         case kHeightEdit: return TRUE;
         default: return FALSE;
       }
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) != SC_CLOSE) return FALSE;
-      Finish(dialog, p, IDCANCEL);
-      return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowContextHelp(message, wParam, lParam, p->sheet->helpFile, kHelpTable) ? TRUE : FALSE;
-    case WM_DESTROY:
-      // Ended any other way (its owner destroyed): the record still goes.
-      HeapFree(p->sheet->heap, 0, p->sheet->paperDialogWork);
-      p->sheet->paperDialogWork = nullptr;
-      return TRUE;
     default: return FALSE;
   }
 }
