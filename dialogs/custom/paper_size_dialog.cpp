@@ -174,12 +174,13 @@ BOOL Start(HWND dialog, PaperDialogParameter* p) {
   return TRUE;
 }
 
-// A typed size taken before the units change: in 1/1200 inch at the old factor.
-void TakeTyped(HWND dialog, PaperSizeWork* w, int edit, WORD shown, DWORD* length) {
+// A typed size taken before the units change: in 1/1200 inch at the old factor, kept
+// within the limits as every new size is.
+void TakeTyped(HWND dialog, PaperSizeWork* w, int edit, WORD shown, DWORD* length, DWORD low, DWORD high) {
   std::string text = EditText(dialog, edit, 16);
   int value = 0;
   if (text.empty() || !ReadSizeText(text.c_str(), Divisor(w->shownUnits), &value) || value == shown) return;
-  *length = Length(value, w->factor);
+  *length = Clamp(Length(value, w->factor), low, high);
   w->openUnits = w->shownUnits;
 }
 
@@ -187,8 +188,8 @@ void SwitchUnits(HWND dialog, PaperSizeWork* w, WORD units) {
   if (units == w->shownUnits) return;
   bool widthTyped = GetWindowTextLengthW(GetDlgItem(dialog, kWidthEdit)) > 0;
   bool heightTyped = GetWindowTextLengthW(GetDlgItem(dialog, kHeightEdit)) > 0;
-  TakeTyped(dialog, w, kWidthEdit, w->newShownWidth, &w->newWidth);
-  TakeTyped(dialog, w, kHeightEdit, w->newShownHeight, &w->newHeight);
+  TakeTyped(dialog, w, kWidthEdit, w->newShownWidth, &w->newWidth, w->minWidth, w->maxWidth);
+  TakeTyped(dialog, w, kHeightEdit, w->newShownHeight, &w->newHeight, w->minHeight, w->maxHeight);
   w->shownUnits = units;
   ComputeShown(w);
   if (widthTyped) SetDlgItemTextA(dialog, kWidthEdit, ShownText(w->newShownWidth, units).c_str());
@@ -251,9 +252,12 @@ void Accept(HWND dialog, PaperDialogParameter* p) {
     w->paper.flags |= kMetricFlag;
   else
     w->paper.flags &= WORD(~kMetricFlag);
-  if (width != w->openShownWidth) w->newWidth = Clamp(Length(width, w->factor), w->minWidth, w->maxWidth);
+  // A size typed back to the one shown at opening is the paper's own again, whatever a
+  // units switch took on the way.
+  w->newWidth = Clamp(width != w->openShownWidth ? Length(width, w->factor) : w->openWidth, w->minWidth, w->maxWidth);
   if (w->newWidth != w->openWidth) NewWidth(w->paper, w->newWidth);
-  if (height != w->openShownHeight) w->newHeight = Clamp(Length(height, w->factor), w->minHeight, w->maxHeight);
+  w->newHeight =
+      Clamp(height != w->openShownHeight ? Length(height, w->factor) : w->openHeight, w->minHeight, w->maxHeight);
   if (w->newHeight != w->openHeight) NewHeight(w->paper, w->newHeight);
   memset(w->paper.name, 0, sizeof w->paper.name);
   memcpy(w->paper.name, name.data(), std::min(name.size(), sizeof w->paper.name - 1));

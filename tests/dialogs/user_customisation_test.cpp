@@ -296,6 +296,24 @@ TEST_F(UserCustomisationTest, SwitchingUnitsConvertsTheTypedSizeAndOkStoresMilli
   EXPECT_EQ(p.flags & 0x1000, 0x1000);
   EXPECT_EQ(p.height, 14173);  // 300 mm
   EXPECT_EQ(sheet_->metricUnits, 1);
+  // A size past the limits switched to the other units is kept within them: typed back
+  // as the paper's size at opening it stores that size, never a cut-off number.
+  StorePaper(513, "Edited", 10200, 13200);
+  LRESULT item = SendDlgItemMessageA(page, kList, LB_ADDSTRING, 0, LPARAM("Edited"));
+  SendDlgItemMessageA(page, kList, LB_SETITEMDATA, WPARAM(item), 513);
+  SendDlgItemMessageA(page, kList, LB_SETCURSEL, WPARAM(item), 0);
+  d = Dialog(page, false, 6433);
+  ASSERT_EQ(IsDlgButtonChecked(d, kInches), BST_CHECKED);
+  SetDlgItemTextA(d, kWidthEdit, "999");  // 99.9 in
+  CheckRadioButton(d, kInches, kMillimetres, kMillimetres);
+  Command(d, kMillimetres);
+  EXPECT_EQ(Text(d, kWidthEdit), "297");  // the maximum
+  CheckRadioButton(d, kInches, kMillimetres, kInches);
+  Command(d, kInches);
+  SetDlgItemTextA(d, kWidthEdit, "8.5");
+  Command(d, IDOK);
+  ASSERT_TRUE(GetPaper(513, &p));
+  EXPECT_EQ(p.width, 10200);
 }
 
 struct Refusal {
