@@ -690,4 +690,32 @@ TEST_F(UserCustomisationTest, WithoutIsUsaThePaperListStaysEmptyAndWithoutTheBri
   FreeLibrary(double_);
 }
 
+TEST_F(UserCustomisationTest, AnAutomaticTrayWithOneTypeLeavesTheFormsTypeUnchosen) {
+  // The automatic tray (DMBIN 7) of setting 29 cut to its first paper type.
+  auto* trays = reinterpret_cast<BYTE*>(Record(29));
+  ASSERT_NE(trays, nullptr);
+  WORD size;
+  memcpy(&size, trays, 2);
+  BYTE* automatic = nullptr;
+  for (size_t at = 6; at + sizeof(TrayGroup) <= size; at += sizeof(TrayGroup)) {
+    WORD bin;
+    memcpy(&bin, trays + at, 2);
+    if (bin == 0) break;
+    if (bin == 7) automatic = trays + at;
+  }
+  ASSERT_NE(automatic, nullptr);
+  auto* tray = reinterpret_cast<TrayGroup*>(automatic);
+  const ListChoice kept = tray->options[1];
+  tray->options[1].value = kChoiceListEnd;
+  HWND page = Page();
+  HWND d = Dialog(page, true, 6432);
+  EXPECT_EQ(Items(d, kTypeList).size(), 1u);
+  EXPECT_FALSE(Enabled(d, kTypeList));
+  EXPECT_EQ(SendDlgItemMessageA(d, kTypeList, CB_GETITEMDATA, 0, 0), -1);
+  SetDlgItemTextA(d, kFormName, "One type");
+  Command(d, IDOK);
+  tray->options[1] = kept;
+  EXPECT_EQ(GetForm(640).body.paperType, 0xFFFF);
+}
+
 }  // namespace
