@@ -13,6 +13,7 @@
 #include <win/messages.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,7 +35,7 @@ constexpr float kMillimetreFactor = 47.244095f;  // 1/1200 inch per millimetre
 const DWORD kHelpTable[] = {6481, 1833, 6482, 1833, 6492, 1833, 6483, 1834, 6484, 1834, 6493, 1834, 6485, 1800,
                             6486, 1801, 6487, 1835, 6488, 1835, 6489, 1836, 6490, 1837, 6491, 1838, 0,    0};
 
-#pragma pack(push, 1)
+// The dialog's own record: naturally aligned, as its fields are handed on by address.
 struct PaperSizeWork {
   PaperDefinition paper;
   DWORD openWidth, openHeight;  // 1/1200 inch
@@ -47,8 +48,7 @@ struct PaperSizeWork {
   float factor;
   WORD shownUnits;
 };
-#pragma pack(pop)
-static_assert(sizeof(PaperSizeWork) == 162);
+static_assert(sizeof(PaperSizeWork) == 168 && offsetof(PaperSizeWork, openWidth) == 108);
 
 PaperSizeWork* WorkOf(const PaperDialogParameter* p) { return static_cast<PaperSizeWork*>(p->sheet->paperDialogWork); }
 
