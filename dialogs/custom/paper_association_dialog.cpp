@@ -6,13 +6,11 @@
 // the dialog is open.
 #include <dialogs/custom/paper_dialogs.h>
 
-#include <dialogs/dialog_messages.h>
 #include <dialogs/language_library.h>
 #include <dialogs/page_frame.h>
 #include <dialogs/page_settings.h>
 #include <dialogs/setting_records.h>
 #include <dialogs/summary_rows.h>
-#include <dialogs/window_helpers.h>
 #include <win/controls.h>
 #include <win/dialog.h>
 #include <win/kernel.h>
@@ -56,9 +54,6 @@ constexpr Attachment kWatermarks{6515, 6518, 6521, 6516, 6517, 6519, 6520, 6522,
 
 typedef int(WINAPI* PFN_isUSA)();
 
-PaperDialogParameter* ParameterOf(HWND dialog) {
-  return reinterpret_cast<PaperDialogParameter*>(GetWindowLongW(dialog, DWL_USER));
-}
 CustomFormDefinition* FormOf(const PaperDialogParameter* p) {
   return static_cast<CustomFormDefinition*>(p->sheet->paperDialogWork);
 }
@@ -243,41 +238,20 @@ void ShowMode(HWND dialog) {
 
 // --- start ---
 
-void Finish(HWND dialog, PaperDialogParameter* p, INT_PTR result) {
-  if (void* work = p->sheet->paperDialogWork) {
-    HeapFree(p->sheet->heap, 0, work);
-    p->sheet->paperDialogWork = nullptr;
-  }
-  EndDialog(dialog, result);
-}
-
 bool SameText(const char* a, const char* b, size_t size) {
   return strncasecmp(a, b, size) == 0;
 }
 
 BOOL Start(HWND dialog, PaperDialogParameter* p) {
-  if (!p || !IsValidSheetState(p->sheet)) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  SetWindowLongW(dialog, DWL_USER, LONG(reinterpret_cast<uintptr_t>(p)));
+  auto* form = static_cast<CustomFormDefinition*>(StartPaperDialog(dialog, p, sizeof(CustomFormDefinition)));
+  if (!form) return TRUE;
   SheetState* sheet = p->sheet;
-  auto* form =
-      static_cast<CustomFormDefinition*>(HeapAlloc(sheet->heap, HEAP_ZERO_MEMORY, sizeof(CustomFormDefinition)));
-  if (!form) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  sheet->paperDialogWork = form;
-  InheritParentFont(dialog);
-  CentreOnParent(dialog);
-  TakePageTitle(dialog, p->page);
   CustomFormBody& b = form->body;
   const bool duplex = SettingValueOr(sheet, kDuplexCaps, 0) != 0;
   bool both = duplex;
   if (p->command == kEditCommand) {
     if (!SelectedPageId(p->page, &form->formId)) {
-      Finish(dialog, p, IDCANCEL);
+      EndPaperDialog(dialog, p, IDCANCEL);
       return TRUE;
     }
     if (PFN_CallBackAccess access = FindCallBackAccess(sheet)) access(sheet, kCbaGetUserAssocForm, form, nullptr);
@@ -292,7 +266,7 @@ BOOL Start(HWND dialog, PaperDialogParameter* p) {
     // use nothing can be made.
     form->formId = LowestFreePageId(p->page, kFirstCustomForm, kLastCustomForm);
     if (form->formId > kLastCustomForm) {
-      Finish(dialog, p, IDCANCEL);
+      EndPaperDialog(dialog, p, IDCANCEL);
       return TRUE;
     }
     b.paperId = b.paperType = kNotChosen;
@@ -367,13 +341,13 @@ void Accept(HWND dialog, PaperDialogParameter* p) {
   SetField(b.frontWatermark.name, sizeof b.frontWatermark.name, Chosen(dialog, kWatermarks.frontList));
   SetField(b.backWatermark.name, sizeof b.backWatermark.name, Chosen(dialog, kWatermarks.backList));
   if (PFN_CallBackAccess access = FindCallBackAccess(p->sheet)) access(p->sheet, kCbaSetUserAssocForm, form, nullptr);
-  Finish(dialog, p, IDOK);
+  EndPaperDialog(dialog, p, IDOK);
 }
 
 BOOL Command(HWND dialog, PaperDialogParameter* p, int id, UINT code) {
   switch (id) {
     case IDOK: Accept(dialog, p); return TRUE;
-    case IDCANCEL: Finish(dialog, p, IDCANCEL); return TRUE;
+    case IDCANCEL: EndPaperDialog(dialog, p, IDCANCEL); return TRUE;
     case kBothSides:
     case kFrontSide:
     case kBackSide:
@@ -403,20 +377,12 @@ BOOL Command(HWND dialog, PaperDialogParameter* p, int id, UINT code) {
 
 ZB_EXPORT INT_PTR CALLBACK UserPaperAssocDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return Start(dialog, reinterpret_cast<PaperDialogParameter*>(lParam));
-  PaperDialogParameter* p = ParameterOf(dialog);
-  if (!p || !p->sheet->paperDialogWork) return FALSE;
+  PaperDialogParameter* p = PaperDialogParameterOf(dialog);
+  if (!p) return FALSE;
+  INT_PTR result = FALSE;
+  if (PaperDialogMessage(dialog, p, message, wParam, lParam, kHelpTable, &result)) return result;
   switch (message) {
     case WM_COMMAND: return Command(dialog, p, LOWORD(wParam), HIWORD(wParam));
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) != SC_CLOSE) return FALSE;
-      Finish(dialog, p, IDCANCEL);
-      return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowContextHelp(message, wParam, lParam, p->sheet->helpFile, kHelpTable) ? TRUE : FALSE;
-    case WM_DESTROY:
-      HeapFree(p->sheet->heap, 0, p->sheet->paperDialogWork);
-      p->sheet->paperDialogWork = nullptr;
-      return TRUE;
     default: return FALSE;
   }
 }

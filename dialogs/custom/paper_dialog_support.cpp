@@ -5,10 +5,12 @@
 #include <dialogs/page_frame.h>
 #include <dialogs/setting_records.h>
 #include <dialogs/summary_rows.h>
+#include <dialogs/window_helpers.h>
 #include <win/controls.h>
 #include <win/dialog.h>
 #include <win/kernel.h>
 #include <win/memory.h>
+#include <win/messages.h>
 
 #include <cstring>
 #include <strings.h>
@@ -179,6 +181,57 @@ void RefuseField(HWND dialog, int labelId, int field) {
   LabelWithoutMnemonics(dialog, labelId, label, kLabelChars + 1);
   ShowWarningBox(dialog, kRefusedValueString, label);
   SetFocus(GetDlgItem(dialog, field));
+}
+
+void* StartPaperDialog(HWND dialog, PaperDialogParameter* p, size_t workSize) {
+  void* work = nullptr;
+  if (p && IsValidSheetState(p->sheet)) {
+    SetWindowLongW(dialog, DWL_USER, LONG(reinterpret_cast<uintptr_t>(p)));
+    work = HeapAlloc(p->sheet->heap, HEAP_ZERO_MEMORY, workSize);
+  }
+  if (!work) {
+    EndDialog(dialog, IDCANCEL);
+    return nullptr;
+  }
+  p->sheet->paperDialogWork = work;
+  InheritParentFont(dialog);
+  CentreOnParent(dialog);
+  TakePageTitle(dialog, p->page);
+  return work;
+}
+
+void EndPaperDialog(HWND dialog, PaperDialogParameter* p, INT_PTR result) {
+  if (void* work = p->sheet->paperDialogWork) {
+    HeapFree(p->sheet->heap, 0, work);
+    p->sheet->paperDialogWork = nullptr;
+  }
+  EndDialog(dialog, result);
+}
+
+PaperDialogParameter* PaperDialogParameterOf(HWND dialog) {
+  auto* p = reinterpret_cast<PaperDialogParameter*>(GetWindowLongW(dialog, DWL_USER));
+  return p && p->sheet->paperDialogWork ? p : nullptr;
+}
+
+bool PaperDialogMessage(HWND dialog, PaperDialogParameter* p, UINT message, WPARAM wParam, LPARAM lParam,
+                        const DWORD* helpTable, INT_PTR* result) {
+  *result = TRUE;
+  switch (message) {
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != SC_CLOSE) return false;
+      EndPaperDialog(dialog, p, IDCANCEL);
+      return true;
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      *result = ShowContextHelp(message, wParam, lParam, p->sheet->helpFile, helpTable) ? TRUE : FALSE;
+      return true;
+    case WM_DESTROY:
+      // Ended any other way (its owner destroyed): the record still goes.
+      HeapFree(p->sheet->heap, 0, p->sheet->paperDialogWork);
+      p->sheet->paperDialogWork = nullptr;
+      return true;
+    default: return false;
+  }
 }
 
 std::vector<ListedRecord> ListStored(SheetState* sheet, WORD operation, size_t nameLimit) {

@@ -63,6 +63,19 @@ void TakePageTitle(HWND dialog, HWND page);
 // most, without "&"), caption 6137; the focus goes to `field`.
 void RefuseField(HWND dialog, int labelId, int field);
 
+// What both dialogs do alike. StartPaperDialog keeps the parameter as the dialog's user
+// data, takes a zeroed working record of `workSize` bytes from the sheet's heap (held in
+// paperDialogWork), gives the controls the owner's font, centres the dialog and takes
+// the page's title; null when it could not (the dialog has ended with 2 then).
+// EndPaperDialog frees the record and ends the dialog. PaperDialogMessage answers the
+// close command (as Cancel), context help and the window's end, which frees a record
+// still held; true when `message` was one of them, with the answer in *result.
+void* StartPaperDialog(HWND dialog, PaperDialogParameter* p, size_t workSize);
+void EndPaperDialog(HWND dialog, PaperDialogParameter* p, INT_PTR result);
+PaperDialogParameter* PaperDialogParameterOf(HWND dialog);
+bool PaperDialogMessage(HWND dialog, PaperDialogParameter* p, UINT message, WPARAM wParam, LPARAM lParam,
+                        const DWORD* helpTable, INT_PTR* result);
+
 // A stored record of a list CallBackAccess hands out (operations 5, 9, 17): its id and
 // name; for operation 0 (macros) `id` holds the macro's type.
 struct ListedRecord {

@@ -5,9 +5,7 @@
 // on the sheet's heap while the dialog is open.
 #include <dialogs/custom/paper_dialogs.h>
 
-#include <dialogs/dialog_messages.h>
 #include <dialogs/page_frame.h>
-#include <dialogs/window_helpers.h>
 #include <win/controls.h>
 #include <win/dialog.h>
 #include <win/kernel.h>
@@ -15,6 +13,7 @@
 #include <win/messages.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,7 +35,7 @@ constexpr float kMillimetreFactor = 47.244095f;  // 1/1200 inch per millimetre
 const DWORD kHelpTable[] = {6481, 1833, 6482, 1833, 6492, 1833, 6483, 1834, 6484, 1834, 6493, 1834, 6485, 1800,
                             6486, 1801, 6487, 1835, 6488, 1835, 6489, 1836, 6490, 1837, 6491, 1838, 0,    0};
 
-#pragma pack(push, 1)
+// The dialog's own record: naturally aligned, as its fields are handed on by address.
 struct PaperSizeWork {
   PaperDefinition paper;
   DWORD openWidth, openHeight;  // 1/1200 inch
@@ -49,12 +48,8 @@ struct PaperSizeWork {
   float factor;
   WORD shownUnits;
 };
-#pragma pack(pop)
-static_assert(sizeof(PaperSizeWork) == 162);
+static_assert(sizeof(PaperSizeWork) == 168 && offsetof(PaperSizeWork, openWidth) == 108);
 
-PaperDialogParameter* ParameterOf(HWND dialog) {
-  return reinterpret_cast<PaperDialogParameter*>(GetWindowLongW(dialog, DWL_USER));
-}
 PaperSizeWork* WorkOf(const PaperDialogParameter* p) { return static_cast<PaperSizeWork*>(p->sheet->paperDialogWork); }
 
 // The minimum wins over a maximum below it.
@@ -108,14 +103,6 @@ std::string EditText(HWND dialog, int id, int chars) {
   return text;
 }
 
-void Finish(HWND dialog, PaperDialogParameter* p, INT_PTR result) {
-  if (void* work = p->sheet->paperDialogWork) {
-    HeapFree(p->sheet->heap, 0, work);
-    p->sheet->paperDialogWork = nullptr;
-  }
-  EndDialog(dialog, result);
-}
-
 // The paper's definition from the stored user papers, else from the standard table.
 void LoadPaper(SheetState* sheet, PaperDefinition* paper, WORD id) {
   PFN_CallBackAccess access = FindCallBackAccess(sheet);
@@ -133,26 +120,14 @@ void LoadPaper(SheetState* sheet, PaperDefinition* paper, WORD id) {
 }
 
 BOOL Start(HWND dialog, PaperDialogParameter* p) {
-  if (!p || !IsValidSheetState(p->sheet)) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  SetWindowLongW(dialog, DWL_USER, LONG(reinterpret_cast<uintptr_t>(p)));
+  auto* w = static_cast<PaperSizeWork*>(StartPaperDialog(dialog, p, sizeof(PaperSizeWork)));
+  if (!w) return TRUE;
   SheetState* sheet = p->sheet;
-  auto* w = static_cast<PaperSizeWork*>(HeapAlloc(sheet->heap, HEAP_ZERO_MEMORY, sizeof(PaperSizeWork)));
-  if (!w) {
-    EndDialog(dialog, IDCANCEL);
-    return TRUE;
-  }
-  sheet->paperDialogWork = w;
-  InheritParentFont(dialog);
-  CentreOnParent(dialog);
-  TakePageTitle(dialog, p->page);
   const bool edit = p->command == kEditCommand;
   if (edit) {
     WORD id = 0;
     if (!SelectedPageId(p->page, &id)) {
-      Finish(dialog, p, IDCANCEL);
+      EndPaperDialog(dialog, p, IDCANCEL);
       return TRUE;
     }
     LoadPaper(sheet, &w->paper, id);
@@ -163,7 +138,7 @@ BOOL Start(HWND dialog, PaperDialogParameter* p) {
     // in use nothing can be made.
     WORD id = LowestFreePageId(p->page, kFirstUserPaper, kLastUserPaper);
     if (id > kLastUserPaper) {
-      Finish(dialog, p, IDCANCEL);
+      EndPaperDialog(dialog, p, IDCANCEL);
       return TRUE;
     }
     LoadPaper(sheet, &w->paper, kStartingPaper);
@@ -199,12 +174,13 @@ BOOL Start(HWND dialog, PaperDialogParameter* p) {
   return TRUE;
 }
 
-// A typed size taken before the units change: in 1/1200 inch at the old factor.
-void TakeTyped(HWND dialog, PaperSizeWork* w, int edit, WORD shown, DWORD* length) {
+// A typed size taken before the units change: in 1/1200 inch at the old factor, kept
+// within the limits as every new size is.
+void TakeTyped(HWND dialog, PaperSizeWork* w, int edit, WORD shown, DWORD* length, DWORD low, DWORD high) {
   std::string text = EditText(dialog, edit, 16);
   int value = 0;
   if (text.empty() || !ReadSizeText(text.c_str(), Divisor(w->shownUnits), &value) || value == shown) return;
-  *length = Length(value, w->factor);
+  *length = Clamp(Length(value, w->factor), low, high);
   w->openUnits = w->shownUnits;
 }
 
@@ -212,8 +188,8 @@ void SwitchUnits(HWND dialog, PaperSizeWork* w, WORD units) {
   if (units == w->shownUnits) return;
   bool widthTyped = GetWindowTextLengthW(GetDlgItem(dialog, kWidthEdit)) > 0;
   bool heightTyped = GetWindowTextLengthW(GetDlgItem(dialog, kHeightEdit)) > 0;
-  TakeTyped(dialog, w, kWidthEdit, w->newShownWidth, &w->newWidth);
-  TakeTyped(dialog, w, kHeightEdit, w->newShownHeight, &w->newHeight);
+  TakeTyped(dialog, w, kWidthEdit, w->newShownWidth, &w->newWidth, w->minWidth, w->maxWidth);
+  TakeTyped(dialog, w, kHeightEdit, w->newShownHeight, &w->newHeight, w->minHeight, w->maxHeight);
   w->shownUnits = units;
   ComputeShown(w);
   if (widthTyped) SetDlgItemTextA(dialog, kWidthEdit, ShownText(w->newShownWidth, units).c_str());
@@ -276,28 +252,33 @@ void Accept(HWND dialog, PaperDialogParameter* p) {
     w->paper.flags |= kMetricFlag;
   else
     w->paper.flags &= WORD(~kMetricFlag);
-  if (width != w->openShownWidth) w->newWidth = Clamp(Length(width, w->factor), w->minWidth, w->maxWidth);
+  // A size typed back to the one shown at opening is the paper's own again, whatever a
+  // units switch took on the way.
+  w->newWidth = Clamp(width != w->openShownWidth ? Length(width, w->factor) : w->openWidth, w->minWidth, w->maxWidth);
   if (w->newWidth != w->openWidth) NewWidth(w->paper, w->newWidth);
-  if (height != w->openShownHeight) w->newHeight = Clamp(Length(height, w->factor), w->minHeight, w->maxHeight);
+  w->newHeight =
+      Clamp(height != w->openShownHeight ? Length(height, w->factor) : w->openHeight, w->minHeight, w->maxHeight);
   if (w->newHeight != w->openHeight) NewHeight(w->paper, w->newHeight);
   memset(w->paper.name, 0, sizeof w->paper.name);
   memcpy(w->paper.name, name.data(), std::min(name.size(), sizeof w->paper.name - 1));
   if (PFN_CallBackAccess access = FindCallBackAccess(p->sheet)) access(p->sheet, kCbaSetUserDefForm, &w->paper, nullptr);
   p->sheet->metricUnits = w->shownUnits;
-  Finish(dialog, p, IDOK);
+  EndPaperDialog(dialog, p, IDOK);
 }
 
 }  // namespace
 
 ZB_EXPORT INT_PTR CALLBACK UserPaperSizeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) return Start(dialog, reinterpret_cast<PaperDialogParameter*>(lParam));
-  PaperDialogParameter* p = ParameterOf(dialog);
-  if (!p || !p->sheet->paperDialogWork) return FALSE;
+  PaperDialogParameter* p = PaperDialogParameterOf(dialog);
+  if (!p) return FALSE;
+  INT_PTR result = FALSE;
+  if (PaperDialogMessage(dialog, p, message, wParam, lParam, kHelpTable, &result)) return result;
   switch (message) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDOK: Accept(dialog, p); return TRUE;
-        case IDCANCEL: Finish(dialog, p, IDCANCEL); return TRUE;
+        case IDCANCEL: EndPaperDialog(dialog, p, IDCANCEL); return TRUE;
         case kInches:
         case kMillimetres:
           if (HIWORD(wParam) == BN_CLICKED)
@@ -308,17 +289,6 @@ ZB_EXPORT INT_PTR CALLBACK UserPaperSizeDlgProc(HWND dialog, UINT message, WPARA
         case kHeightEdit: return TRUE;
         default: return FALSE;
       }
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) != SC_CLOSE) return FALSE;
-      Finish(dialog, p, IDCANCEL);
-      return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowContextHelp(message, wParam, lParam, p->sheet->helpFile, kHelpTable) ? TRUE : FALSE;
-    case WM_DESTROY:
-      // Ended any other way (its owner destroyed): the record still goes.
-      HeapFree(p->sheet->heap, 0, p->sheet->paperDialogWork);
-      p->sheet->paperDialogWork = nullptr;
-      return TRUE;
     default: return FALSE;
   }
 }

@@ -8,6 +8,7 @@
 #include <common/table_records.h>
 #include <dialogs/custom/paper_dialogs.h>
 #include <standin/input_script.h>
+#include <standin/kernel_object.h>
 #include <standin/messagebox.h>
 #include <standin/spooler_store.h>
 #include <standin/window.h>
@@ -295,6 +296,24 @@ TEST_F(UserCustomisationTest, SwitchingUnitsConvertsTheTypedSizeAndOkStoresMilli
   EXPECT_EQ(p.flags & 0x1000, 0x1000);
   EXPECT_EQ(p.height, 14173);  // 300 mm
   EXPECT_EQ(sheet_->metricUnits, 1);
+  // A size past the limits switched to the other units is kept within them: typed back
+  // as the paper's size at opening it stores that size, never a cut-off number.
+  StorePaper(513, "Edited", 10200, 13200);
+  LRESULT item = SendDlgItemMessageA(page, kList, LB_ADDSTRING, 0, LPARAM("Edited"));
+  SendDlgItemMessageA(page, kList, LB_SETITEMDATA, WPARAM(item), 513);
+  SendDlgItemMessageA(page, kList, LB_SETCURSEL, WPARAM(item), 0);
+  d = Dialog(page, false, 6433);
+  ASSERT_EQ(IsDlgButtonChecked(d, kInches), BST_CHECKED);
+  SetDlgItemTextA(d, kWidthEdit, "999");  // 99.9 in
+  CheckRadioButton(d, kInches, kMillimetres, kMillimetres);
+  Command(d, kMillimetres);
+  EXPECT_EQ(Text(d, kWidthEdit), "297");  // the maximum
+  CheckRadioButton(d, kInches, kMillimetres, kInches);
+  Command(d, kInches);
+  SetDlgItemTextA(d, kWidthEdit, "8.5");
+  Command(d, IDOK);
+  ASSERT_TRUE(GetPaper(513, &p));
+  EXPECT_EQ(p.width, 10200);
 }
 
 struct Refusal {
@@ -392,18 +411,25 @@ TEST_F(UserCustomisationTest, ANewFormOnADuplexPrinterStoresItsChoices) {
   EXPECT_FALSE(Shows(d, 6508));
   EXPECT_EQ(Items(d, 6505)[0], "(None)");
   EXPECT_FALSE(Enabled(d, 6505));  // no overlays stored
-  // The paper list is the model's; nothing chosen starts on Letter or A4 by the country.
+  // The paper list is the model's; nothing chosen starts on Letter in the USA.
   EXPECT_FALSE(Items(d, kSizeList).empty());
-  EXPECT_TRUE(Selected(d, kSizeList) == "Letter" || Selected(d, kSizeList) == "A4") << Selected(d, kSizeList);
+  EXPECT_EQ(Selected(d, kSizeList), "Letter");
   SetDlgItemTextA(d, kFormName, "Invoice");
   Command(d, IDOK);
   EXPECT_TRUE(Warnings().empty());
   CustomFormDefinition f = GetForm(641);
   EXPECT_STREQ(f.body.name, "Invoice");
-  EXPECT_TRUE(f.body.paperId == 1 || f.body.paperId == 9);
+  EXPECT_EQ(f.body.paperId, 1);
   EXPECT_EQ(f.body.frontOverlay.name[0], 0);
   EXPECT_EQ(f.body.frontOverlay.flag, 1);
   EXPECT_EQ(f.body.frontWatermark.flag, 1);
+  // Elsewhere A4.
+  const standin::UserLocale usa = standin::CurrentUserLocale();
+  standin::SetUserLocale({0x0407, 49, "DE", "de"});
+  d = Dialog(page, true, 6432);
+  EXPECT_EQ(Selected(d, kSizeList), "A4");
+  Command(d, IDCANCEL);
+  standin::SetUserLocale(usa);
 }
 
 TEST_F(UserCustomisationTest, FormsWithDifferentSidesOpenOnTheFrontSide) {
@@ -638,6 +664,58 @@ TEST_F(UserCustomisationTest, TheToolkitButtonsStartTheirRequestsWithTheInstalle
     EXPECT_NE(text.find("\"Office\""), std::string::npos) << c.button;
     if (c.options) EXPECT_NE(text.find("  11 step 7 1\n  12 step 7 1\n  13 step 7 0\n"), std::string::npos) << text;
   }
+}
+
+// An interface library that has CallBackAccess but neither isUSA nor the toolkit bridge
+// (and whose paper list overcounts): the form's paper list stays empty, the name check
+// reads within its room, and the toolkit buttons do nothing.
+TEST_F(UserCustomisationTest, WithoutIsUsaThePaperListStaysEmptyAndWithoutTheBridgeNoToolkitStarts) {
+  InstallDouble("OVERCNT.DLL", standin::kDriverFolder, "OVERCNT.DLL");
+  HMODULE double_ = LoadLibraryA((std::string(standin::kDriverFolder) + "\\OVERCNT.DLL").c_str());
+  ASSERT_NE(double_, nullptr);
+  HWND page = Page();
+  HMODULE real = sheet_->interfaceModule;
+  sheet_->interfaceModule = double_;
+  HWND d = Dialog(page, true, 6432);
+  EXPECT_TRUE(Items(d, kSizeList).empty());
+  SetDlgItemTextA(d, kFormName, "Letter");  // a paper of the model's list
+  Command(d, IDOK);
+  EXPECT_EQ(Warnings().size(), 1u);
+  SetDlgItemTextA(d, kFormName, "Own");
+  Command(d, IDOK);
+  for (int button : {6361, 6362, 6349, 6397}) Command(page, button);
+  sheet_->interfaceModule = real;
+  EXPECT_STREQ(GetForm(640).body.name, "Own");
+  EXPECT_EQ(GetForm(640).body.paperId, 0xFFFF);
+  FreeLibrary(double_);
+}
+
+TEST_F(UserCustomisationTest, AnAutomaticTrayWithOneTypeLeavesTheFormsTypeUnchosen) {
+  // The automatic tray (DMBIN 7) of setting 29 cut to its first paper type.
+  auto* trays = reinterpret_cast<BYTE*>(Record(29));
+  ASSERT_NE(trays, nullptr);
+  WORD size;
+  memcpy(&size, trays, 2);
+  BYTE* automatic = nullptr;
+  for (size_t at = 6; at + sizeof(TrayGroup) <= size; at += sizeof(TrayGroup)) {
+    WORD bin;
+    memcpy(&bin, trays + at, 2);
+    if (bin == 0) break;
+    if (bin == 7) automatic = trays + at;
+  }
+  ASSERT_NE(automatic, nullptr);
+  auto* tray = reinterpret_cast<TrayGroup*>(automatic);
+  const ListChoice kept = tray->options[1];
+  tray->options[1].value = kChoiceListEnd;
+  HWND page = Page();
+  HWND d = Dialog(page, true, 6432);
+  EXPECT_EQ(Items(d, kTypeList).size(), 1u);
+  EXPECT_FALSE(Enabled(d, kTypeList));
+  EXPECT_EQ(SendDlgItemMessageA(d, kTypeList, CB_GETITEMDATA, 0, 0), -1);
+  SetDlgItemTextA(d, kFormName, "One type");
+  Command(d, IDOK);
+  tray->options[1] = kept;
+  EXPECT_EQ(GetForm(640).body.paperType, 0xFFFF);
 }
 
 }  // namespace
