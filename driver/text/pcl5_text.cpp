@@ -49,6 +49,13 @@ LONG DeviceCodeWidth(const DriverPdev* pdev, ULONG fontIndex, HGLYPH code) {
   return DeviceGlyphWidth(face, code);
 }
 
+void PrintDirection(DriverPdev* p, const FLOAT* x) {
+  if (x[0] == 0 && x[3] == 0)
+    WriteSpoolText(p, x[1] >= 0 ? "\x1B&a270P" : "\x1B&a90P");
+  else if (x[1] == 0 && x[2] == 0 && x[0] < 0)
+    WriteSpoolText(p, "\x1B&a180P");
+}
+
 WORD DbcsDeviceCode(BYTE charSet, WCHAR ch) {
   char out[2] = {0, 0};
   ULONG n = 0;
@@ -72,14 +79,6 @@ bool Upright(const DriverPdev* p) { return p->textXform[1] == 0 && p->textXform[
 
 void WriteText(DriverPdev* p, const char* text) { WriteSpoolText(p, text); }
 
-// The print direction of turned text; nothing for upright text.
-void PrintDirection(DriverPdev* p) {
-  const FLOAT* x = p->textXform;
-  if (x[0] == 0 && x[3] == 0)
-    WriteText(p, x[1] >= 0 ? "\x1B&a270P" : "\x1B&a90P");
-  else if (x[1] == 0 && x[2] == 0 && x[0] < 0)
-    WriteText(p, "\x1B&a180P");
-}
 
 void XlNullPenOnce(DriverPdev* p) {
   if (p->xlState.xlPenCache == kCodeNoBrush) return;
@@ -337,7 +336,7 @@ int OutputGlyphRun(DriverPdev* pdev, ULONG count, GLYPHPOS* glyphs, FONTOBJ* fon
         x = glyphs[first + k].ptl.x;
         y = glyphs[first + k].ptl.y;
       }
-      if (w.Directed()) PrintDirection(pdev);
+      if (w.Directed()) PrintDirection(pdev, pdev->textXform);
       w.Glyph(bytes[k], codes[k]);
       if (w.Directed()) {
         if (turned) WriteText(pdev, "\x1B&a0P");
@@ -348,7 +347,7 @@ int OutputGlyphRun(DriverPdev* pdev, ULONG count, GLYPHPOS* glyphs, FONTOBJ* fon
   } else {
     SetCursorX(pdev, SHORT(x));
     SetCursorY(pdev, SHORT(y + LONG(pdev->bandTop)));
-    if (w.Directed()) PrintDirection(pdev);
+    if (w.Directed()) PrintDirection(pdev, pdev->textXform);
     if (w.Downloaded()) {
       for (ULONG k = 0; k < n; ++k) w.Glyph(bytes[k], codes[k]);
     } else if (cs == 1) {
