@@ -56,6 +56,14 @@ void PrintDirection(DriverPdev* p, const FLOAT* x) {
     WriteSpoolText(p, "\x1B&a180P");
 }
 
+BYTE DeviceByteCode(const DriverPdev* pdev, WCHAR ch) {
+  if (pdev->dbcsPresent) return BYTE(ch);
+  char b = 0;
+  ULONG got = 0;
+  EngUnicodeToMultiByteN(&b, 1, &got, &ch, 2);
+  return BYTE(b);
+}
+
 WORD DbcsDeviceCode(BYTE charSet, WCHAR ch) {
   char out[2] = {0, 0};
   ULONG n = 0;
@@ -305,17 +313,7 @@ int OutputGlyphRun(DriverPdev* pdev, ULONG count, GLYPHPOS* glyphs, FONTOBJ* fon
     w.boldSim = run->simulatedBold != 0;
     for (ULONG k = 0; k < n; ++k) codes[k] = DbcsDeviceCode(cs, character(k));
   } else {
-    for (ULONG k = 0; k < n; ++k) {
-      WCHAR ch = character(k);
-      ULONG got = 0;
-      char b = 0;
-      if (pdev->dbcsPresent)
-        b = char(ch);
-      else
-        EngUnicodeToMultiByteN(&b, 1, &got, &ch, 2);
-      bytes[k] = BYTE(b);
-      codes[k] = BYTE(b);
-    }
+    for (ULONG k = 0; k < n; ++k) codes[k] = bytes[k] = DeviceByteCode(pdev, character(k));
   }
   if (dbcs && outline) {
     w.italicSim = font->flFontType & FO_SIM_ITALIC;

@@ -395,20 +395,14 @@ BOOL QueueDeviceText(DriverPdev* p, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, 
     BYTE* codes = item->Codes();
     const WCHAR* chars = text->pwszOrg;
     for (ULONG k = 0; k < glyphs; ++k) {
-      WCHAR ch = chars && k < text->cGlyphs ? chars[k] : WCHAR(place[3 * k]);
+      const WCHAR ch = chars && k < text->cGlyphs ? chars[k] : WCHAR(place[3 * k]);
       WORD code = 0;
       if (entry->charSet == 1) {
         code = ch;
       } else if (IsDbcsCharset(entry->charSet)) {
         code = DbcsDeviceCode(entry->charSet, ch);
       } else {
-        char b = 0;
-        ULONG got = 0;
-        if (p->dbcsPresent)
-          b = char(ch);
-        else
-          EngUnicodeToMultiByteN(&b, 1, &got, &ch, 2);
-        codes[k] = BYTE(b);
+        codes[k] = DeviceByteCode(p, ch);
         continue;
       }
       memcpy(codes + 2 * k, &code, 2);
