@@ -87,7 +87,6 @@ bool Upright(const DriverPdev* p) { return p->textXform[1] == 0 && p->textXform[
 
 void WriteText(DriverPdev* p, const char* text) { WriteSpoolText(p, text); }
 
-
 void XlNullPenOnce(DriverPdev* p) {
   if (p->xlState.xlPenCache == kCodeNoBrush) return;
   XlAttrUByte(p, xl::kNullPen, 0);
