@@ -135,15 +135,16 @@ struct ListBlock {
   }
 };
 
-// Walks the packed names of a block (each ended by a NUL), at most `count` of them and
-// never past the block: a name without its NUL within the block ends the walk.
+// Walks the packed names of a block (each ended by a NUL, the list by an empty name), at
+// most `count` of them and never past the block: a name without its NUL within the block
+// ends the walk, so a count larger than the block holds is cut.
 template <class F>
 void WalkNames(const ListBlock& names, WORD count, F each) {
   auto* p = static_cast<const char*>(names.data);
   size_t size = names.Size(), at = 0;
   for (WORD i = 0; i < count && p && at < size; ++i) {
     size_t length = strnlen(p + at, size - at);
-    if (at + length >= size) break;
+    if (length == 0 || at + length >= size) break;
     each(i, std::string(p + at, length));
     at += length + 1;
   }

@@ -243,6 +243,25 @@ TEST_F(OverlayPageTest, PlacementAndDefaultsReachBothOverlays) {
   EXPECT_EQ(GetFocus(), GetDlgItem(page, 6283));
 }
 
+// Lists that answer more entries than their blocks hold are cut at the blocks' ends, and
+// every block is given back (the fixture counts the global blocks).
+TEST_F(OverlayPageTest, ListCountsBeyondTheirBlocksAreCut) {
+  InstallDouble("OVERCNT.DLL", standin::kDriverFolder, "OVERCNT.DLL");
+  HMODULE overcounting = LoadLibraryA((std::string(standin::kDriverFolder) + "\\OVERCNT.DLL").c_str());
+  ASSERT_NE(overcounting, nullptr);
+  HMODULE real = sheet_->interfaceModule;
+  sheet_->interfaceModule = overcounting;
+  StoreMacros({{"Logo", 6}, {"Form", 6}});
+  StoreWatermark("Draft", "DRAFT");
+  HWND page = Page();
+  EXPECT_EQ(Items(page, kFirstList), (std::vector<std::string>{"(None)", "Logo", "Form"}));
+  EXPECT_EQ(Items(page, kFirstMarkList), (std::vector<std::string>{"(None)", "Draft"}));
+  DestroyWindow(GetParent(page));
+  windows_.clear();
+  sheet_->interfaceModule = real;
+  FreeLibrary(overcounting);
+}
+
 // OK on the active Overlay page, through the prompt: the choice read as the page is left
 // comes back in the device mode.
 TEST_F(OverlayPageTest, OkOnThePageReturnsTheOverlayAndTheSecondWatermark) {
