@@ -383,13 +383,10 @@ void InitOverlayPage(HWND page, SheetState* sheet) {
   EnsureSummaryWindow(page, sheet);
 }
 
-// A radio pair's value: the flags byte rules whether the page refreshes.
-bool StoreWord(SheetState* sheet, WORD id, WORD value) { return StoreSetting(sheet, id, value); }
-
 void RestoreDefaults(HWND page, SheetState* sheet) {
   if (SettingRecordHeader* pairing = WorkingSetting(sheet, kPairingSetting)) {
     WORD def;
-    if (setting_records::WordAt(pairing, 8, &def) && StoreWord(sheet, kPairingSetting, def)) RefreshOverlayPage(page, sheet);
+    if (setting_records::WordAt(pairing, 8, &def) && StoreSetting(sheet, kPairingSetting, def)) RefreshOverlayPage(page, sheet);
     PairingRadios(page, sheet);
   }
   if (HaveOverlays(sheet)) {
@@ -428,7 +425,7 @@ BOOL OnCommand(HWND page, SheetState* sheet, int id, int code) {
     case kWatermarkTab: SelectTab(page, sheet, id); return TRUE;
     case kPairing0:
     case kPairing1:
-      if (StoreWord(sheet, kPairingSetting, id == kPairing1 ? 1 : 0)) RefreshOverlayPage(page, sheet);
+      if (StoreSetting(sheet, kPairingSetting, id == kPairing1 ? 1 : 0)) RefreshOverlayPage(page, sheet);
       OverlayLabels(page, sheet);
       break;
     case kUnder:
