@@ -73,7 +73,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/document_sheet.h"
 #include "platform/host/machine_report.h"
+#include "platform/host/page_choices.h"
 #include "platform/host/test_document.h"
 #include "support/job_decoder.h"
 #include "ui/front/sheet_host.h"
@@ -684,34 +686,6 @@ bool ChooseDocumentSettings(const std::string& printerName, const std::string& f
   *record = std::vector<BYTE>(reinterpret_cast<const BYTE*>(&chosen),
                              reinterpret_cast<const BYTE*>(&chosen) + sizeof chosen);
   return g_choicesSaved == 2;
-}
-
-// Opens a document sheet of the printer through the interface library as the spooler
-// does, hands its state (with the sheets' callback) to `use` and closes it again; false
-// when the sheet cannot be had or `use` answers false.
-bool WithDocumentSheet(HANDLE printer, const std::string& printerName,
-                       const std::function<bool(SheetState*, PFN_CallBackAccess)>& use) {
-  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
-  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "DrvDocumentPropertySheets")))
-                        : nullptr;
-  auto access = library ? reinterpret_cast<PFN_CallBackAccess>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "CallBackAccess")))
-                        : nullptr;
-  bool ok = sheets && access;
-  if (ok) {
-    std::u16string device = standin::Utf8ToWide(printerName);
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof header;
-    header.hPrinter = printer;
-    header.pszPrinterName = device.data();
-    header.fMode = DM_PROMPT;
-    zbtest::SheetHost host(sheets, LPARAM(&header), access);
-    ok = host.Open() == 1 && use(host.State(), access);
-    host.Destroy();
-  }
-  if (library) FreeLibrary(library);
-  return ok;
 }
 
 // The job-time dialogs of the dialog library, as a user meets them: the account prompt on
@@ -1512,6 +1486,10 @@ int main(int argc, char** argv) {
   if (!ChooseDocumentSettings(xlPrinter.name, standin::SystemRootHost() + "/choices", &chosen)) status = 1;
   // The dialogs met while its jobs print.
   if (!ShowJobDialogs(xlPrinter.name, standin::SystemRootHost() + "/job-dialogs")) status = 1;
+  // The second watermark on its Overlay page; monochrome and a slider on a colour model's pages.
+  standin::spooler::Printer colourPrinter = AddFamilyPrinter(driver, "Zembrik CL 5500", "Zembrik CL 5500");
+  if (!ChooseOverlayAndColourPages(xlPrinter.name, colourPrinter.name, standin::SystemRootHost() + "/pages"))
+    status = 1;
   standin::gdi::ReleaseModules();
 
   if (!RunPostInstall(printer)) status = 1;

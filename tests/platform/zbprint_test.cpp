@@ -246,5 +246,21 @@ TEST_F(ZbprintTest, TheSettingsChosenOnTheSetupAndPaperPagesArePrinted) {
     EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
 }
 
+// The second watermark chosen on the XL 4500's Overlay page, and monochrome and a slider
+// on the CL 5500's colour pages, come back from OK.
+TEST_F(ZbprintTest, TheOverlayAndColourPagesReturnTheirChoices) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* line :
+       {"    watermark \"Confidential\" (\"CONFIDENTIAL\") stored as id 2\n",
+        "returned: pairing 0, second mode 1, first watermark id 0, second watermark id 2, overlays \"\" and \"\"\n",
+        "DocumentPropertiesW(DM_PROMPT | DM_UPDATE | DM_OUT_BUFFER) of \"Zembrik CL 5500\", OK: 1 (IDOK)\n",
+        "returned: dmColor 1, text mode 0, text adjustments -40, 0, 14\n"})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
+  for (const char* picture : {"/job/pages/overlay-page.png", "/job/pages/overlay-page-watermarks.png",
+                              "/job/pages/colour-page.png", "/job/pages/advanced-colour-page.png"})
+    EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
+}
+
 }  // namespace
 }  // namespace zbtest
