@@ -252,8 +252,11 @@ TEST_F(ZbprintTest, TheOverlayAndColourPagesReturnTheirChoices) {
   Outcome outcome = Run({"--root", root_ + "/job"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
   for (const char* line :
-       {"    watermark \"Confidential\" (\"CONFIDENTIAL\") stored as id 2\n",
-        "returned: pairing 0, second mode 1, first watermark id 0, second watermark id 2, overlays \"\" and \"\"\n",
+       // The User customisation step made "DRAFT" with id 1 first: "Draft" replaces it under
+       // the next free id, and "Confidential" takes id 1.
+       {"    watermark \"Draft\" (\"DRAFT\") stored as id 2\n",
+        "    watermark \"Confidential\" (\"CONFIDENTIAL\") stored as id 1\n",
+        "returned: pairing 0, second mode 1, first watermark id 0, second watermark id 1, overlays \"\" and \"\"\n",
         "DocumentPropertiesW(DM_PROMPT | DM_UPDATE | DM_OUT_BUFFER) of \"Zembrik CL 5500\", OK: 1 (IDOK)\n",
         "returned: dmColor 1, text mode 0, text adjustments -40, 0, 14\n"})
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
