@@ -185,6 +185,15 @@ std::string SoftFontSummary(const std::vector<BYTE>& job) {
 bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& record, const char* title,
                        bool textPage = false, DWORD* printedJob = nullptr) {
   std::u16string name = standin::Utf8ToWide(printer);
+  // The document's settings become the printer's current ones first: the interface
+  // library merges a job's record into them, and keeps theirs where the model does not
+  // offer a choice the record makes (outline soft fonts on this model).
+  HANDLE handle = nullptr;
+  if (OpenPrinterA(const_cast<LPSTR>(printer.c_str()), &handle, nullptr)) {
+    SetPrinterDataA(handle, const_cast<LPSTR>("CurrentDevmode"), REG_BINARY, const_cast<BYTE*>(record.data()),
+                    DWORD(record.size()));
+    ClosePrinter(handle);
+  }
   HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
   if (!dc) {
     fprintf(stderr, "%s: the device context could not be created (last error %u)\n", title,
