@@ -2,21 +2,28 @@
 // a printer device context of the family's graphics driver with the library as the
 // printer's configuration file, their jobs decoded.
 #include "support/job_decoder.h"
+#include "support/recording/recorder.h"
 #include "ui/ui_test.h"
 
 #include <standin/gdi.h>
 #include <standin/messagebox.h>
 #include <standin/spooler_store.h>
+#include <ui/front/events/document_events.h>
 #include <ui/settings/tables/typed_tables.h>
 #include <win/document_event.h>
 #include <win/gdi_text.h>
 #include <win/spooler.h>
 
+#include <common/escapes.h>
 #include <common/rotation.h>
 #include <win/kernel.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 
 namespace zbtest {
 namespace {
@@ -162,6 +169,225 @@ TEST_F(DocumentEventTest, EachPageGetsItsWatermarkWithItsTextAngleColourAndPosit
     EXPECT_NEAR(run.x, left + MulDiv(metrics.tmAscent, sine, 10000), 2);
     EXPECT_NEAR(run.y, top + MulDiv(metrics.tmAscent, cosine, 10000), 2);
   }
+}
+
+std::vector<std::string> Texts(const PrintedPage& page) {
+  std::vector<std::string> out;
+  for (const PrintedRun& run : page) out.push_back(run.text);
+  return out;
+}
+
+// A line of the application's own on the page.
+void DrawBody(HDC dc) {
+  LOGFONTA lf{};
+  lf.lfHeight = -100;
+  strcpy(lf.lfFaceName, "Arial");
+  HFONT font = CreateFontIndirectA(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  TextOutA(dc, 300, 300, "BODY", 4);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
+TEST_F(DocumentEventTest, AlternatingAndFollowingWatermarksTheEndOfThePageAndACustomFormsOwn) {
+  LOGFONTA font = WatermarkFont(720);
+  for (auto [id, text] : {std::pair<WORD, const char*>{1, "ODD"}, {2, "EVEN"}, {3, "FORM"}})
+    ASSERT_EQ(AddWatermarkRecord(printer_.c_str(), id, text, text, &font, RGB(0, 0, 0), 0, 0, 0, 0), 1);
+  CustomFormBody form{};
+  strcpy(form.name, "Letterhead");
+  form.paperId = DMPAPER_LETTER;
+  strcpy(form.frontWatermark.name, "form");  // names match without regard to case
+  form.frontWatermark.flag = 1;               // at the start of the page
+  ASSERT_EQ(AddUserAssocFormRecord(printer_.c_str(), 640, form), 1);
+
+  struct Case {
+    const char* name;
+    BYTE pairing, timing;
+    SHORT paper;
+    std::vector<std::vector<std::string>> pages;
+  };
+  const Case cases[] = {
+      {"alternating", 1, 1, DMPAPER_LETTER, {{"ODD", "BODY"}, {"EVEN", "BODY"}, {"ODD", "BODY"}}},
+      {"first, then second", 0, 1, DMPAPER_LETTER, {{"ODD", "BODY"}, {"EVEN", "BODY"}, {"EVEN", "BODY"}}},
+      {"end of page", 1, 0, DMPAPER_LETTER, {{"BODY", "ODD"}, {"BODY", "EVEN"}, {"BODY", "ODD"}}},
+      {"custom form", 1, 1, 640, {{"ODD", "FORM", "BODY"}, {"EVEN", "FORM", "BODY"}, {"ODD", "FORM", "BODY"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DriverDevmode dm = Defaults();
+    dm.pub.dmPaperSize = c.paper;
+    UseWatermarks(dm, c.pairing, c.timing, 1, 2);
+    DWORD job = Print(dm, 3, [](HDC dc, int) { DrawBody(dc); });
+    ASSERT_GT(job, 0u);
+    std::vector<PrintedPage> pages = PrintedPages(DecodeJob(standin::spooler::JobData(job)));
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(Texts(pages[i]), c.pages[i]) << "page " << i + 1;
+  }
+}
+
+// A printer of the recording driver with the interface library as its configuration file:
+// the driver answers the private escapes as each case scripts.
+class DriverCheckTest : public DocumentEventTest {
+ protected:
+  void SetUp() override {
+    DocumentEventTest::SetUp();
+    std::string driverFile = InstallDriverFile(recording::kDriverFile);
+    standin::spooler::Driver driver;
+    driver.name = kRecordingModel;
+    driver.driverPath = driverFile;
+    driver.configFile = libraryPath_;
+    driver.dataFile = libraryPath_;
+    ASSERT_TRUE(standin::spooler::AddDriver(driver));
+    standin::spooler::Printer printer;
+    printer.name = kRecordingPrinter;
+    printer.driver = driver.name;
+    printer.port = "LPT1:";
+    ASSERT_TRUE(standin::spooler::AddPrinter(printer));
+    driverLibrary_ = dlopen(standin::MapPath(std::string_view(driverFile)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(driverLibrary_) << dlerror();
+    recorder_ = reinterpret_cast<PFN_ZbRecorder>(dlsym(driverLibrary_, "ZbRecorder"))();
+    recorder_->setup.faces = {recording::DeviceFace{u"Courier (W1)", {u"Courier"}, ANSI_CHARSET, true}};
+    recorder_->setup.escapeHandler = [this](ULONG code, ULONG inSize, void* in, ULONG outSize, void* out) -> ULONG {
+      auto put = [&](DWORD value) {
+        if (out && outSize >= 4) memcpy(out, &value, 4);
+      };
+      if (code == QUERYESCSUPPORT) {
+        DWORD asked = 0;
+        if (in && inSize >= 4) memcpy(&asked, in, 4);
+        return supported_.count(asked) ? 1 : 0;
+      }
+      if (code == kEscDevmodeVersion) return put(version_), versionResult_;
+      if (code == kEscWantsFontFamilies) return put(wantsFonts_), 1;
+      return supported_.count(code) ? 1 : 0;
+    };
+    standin::ClearMessageBoxes();
+  }
+  void TearDown() override {
+    if (recorder_) recorder_->setup.escapeHandler = nullptr;
+    standin::gdi::ReleaseModules();
+    if (driverLibrary_) dlclose(driverLibrary_);
+    DocumentEventTest::TearDown();
+  }
+  DriverDevmode Record(BYTE language) {
+    DriverDevmode dm = ModelDefaults(library_, kRecordingModel, kRecordingPrinter);
+    dm.priv.pdLanguage = language;
+    StampDevmodeCrc(&dm);
+    return dm;
+  }
+  HDC Create(BYTE language) {
+    DriverDevmode dm = Record(language);
+    return CreateDCW(u"WINSPOOL", u"Recording", nullptr, &dm.pub);
+  }
+  std::vector<const recording::Call*> Escapes(ULONG code) const {
+    std::vector<const recording::Call*> out;
+    for (const recording::Call* c : recorder_->Of(INDEX_DrvEscape))
+      if (c->escape == code) out.push_back(c);
+    return out;
+  }
+
+  static constexpr const char* kRecordingModel = "Zembrik ML 1200";
+  static constexpr const char* kRecordingPrinter = "Recording";
+  std::set<DWORD> supported_ = {kEscDevmodeVersion, kEscWantsFontFamilies, kEscFontFamilies};
+  DWORD version_ = 566, versionResult_ = 1, wantsFonts_ = 0;
+  void* driverLibrary_ = nullptr;
+  recording::Recorder* recorder_ = nullptr;
+};
+
+TEST_F(DriverCheckTest, ADriverBelowVersion560IsRefusedWithTheErrorBoxAndItsContextDeleted) {
+  struct Case {
+    const char* name;
+    DWORD version, result;
+    BYTE language;
+    bool fontListEscape;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"559", 559, 1, kLanguagePcl5, true, false},
+      {"560", 560, 1, kLanguagePcl5, true, true},
+      {"a failed answer", 566, 0, kLanguagePcl5, true, false},
+      {"journal without the font list", 566, 1, kLanguageJournal, false, false},
+      {"journal with it", 566, 1, kLanguageJournal, true, true},
+      {"page language without it", 566, 1, kLanguagePcl5, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    standin::ClearMessageBoxes();
+    version_ = c.version;
+    versionResult_ = c.result;
+    if (c.fontListEscape)
+      supported_.insert(kEscWantsFontFamilies);
+    else
+      supported_.erase(kEscWantsFontFamilies);
+    HDC dc = Create(c.language);
+    EXPECT_EQ(dc != nullptr, c.accepted);
+    auto boxes = standin::RecordedMessageBoxes();
+    if (c.accepted) {
+      EXPECT_TRUE(boxes.empty());
+      EXPECT_TRUE(DeleteDC(dc));
+    } else {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text,
+                "The printer driver on this computer is too old for the printer Recording. Install the printer driver "
+                "again and print the document once more.");
+      EXPECT_EQ(boxes[0].caption, "Printer driver version");
+      EXPECT_EQ(boxes[0].owner, nullptr);
+    }
+  }
+  // Without the version escape nothing is checked.
+  supported_.clear();
+  HDC dc = Create(kLanguageJournal);
+  EXPECT_TRUE(dc);
+  DeleteDC(dc);
+}
+
+TEST_F(DriverCheckTest, AResetToARefusedDriverDeletesTheContextAndLaterCallsFindNoHandle) {
+  HDC dc = Create(kLanguagePcl5);
+  ASSERT_TRUE(dc);
+  version_ = 559;
+  DriverDevmode dm = Record(kLanguagePcl5);
+  EXPECT_EQ(ResetDCW(dc, &dm.pub), nullptr);
+  EXPECT_EQ(standin::RecordedMessageBoxes().size(), 1u);
+  DOCINFOW info{sizeof(DOCINFOW), u"After", nullptr, nullptr, 0};
+  SetLastError(0);
+  EXPECT_LE(StartDocW(dc, &info), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+  EXPECT_FALSE(DeleteDC(dc));
+}
+
+TEST_F(DriverCheckTest, AJournalingDriverGetsTheContextsFontFamiliesWithoutItsDeviceOnlyFaces) {
+  wantsFonts_ = 1;
+  HDC dc = Create(kLanguageJournal);
+  ASSERT_TRUE(dc);
+  auto lists = Escapes(kEscFontFamilies);
+  ASSERT_EQ(lists.size(), 1u);
+  const std::vector<BYTE>& list = lists[0]->input;
+  ASSERT_GT(list.size(), 0u);
+  ASSERT_EQ(list.size() % 64, 0u);
+  std::vector<std::u16string> names;
+  for (size_t at = 0; at < list.size(); at += 64) names.push_back(reinterpret_cast<const char16_t*>(&list[at]));
+  EXPECT_NE(std::find(names.begin(), names.end(), u"Arial"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), u"Courier (W1)"), names.end());
+  EXPECT_TRUE(DeleteDC(dc));
+  // A driver that does not want them gets none.
+  recorder_->calls.clear();
+  wantsFonts_ = 0;
+  dc = Create(kLanguageJournal);
+  ASSERT_TRUE(dc);
+  EXPECT_TRUE(Escapes(kEscFontFamilies).empty());
+  DeleteDC(dc);
+}
+
+TEST(VersionErrorText, OnlyAFormatWithOneStringConversionIsFilledIn) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Printer %s is too old", "Printer Laser is too old"},
+      {"100%% sure: %s", "100% sure: Laser"},
+      {"No name here", "No name here"},
+      {"%s and %s", "%s and %s"},
+      {"%d pages for %s", "%d pages for %s"},
+      {"%n%s", "%n%s"},
+      {"ends in %", "ends in %"},
+  };
+  for (auto [text, shown] : cases) EXPECT_EQ(FormatVersionText(text, "Laser"), shown) << text;
 }
 
 }  // namespace

@@ -38,6 +38,9 @@ void SendSettingsBlock(HANDLE printer, HDC dc, const DriverDevmode& devmode, boo
 // The version error box: string 21 of the dialog library with the printer's name,
 // caption string 22.
 void ShowVersionError(HANDLE printer, const DriverDevmode* devmode);
+// The box's text: `text` with the printer's name for its one %s (%% is a percent sign);
+// a text with no %s, a second one or any other conversion is shown as it is.
+std::string FormatVersionText(const char* text, const std::string& printerName);
 
 // STARTPAGE and ENDPAGE.
 int StartPageEvent(HANDLE printer, HDC dc);

@@ -27,8 +27,8 @@ constexpr WORD kVersionErrorText = 21;
 constexpr WORD kVersionErrorCaption = 22;
 constexpr size_t kFontSlotBytes = 64;  // a family's face name, 32 wide characters
 
-// The texts string 21 may hold: a format with exactly one %s (and %% for a percent sign);
-// any other conversion makes it a plain text, shown as it is.
+}  // namespace
+
 std::string FormatVersionText(const char* text, const std::string& printerName) {
   std::string out;
   int conversions = 0;
@@ -55,6 +55,8 @@ std::string FormatVersionText(const char* text, const std::string& printerName) 
   }
   return out;
 }
+
+namespace {
 
 struct FamilyList {
   std::vector<char16_t>* names = nullptr;  // null: counting
