@@ -6,12 +6,15 @@
 #include "ui/ui_test.h"
 
 #include <standin/gdi.h>
+#include <standin/input_script.h>
+#include <standin/system.h>
 #include <standin/messagebox.h>
 #include <standin/spooler_store.h>
 #include <ui/front/events/document_events.h>
 #include <ui/settings/tables/typed_tables.h>
 #include <win/document_event.h>
 #include <win/gdi_text.h>
+#include <win/registry.h>
 #include <win/spooler.h>
 
 #include <common/escapes.h>
@@ -34,6 +37,10 @@ class DocumentEventTest : public UiTest {
     UiTest::SetUp();
     InstallDialogLibraries();
     AddUiPrinter(printer_, driver_);
+  }
+  void TearDown() override {
+    standin::gdi::ReleaseModules();  // the contexts' modules belong to this test's machine
+    UiTest::TearDown();
   }
   DriverDevmode Defaults() { return ModelDefaults(library_, driver_, printer_.c_str()); }
   // A document of `pages` pages; the job id, 0 when a step failed.
@@ -388,6 +395,63 @@ TEST(VersionErrorText, OnlyAFormatWithOneStringConversionIsFilledIn) {
       {"ends in %", "ends in %"},
   };
   for (auto [text, shown] : cases) EXPECT_EQ(FormatVersionText(text, "Laser"), shown) << text;
+}
+
+// The printer's current settings: where the installed configuration (the accounting
+// switch of this model among it) comes from.
+void StoreCurrent(const std::string& printer, DriverDevmode dm) {
+  StampDevmodeCrc(&dm);
+  ASSERT_TRUE(standin::spooler::SetData(printer, "CurrentDevmode", REG_BINARY, &dm, sizeof dm));
+}
+
+TEST_F(DocumentEventTest, TheFirstPageAsksForTheAccountAndWritesTheNamesCancelSkipsTheJob) {
+  LOGFONTA font = WatermarkFont(720);
+  ASSERT_EQ(AddWatermarkRecord(printer_.c_str(), 1, "Draft", "DRAFT", &font, RGB(0, 0, 0), 0, 0, 0, 0), 1);
+  DriverDevmode dm = Defaults();
+  UseWatermarks(dm, 0, 1, 1, 1);
+  std::string longName(50, 'N');
+  standin::SetLogonUserName(longName);
+  auto pjl = [](DWORD job) {
+    std::string out;
+    for (const std::string& line : DecodeJob(standin::spooler::JobData(job)).PjlLines())
+      if (line.find("ZJOBINFO") != std::string::npos) out = line;
+    return out;
+  };
+
+  // Accounting off: no prompt, the names only (the user's cut to 40 characters).
+  StoreCurrent(printer_, dm);
+  DWORD job = Print(dm, 2, [](HDC dc, int) { DrawBody(dc); });
+  ASSERT_GT(job, 0u);
+  EXPECT_EQ(pjl(job), "@PJL ZJOBINFO USERID = \"" + std::string(40, 'N') + "\" HOSTID = \"ZBHOST\"");
+
+  // On: the number the user confirms.
+  dm.priv.pdAccounting = 1;
+  StoreCurrent(printer_, dm);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Zembrik\\Printers", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            0);
+  RegSetValueExA(key, "Account ID1", 0, REG_SZ, reinterpret_cast<const BYTE*>("12345"), 6);
+  DWORD count = 1, limit = 5;
+  RegSetValueExA(key, "Number of Account IDs", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
+  RegSetValueExA(key, "Maximum Account ID Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&limit), 4);
+  RegCloseKey(key);
+  std::string error;
+  ASSERT_TRUE(standin::LoadInputScript("click 6694\n", &error)) << error;
+  job = Print(dm, 2, [](HDC dc, int) { DrawBody(dc); });
+  ASSERT_GT(job, 0u);
+  EXPECT_EQ(pjl(job), "@PJL ZJOBINFO ACCOUNTNUMBER = \"12345\" USERID = \"" + std::string(40, 'N') +
+                          "\" HOSTID = \"ZBHOST\"");
+  std::vector<PrintedPage> pages = PrintedPages(DecodeJob(standin::spooler::JobData(job)));
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(Texts(pages[0]), (std::vector<std::string>{"DRAFT", "BODY"}));
+
+  // Cancel: the driver skips the job's pages, and no watermark is drawn.
+  ASSERT_TRUE(standin::LoadInputScript("click 6695\n", &error)) << error;
+  job = Print(dm, 2, [](HDC dc, int) { DrawBody(dc); });
+  ASSERT_GT(job, 0u);
+  EXPECT_TRUE(PrintedPages(DecodeJob(standin::spooler::JobData(job))).empty());
+  standin::SetLogonUserName("ZBUSER");
 }
 
 }  // namespace

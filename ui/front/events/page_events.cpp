@@ -57,7 +57,7 @@ bool FirstPageSettings(HANDLE printer, HDC dc, DriverDevmode& dm) {
   bool cancelled = dm.priv.pdAccounting && !AskAccount(sheet, dm);
   if (!cancelled) {
     CopyCut(dm.priv.pdAccountNumber, sizeof dm.priv.pdAccountNumber, sheet->accountNumber, kAccountLimit);
-    char name[kNameLimit + 2] = {};
+    char name[257] = {};  // the longest names the system gives; cut below
     DWORD size = sizeof name;
     if (!GetComputerNameA(name, &size)) name[0] = 0;
     CopyCut(dm.priv.pdHostId, sizeof dm.priv.pdHostId, name, kNameLimit);
