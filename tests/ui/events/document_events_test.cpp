@@ -9,6 +9,7 @@
 #include <standin/input_script.h>
 #include <standin/system.h>
 #include <standin/messagebox.h>
+#include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
 #include <ui/front/events/document_events.h>
 #include <ui/settings/tables/typed_tables.h>
@@ -452,6 +453,64 @@ TEST_F(DocumentEventTest, TheFirstPageAsksForTheAccountAndWritesTheNamesCancelSk
   ASSERT_GT(job, 0u);
   EXPECT_TRUE(PrintedPages(DecodeJob(standin::spooler::JobData(job))).empty());
   standin::SetLogonUserName("ZBUSER");
+}
+
+// The printer's stored value `name`, empty when missing.
+std::vector<BYTE> Stored(const std::string& printer, const char* name) {
+  auto data = standin::spooler::GetData(printer, name);
+  return data ? data->data : std::vector<BYTE>();
+}
+
+TEST_F(DocumentEventTest, ASettingsRecordAnApplicationSendsWithEscape5021BecomesThePrintersCurrent) {
+  std::u16string name = standin::Utf8ToWide(printer_);
+  DriverDevmode base = Defaults();
+  StampDevmodeCrc(&base);
+  HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, &base.pub);
+  ASSERT_TRUE(dc);
+  StoreCurrent(printer_, base);
+  std::vector<BYTE> before = Stored(printer_, "CurrentDevmode");
+
+  DriverDevmode sent = base;
+  sent.pub.dmCopies = 7;
+  strcpy(sent.priv.pdPrinterName, "Somebody Else");  // the store names the opened printer
+  std::vector<BYTE> longer(2000, 0xEE);
+  memcpy(longer.data(), &sent, sizeof sent);
+  DriverDevmode badMarker = sent;
+  badMarker.priv.pdSignature2 = 0;
+  DriverDevmode oldVersion = sent;
+  oldVersion.priv.pdVersion = 565;
+  struct Case {
+    const char* name;
+    const void* record;
+    int size;
+    bool plainUser;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"1255 bytes", &sent, 1255, false, false},
+      {"bad marker", &badMarker, 1256, false, false},
+      {"another version", &oldVersion, 1256, false, false},
+      {"no access", &sent, 1256, true, false},
+      {"2000 bytes, its record only", longer.data(), 2000, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreCurrent(printer_, base);
+    ASSERT_TRUE(standin::spooler::SetData(printer_, "DefDrvCfgData", REG_BINARY, "x", 1));
+    standin::spooler::SetPlainUser(printer_, c.plainUser);
+    ExtEscape(dc, int(kEscStoreDevmode), c.size, static_cast<LPCSTR>(c.record), 0, nullptr);
+    standin::spooler::SetPlainUser(printer_, false);
+    std::vector<BYTE> now = Stored(printer_, "CurrentDevmode");
+    if (c.stored) {
+      ASSERT_EQ(now.size(), sizeof sent);
+      EXPECT_EQ(memcmp(now.data(), &sent, sizeof sent), 0);
+      EXPECT_GT(Stored(printer_, "DefDrvCfgData").size(), 1u);
+    } else {
+      EXPECT_EQ(now, before);
+      EXPECT_EQ(Stored(printer_, "DefDrvCfgData"), std::vector<BYTE>{'x'});
+    }
+  }
+  DeleteDC(dc);
 }
 
 }  // namespace
