@@ -513,5 +513,104 @@ TEST_F(DocumentEventTest, ASettingsRecordAnApplicationSendsWithEscape5021Becomes
   DeleteDC(dc);
 }
 
+TEST_F(DocumentEventTest, PrepareJobDevmodeResolvesTheJobsRecord) {
+  HANDLE printer = OpenTestPrinter(printer_);
+  ASSERT_EQ(AddMacroRecord(printer_.c_str(), 7, "Logo", 0, 5), 1);
+  ASSERT_EQ(AddMacroRecord(printer_.c_str(), 9, "Seal", 0, 6), 1);
+  LOGFONTA font = WatermarkFont(720);
+  ASSERT_EQ(AddWatermarkRecord(printer_.c_str(), 4, "Front", "F", &font, 0, 0, 0, 0, 0), 1);
+  ASSERT_EQ(AddWatermarkRecord(printer_.c_str(), 300, "Back", "B", &font, 0, 0, 0, 0, 0), 1);
+  CustomFormBody form{};
+  strcpy(form.name, "Letterhead");
+  form.paperId = DMPAPER_LETTER;
+  form.paperType = 3;
+  strcpy(form.frontOverlay.name, "seal");
+  form.frontOverlay.flag = 1;
+  strcpy(form.backOverlay.name, "Logo");
+  form.backOverlay.flag = 2;
+  strcpy(form.frontWatermark.name, "Front");
+  form.frontWatermark.flag = 0x101;  // low bytes are taken
+  strcpy(form.backWatermark.name, "Back");
+  form.backWatermark.flag = 1;
+  ASSERT_EQ(AddUserAssocFormRecord(printer_.c_str(), 640, form), 1);
+  auto prepare = [&](const DriverDevmode& in, DriverDevmode& out) {
+    DriverDevmode* slot = nullptr;
+    int result = PrepareJobDevmode(printer, &slot, nullptr, &in.pub);
+    if (slot) out = *slot;
+    FreeJobDevmode(slot);
+    return result;
+  };
+  DriverDevmode out;
+
+  // A plain record: the page formats, the band memory, the job-mode byte.
+  DriverDevmode in = Defaults();
+  ASSERT_EQ(prepare(in, out), 1);
+  EXPECT_EQ(out.priv.pdConvertedJob, 1);
+  EXPECT_EQ(out.priv.pdPageFormat.paperId, WORD(out.pub.dmPaperSize));
+  EXPECT_EQ(out.priv.pdPageFormat.orientation, out.pub.dmOrientation);
+  EXPECT_EQ(out.priv.pdPageFormatRotated.paperWidth, out.priv.pdPageFormat.paperHeight);
+  EXPECT_EQ(out.priv.pdBandMemory, 1024u * 1024u);
+  EXPECT_EQ(out.priv.pdWords596[0] | out.priv.pdWords596[1] | out.priv.pdWords596[2], 0);
+
+  // Overlays: a PCL XL job takes macros of type 6; a name of another type is cleared.
+  in = Defaults();
+  ASSERT_EQ(in.priv.pdLanguage, kLanguagePclXl);
+  strcpy(in.priv.pdString468, "LOGO");
+  strcpy(in.priv.pdString532, "Seal");
+  ASSERT_EQ(prepare(in, out), 1);
+  EXPECT_STREQ(out.priv.pdString468, "");
+  EXPECT_STREQ(out.priv.pdString532, "Seal");
+  EXPECT_EQ(out.priv.pdWords596[0], 0);
+  EXPECT_EQ(out.priv.pdWords596[1], 9);  // the second's, without pairing
+  EXPECT_EQ(out.priv.pdWords596[2], 9);
+  in.priv.pdByte466 = 1;
+  strcpy(in.priv.pdString468, "Seal");
+  ASSERT_EQ(prepare(in, out), 1);
+  EXPECT_EQ(out.priv.pdWords596[0], 9);
+  EXPECT_EQ(out.priv.pdWords596[1], 9);
+
+  // A custom form: its choices' low bytes, paper type, overlays and watermark ids (one
+  // above 255 is none).
+  in = Defaults();
+  in.pub.dmPaperSize = 640;
+  ASSERT_EQ(prepare(in, out), 1);
+  EXPECT_EQ(out.priv.pdPageFormat.paperId, 640);
+  const BYTE* b = out.priv.pdBytes808;
+  EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3], b[4], b[5], b[6]}), (std::vector<int>{1, 2, 4, 0, 1, 1, 3}));
+  EXPECT_STREQ(out.priv.pdString675, "seal");
+  EXPECT_STREQ(out.priv.pdString739, "");  // Logo is of type 5
+  EXPECT_EQ(out.priv.pdWords804[0], 9);
+  EXPECT_EQ(out.priv.pdWords804[1], 0);
+
+  // An output paper: with the job-mode byte 0x80 it is the job's paper; its geometry
+  // carries the page in the page's shape, and with several pages per sheet both formats.
+  in = Defaults();
+  in.priv.pdOutputPaperSize = DMPAPER_A4;
+  in.priv.pdConvertedJob = 0x80;
+  ASSERT_EQ(prepare(in, out), 1);
+  EXPECT_EQ(out.pub.dmPaperSize, DMPAPER_A4);
+  EXPECT_EQ(out.priv.pdConvertedJob, 0x80);
+  EXPECT_EQ(out.priv.pdOutputPageFormat.paperId, DMPAPER_A4);
+  for (BYTE nup : {0, 1}) {
+    SCOPED_TRACE(int(nup));
+    in = Defaults();
+    in.priv.pdOutputPaperSize = DMPAPER_A4;
+    in.priv.pdNupCode = nup;
+    ASSERT_EQ(prepare(in, out), 1);
+    EXPECT_EQ(out.pub.dmPaperSize, DMPAPER_LETTER);
+    EXPECT_EQ(out.priv.pdPageFormat.paperId, DMPAPER_LETTER);
+    EXPECT_EQ(out.priv.pdPageFormat.resolvedPaperId, DMPAPER_A4);
+    EXPECT_EQ(out.priv.pdPageFormat.resolvedPaperWidth, out.priv.pdOutputPageFormat.resolvedPaperWidth);
+    if (nup) EXPECT_EQ(out.priv.pdPageFormatRotated.resolvedPaperWidth, out.priv.pdOutputPageFormat.resolvedPaperHeight);
+  }
+
+  // A failed merge frees the record and empties the slot.
+  DriverDevmode* slot = reinterpret_cast<DriverDevmode*>(1);
+  SetLastError(0);
+  EXPECT_EQ(PrepareJobDevmode(nullptr, &slot, nullptr, &in.pub), -1);
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+}
+
 }  // namespace
 }  // namespace zbtest
