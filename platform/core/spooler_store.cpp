@@ -254,6 +254,21 @@ DWORD JobError(DWORD jobId) {
   return q.Step() ? DWORD(q.Int(0)) : 0;
 }
 
+bool SetJobMachine(DWORD jobId, const std::string& machine) {
+  if (!FindJob(jobId)) return false;
+  return Statement(Database(), "INSERT OR REPLACE INTO job_machines(id, machine) VALUES (?, ?)")
+      .Bind(1, int64_t(jobId))
+      .Bind(2, machine)
+      .Run();
+}
+
+std::optional<std::string> JobMachine(DWORD jobId) {
+  Statement q(Database(), "SELECT machine FROM job_machines WHERE id = ?");
+  q.Bind(1, int64_t(jobId));
+  if (!q.Step()) return std::nullopt;
+  return q.Text(0);
+}
+
 std::optional<Job> FindJob(DWORD jobId) {
   Statement q(Database(), "SELECT id, printer, document, datatype, spool_file, complete FROM jobs WHERE id = ?");
   q.Bind(1, int64_t(jobId));

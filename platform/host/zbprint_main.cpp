@@ -36,6 +36,7 @@
 #include <standin/gdi.h>
 #include <standin/input_script.h>
 #include <standin/machine_layout.h>
+#include <standin/process.h>
 #include <standin/registry_store.h>
 #include <standin/restart.h>
 #include <standin/settings_record.h>
@@ -55,8 +56,11 @@
 #include <win/propsheet.h>
 #include <win/registry.h>
 #include <win/spooler.h>
+#include <win/spooler_install.h>
 #include <win/process.h>
 #include <win/window.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -1117,10 +1121,11 @@ bool RunUninstaller() {
   return code == 0;
 }
 
-// Runs ZBQRN4PI.EXE from the driver folder with the command line the interface library
-// writes for `printer`, its debug log switched on; false when it did not run or failed.
+// Adds `printer` again as an installer does, through the spooler (AddPrinterW): its
+// interface library initialises it and runs ZBQRN4PI.EXE from the driver folder, its
+// debug log switched on. Prints the start the library asked for, its exit code and the
+// log; false when the printer was refused or the program did not run or failed.
 bool RunPostInstall(const standin::spooler::Printer& printer) {
-  std::string folder = std::string(standin::kDriverFolder) + "\\";
   // As the install media lay them out: the program, the script and what it installs
   // beside the interface library, the uninstall-log library in the system folder.
   for (const char* file : {"ZBQRN4PI.EXE", "ZBQRN4DA.ALL", "ZBQRN4UN.ZIP", "ZBQRN4EX.ZIP", "ZBQRN4DA.HL_"})
@@ -1131,21 +1136,51 @@ bool RunPostInstall(const standin::spooler::Printer& printer) {
   fs::remove(hostLog);
   standin::registry::SetString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik", "ZemdrvinDebug", log);
 
-  std::string line = folder + "ZBQRN4PI.EXE -i " + folder + "ZBQRN4DA.ALL -d ZBQRN4DD.DLL -p \"" + printer.port +
-                     "\" -n \"" + printer.name + "\"";
-  long code = RunProgram(line);
-  if (code < 0) {
-    fprintf(stderr, "post-install: ZBQRN4PI.EXE could not be started (last error %u)\n", unsigned(standin::LastError()));
+  // The printer the job so far used goes (its library hears of the deletion) and comes
+  // back as a new one.
+  HANDLE old = nullptr;
+  PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (OpenPrinterA(const_cast<LPSTR>(printer.name.c_str()), &old, &all)) {
+    BOOL deleted = DeletePrinter(old);
+    ClosePrinter(old);
+    printf("post-install: DeletePrinter(\"%s\") %s\n", printer.name.c_str(), deleted ? "done" : "FAILED");
+  }
+  standin::ClearProgramStarts();
+  std::u16string name = standin::Utf8ToWide(printer.name), port = standin::Utf8ToWide(printer.port),
+                 driverName = standin::Utf8ToWide(printer.driver);
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pPortName = port.data();
+  info.pDriverName = driverName.data();
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  if (!added) {
+    fprintf(stderr, "post-install: AddPrinterW(\"%s\") failed (last error %u)\n", printer.name.c_str(),
+            unsigned(standin::LastError()));
     return false;
   }
-  printf("post-install: %s\n", line.c_str());
-  printf("post-install: exit code %ld; debug log %s (%s):\n", code, log.c_str(), hostLog.c_str());
+  ClosePrinter(added);
+  standin::WaitForStartedPrograms(60000);
+  bool ran = false;
+  for (const standin::ProgramStart& start : standin::ListProgramStarts()) {
+    std::string exit = start.exitCode ? std::to_string(*start.exitCode) : std::string("unknown");
+    if (start.starter != DWORD(getpid())) {
+      printf("post-install:     the program started %s (%s), exit code %s\n", start.commandLine.value_or("").c_str(),
+             start.call.c_str(), exit.c_str());
+      continue;
+    }
+    printf("post-install: AddPrinterW(\"%s\") initialised the printer; its library started %s\n",
+           printer.name.c_str(), start.application.value_or("(no application)").c_str());
+    printf("post-install:     command line %s (show %u, creation flags 0x%X), exit code %s\n",
+           start.commandLine.value_or("").c_str(), unsigned(start.show), unsigned(start.creationFlags), exit.c_str());
+    ran = ran || (start.exitCode && *start.exitCode == 0);
+  }
+  printf("post-install: debug log %s (%s):\n", log.c_str(), hostLog.c_str());
   std::ifstream in(hostLog);
   for (std::string text; std::getline(in, text);) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     printf("    %s\n", text.c_str());
   }
-  return code == 0;
+  return ran;
 }
 
 // Asks the printer's interface library, as the spooler does, for the printer's default

@@ -88,6 +88,10 @@ ZB_API std::vector<BYTE> JobData(DWORD jobId);
 // A job whose print processor failed keeps its data and the processor's error.
 ZB_API bool FailJob(DWORD jobId, DWORD error);
 ZB_API DWORD JobError(DWORD jobId);  // 0 for a job that did not fail
+// The computer a job came from, as GetJob names it; a job that no test gave one came
+// from this computer.
+ZB_API bool SetJobMachine(DWORD jobId, const std::string& machine);
+ZB_API std::optional<std::string> JobMachine(DWORD jobId);
 
 // Printer handles. A handle is the address of an open-printer object of this process.
 struct OpenPrinter {
