@@ -189,6 +189,15 @@ std::string SoftFontSummary(const std::vector<BYTE>& job) {
 bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& record, const char* title,
                        bool textPage = false, DWORD* printedJob = nullptr) {
   std::u16string name = standin::Utf8ToWide(printer);
+  // The document's settings become the printer's current ones first: the interface
+  // library merges a job's record into them, and keeps theirs where the model does not
+  // offer a choice the record makes (outline soft fonts on this model).
+  HANDLE handle = nullptr;
+  if (OpenPrinterA(const_cast<LPSTR>(printer.c_str()), &handle, nullptr)) {
+    SetPrinterDataA(handle, const_cast<LPSTR>("CurrentDevmode"), REG_BINARY, const_cast<BYTE*>(record.data()),
+                    DWORD(record.size()));
+    ClosePrinter(handle);
+  }
   HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
   if (!dc) {
     fprintf(stderr, "%s: the device context could not be created (last error %u)\n", title,
@@ -757,6 +766,79 @@ bool ShowJobDialogs(const std::string& printerName, const std::string& folder) {
          "(the account prompt first)\n",
          g_jobDialogShots - before, folder.c_str());
   return ok && show && g_jobDialogShots - before >= 4;
+}
+
+// A watermark stored through the sheets' callback and a two-page PCL XL document whose
+// settings record names it, printed on a printer device context: the interface library's
+// document events draw it on each page. Prints what each page of the job shows of it,
+// decoded: the text, its angle and its colour.
+bool PrintWatermarkedDocument(const std::string& printerName) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, nullptr)) return false;
+  WORD id = 0;
+  bool ok = WithDocumentSheet(printer, printerName, [&](SheetState* sheet, PFN_CallBackAccess access) {
+    WatermarkDefinition mark{};
+    strcpy(mark.name, "Draft");
+    strcpy(mark.text, "DRAFT");
+    mark.font.lfHeight = 72 * 20;  // twentieths of a point
+    mark.font.lfEscapement = mark.font.lfOrientation = 450;  // along the page's diagonal
+    mark.font.lfWeight = FW_BOLD;
+    strcpy(mark.font.lfFaceName, "Arial");
+    mark.colour = RGB(200, 0, 0);
+    mark.intensity = 50;
+    WORD stored = 0;
+    access(sheet, kCbaSetWatermark, &mark, &stored);
+    access(sheet, kCbaFindWatermarkId, const_cast<char*>("Draft"), &id);
+    return id != 0;
+  });
+  std::u16string device = standin::Utf8ToWide(printerName);
+  std::vector<BYTE> record(sizeof(DriverDevmode));
+  ok = ok && DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(record.data()), nullptr,
+                                 DM_OUT_BUFFER) == IDOK;
+  ClosePrinter(printer);
+  if (!ok) return false;
+  printf("watermark \"Draft\" stored with id %u: \"DRAFT\", Arial 72 points bold along the diagonal, colour "
+         "200,0,0 at intensity 50\n",
+         unsigned(id));
+  auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
+  dm->priv.pdLanguage = kLanguagePclXl;
+  // One side of one page a sheet: the driver renders the job rather than journals it.
+  dm->priv.pdNupCode = 0;
+  dm->pub.dmDuplex = DMDUP_SIMPLEX;
+  dm->priv.pdOutputPaperSize = 0;
+  dm->priv.pdBytes671[0] = 0;  // the first watermark on page 1, the second after it
+  dm->priv.pdBytes671[1] = 1;  // drawn at the start of each page
+  dm->priv.pdBytes671[2] = dm->priv.pdBytes671[3] = BYTE(id);
+  StampDevmodeCrc(dm);
+  HDC dc = CreateDCW(u"WINSPOOL", device.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
+  if (!dc) return false;
+  DOCINFOW info{sizeof(DOCINFOW), u"zbprint watermarked document", nullptr, nullptr, 0};
+  ok = StartDocW(dc, &info) > 0;
+  DWORD jobId = standin::gdi::JobOf(dc);
+  for (int page = 0; ok && page < 2; ++page) ok = StartPage(dc) > 0 && standin::DrawTestPage(dc) && EndPage(dc) > 0;
+  ok = EndDoc(dc) > 0 && ok;
+  DeleteDC(dc);
+  if (!ok) return false;
+  zbtest::DecodedJob job = zbtest::DecodeJob(standin::spooler::JobData(jobId));
+  printf("watermarked PCL XL job %u: %zu bytes\n", unsigned(jobId), standin::spooler::JobData(jobId).size());
+  // The watermark is the page's first text: it is drawn at the start of the page.
+  int page = 0;
+  bool shown = false;
+  long angle = 0;
+  std::string colour;
+  for (const zbtest::XlOperation& op : job.XlOperations()) {
+    if (op.op == 0x43) ++page, shown = false, angle = 0;                               // BeginPage
+    if (op.op == 0x64) angle = op.Find(0xA1) ? op.Find(0xA1)->value.Int() : 0;         // SetCharAngle
+    if (op.op == 0x63 && op.Find(0x0B)) colour = op.Find(0x0B)->value.Text();          // SetBrushSource, RGB
+    if (op.op != 0xA8 || shown || !op.Find(0xAB)) continue;                            // Text
+    shown = true;
+    std::string rgb;
+    for (unsigned char c : colour) rgb += (rgb.empty() ? "" : ",") + std::to_string(c);
+    printf("  page %d: watermark \"%s\" at %ld degrees in colour %s\n", page, op.Find(0xAB)->value.Text().c_str(),
+           angle, rgb.c_str());
+  }
+  if (page != 2) fprintf(stderr, "watermarked document: %d PCL XL pages decoded, not 2\n", page);
+  return page == 2;
 }
 
 // Prints the test document with the settings record the sheet returned. With several
@@ -1476,6 +1558,8 @@ int main(int argc, char** argv) {
   if (!PrintJournaledDocument(printer.name, options)) status = 1;
   // The settings chosen on the XL 4500's sheet, printed and decoded.
   if (!PrintChosenSettings(xlPrinter.name, chosen)) status = 1;
+  // A document with a stored watermark on each page.
+  if (!PrintWatermarkedDocument(xlPrinter.name)) status = 1;
   if (!RunUninstaller()) status = 1;
   ReportMachine("after the uninstaller and a restart", InstallPlaces(printer));
 
