@@ -6,10 +6,13 @@
 #include <win/window.h>
 
 #include "ui_test.h"
+#include "support/recording/recorder.h"
 
+#include <standin/gdi.h>
 #include <standin/process.h>
 #include <standin/spooler_store.h>
 #include <ui/front/events/job_companions.h>
+#include <ui/front/events/job_escapes.h>
 #include <win/gdi.h>
 #include <win/process.h>
 #include <win/spooler.h>
@@ -17,6 +20,9 @@
 #include <common/devmode.h>
 #include <common/escapes.h>
 
+#include <dlfcn.h>
+
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -117,6 +123,83 @@ TEST_F(JobCompanionsTest, NothingStartsForOtherMachinesOrUnsafeNames) {
   // Without a readable driver record nothing starts: a bare name would be searched for.
   SetPrinter([](auto& p) { p.driver = "No Such Driver"; });
   EXPECT_TRUE(Started(Job("x")).empty());
+}
+
+// The instructions after a journaled manual-duplex job: a device context of the recording
+// driver plays the graphics driver's device state and job record.
+TEST_F(JobCompanionsTest, ManualDuplexInstructionsFollowTheDeviceState) {
+  std::string driverFile = InstallDriverFile(recording::kDriverFile);
+  std::string configFile = InstallDriverFile(recording::kConfigFile);
+  standin::spooler::Driver driver;
+  driver.name = "Recording Printer Driver";
+  driver.driverPath = driverFile;
+  driver.configFile = configFile;
+  ASSERT_TRUE(standin::spooler::AddDriver(driver));
+  standin::spooler::Printer recording;
+  recording.name = "Recording";
+  recording.driver = driver.name;
+  recording.port = "LPT1:";
+  ASSERT_TRUE(standin::spooler::AddPrinter(recording));
+  void* driverLibrary = dlopen(standin::MapPath(std::string_view(driverFile)).c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(driverLibrary, nullptr);
+  recording::Recorder* recorder = reinterpret_cast<PFN_ZbRecorder>(dlsym(driverLibrary, "ZbRecorder"))();
+  DWORD flags = 0;
+  BYTE bin = 0, jobMode = 0;
+  recorder->setup.escapeHandler = [&](ULONG code, ULONG, void*, ULONG outSize, void* out) -> ULONG {
+    if (code == kEscDeviceState && out && outSize >= kDeviceStateSize) {
+      memset(out, 0, outSize);
+      memcpy(static_cast<BYTE*>(out) + kStateFlags, &flags, sizeof flags);
+      static_cast<BYTE*>(out)[kStateOutputBin] = bin;
+    } else if (code == kEscKeptDevmode && out && outSize >= sizeof(DriverDevmode)) {
+      memset(out, 0, outSize);
+      static_cast<DriverDevmode*>(out)->priv.pdConvertedJob = jobMode;
+    }
+    return 1;
+  };
+  HDC dc = CreateDCW(u"WINSPOOL", u"Recording", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HANDLE printer = OpenTestPrinter("Office");
+  const std::string runner = std::string(standin::kSystemFolder) + "\\rundll32.exe";
+  struct Case {
+    DWORD flags;
+    BYTE bin, jobMode;
+    int number;  // 0: nothing shown
+  } cases[] = {
+      {0x21, 2, 0x80, 3},  // instruction 3 wins over bin 2
+      {0x05, 2, 0x80, 2}, {0x05, 1, 0x80, 1}, {0x27, 0, 0x80, 3},
+      {0x07, 2, 0x80, 0},  // bit 1 without bit 5
+      {0x20, 2, 0x80, 0},  // not due
+      {0x21, 2, 0x01, 0},  // not a journaled job
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    flags = c.flags, bin = c.bin, jobMode = c.jobMode;
+    EXPECT_EQ(ShowManualDuplexInstructions(printer, dc), 1);
+    EXPECT_TRUE(standin::WaitForStartedPrograms(20000));
+    auto starts = standin::ListProgramStarts();
+    standin::ClearProgramStarts();
+    if (c.number == 0) {
+      EXPECT_TRUE(starts.empty());
+      continue;
+    }
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].application, runner);
+    EXPECT_EQ(starts[0].commandLine, "rundll32.exe " + kFolder + "ZBQRN4DU.DLL,showManualDuplexDlg " +
+                                         std::to_string(c.number) + " ZBQRN4B1.DLL");
+    EXPECT_EQ(starts[0].folder, std::string(standin::kDriverFolder));
+    EXPECT_EQ(starts[0].show, 0u);
+  }
+  // In the printing process: nothing is started (here the dialog library is missing).
+  DWORD one = 1;
+  SetPrinterDataA(printer, const_cast<LPSTR>("ShowInstructionsInOwnProcess"), REG_DWORD, reinterpret_cast<BYTE*>(&one),
+                  sizeof one);
+  flags = 0x21, bin = 0, jobMode = 0x80;
+  EXPECT_EQ(ShowManualDuplexInstructions(printer, dc), 1);
+  EXPECT_TRUE(standin::ListProgramStarts().empty());
+  DeleteDC(dc);
+  standin::gdi::ReleaseModules();
+  recorder->setup.escapeHandler = nullptr;
+  dlclose(driverLibrary);
 }
 
 }  // namespace

@@ -173,3 +173,65 @@ TEST_F(PrinterEventsTest, DeletionOtherEventsAndTheUpgrade) {
 
 }  // namespace
 }  // namespace zbtest
+
+namespace zbtest {
+namespace {
+
+struct RenameRecord {
+  DWORD unused0 = 0;
+  DWORD unused1 = 0;
+  const char* oldName;
+  const char* newName;
+};
+using RenameEntry = DWORD(WINAPI*)(const RenameRecord*);
+constexpr const char* kUserKey = "HKEY_CURRENT_USER\\Software\\Zembrik\\Printers\\";
+
+TEST_F(PrinterEventsTest, RenameCarriesTheValuesOver) {
+  InstallDouble("ZEMLOG.DLL", standin::kSystemFolder, "ZEMLOG.DLL");
+  AddUiPrinter("Office 2", "Zembrik XL 4500");  // the spooler renamed the printer already
+  auto rename = Export<RenameEntry>("Rename");
+  ASSERT_NE(rename, nullptr);
+  standin::registry::CreateKey(std::string(kUserKey) + "Office");
+  standin::registry::SetString(std::string(kUserKey) + "Office", "Current Account ID", "1001");
+  standin::registry::SetDword(std::string(kUserKey) + "Office", "Count", 3);
+  standin::spooler::SetData("Model", "Watermark", REG_BINARY, "wm", 2);
+
+  // Refused names copy nothing.
+  std::string longName(256, 'n');
+  for (auto [from, to] : {std::pair<const char*, const char*>{"Model", ""}, {"Model", longName.c_str()},
+                          {"Model", "a\\b"}, {"Model", "MODEL"}, {nullptr, "x"}}) {
+    RenameRecord record{0, 0, from, to};
+    EXPECT_EQ(rename(&record), 0u) << (to ? to : "(null)");
+  }
+  EXPECT_EQ(rename(nullptr), 0u);
+  EXPECT_FALSE(standin::registry::KeyExists(std::string(kUserKey) + "a\\b"));
+
+  // The printer data is seen in the registry and carried over; its old place stays.
+  RenameRecord record{0, 0, "Model", "Office 2"};
+  EXPECT_EQ(rename(&record), 0u);  // no per-user key of "Model": 0, but the data is copied
+  EXPECT_EQ(Text(Data("Office 2", "Watermark")), "wm");
+  EXPECT_EQ(Text(Data("Model", "Watermark")), "wm");
+  HANDLE renamed = OpenTestPrinter("Office 2");
+  char buffer[8] = {};
+  DWORD type = 0, needed = 0;
+  EXPECT_EQ(GetPrinterDataA(renamed, const_cast<LPSTR>("Watermark"), &type, reinterpret_cast<BYTE*>(buffer),
+                            sizeof buffer, &needed),
+            DWORD(ERROR_SUCCESS));
+  EXPECT_EQ(std::string(buffer, needed), "wm");
+
+  // The per-user key moves whole, each value logged with and without its name.
+  RenameRecord user{0, 0, "Office", "Office 2"};
+  AddUiPrinter("Office", "Zembrik XL 4500");
+  EXPECT_EQ(rename(&user), 1u);
+  EXPECT_FALSE(standin::registry::KeyExists(std::string(kUserKey) + "Office"));
+  EXPECT_EQ(standin::registry::GetString(std::string(kUserKey) + "Office 2", "Current Account ID"), "1001");
+  ASSERT_TRUE(standin::registry::GetValue(std::string(kUserKey) + "Office 2", "Count"));
+  std::string log = ReadMachineFile("C:\\WINDOWS\\TEMP\\zemlog.txt");
+  const std::string key = "hkcu, \"Software\\Zembrik\\Printers\\Office 2\"";
+  EXPECT_NE(log.find("AddRegistry|Printer Office 2|" + key + ", Current Account ID\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("AddRegistry|Printer Office 2|" + key + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("AddRegistry|Printer Office 2|" + key + ", Count\n"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace zbtest

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace standin::spooler {
@@ -72,6 +73,8 @@ ZB_API DWORD DriverEnumerationFault();
 ZB_API bool SetData(const std::string& printer, const std::string& value, DWORD type, const void* data, size_t size);
 ZB_API std::optional<DataValue> GetData(const std::string& printer, const std::string& value);
 ZB_API bool DeleteData(const std::string& printer, const std::string& value);
+// The printer's values by name, in the order they were first written.
+ZB_API std::vector<std::pair<std::string, DataValue>> ListData(const std::string& printer);
 
 // A new job; its data goes to a file of its own in the spool folder, or to `outputFile`
 // (a Windows path) when one is named (printing to a file). None when the file cannot be

@@ -22,9 +22,7 @@
 #include <win/process.h>
 #include <win/spooler.h>
 #include <win/system_info.h>
-#if __has_include(<win/messages_text.h>)
 #include <win/messages_text.h>
-#endif
 
 #include <cctype>
 #include <cstring>
@@ -231,10 +229,8 @@ void FreeRecord(NetworkConversionRecord* record) {
 
 void ShowAllocationError() {
   char text[512] = "";
-#if __has_include(<win/messages_text.h>)
   FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(),
                  MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
-#endif
   HWND owner = GetForegroundWindow();
   if (owner) SetActiveWindow(owner);
   MessageBoxA(owner, text, "ENDDOCPOST -- Allocating pDevice & pDm: Error", MB_ICONINFORMATION);
