@@ -823,8 +823,8 @@ bool PrintWatermarkedDocument(const std::string& printerName) {
   WORD id = 0;
   bool ok = WithDocumentSheet(printer, printerName, [&](SheetState* sheet, PFN_CallBackAccess access) {
     WatermarkDefinition mark{};
-    strcpy(mark.name, "Draft");
-    strcpy(mark.text, "DRAFT");
+    strcpy(mark.name, "Proof");
+    strcpy(mark.text, "PROOF");
     mark.font.lfHeight = 72 * 20;  // twentieths of a point
     mark.font.lfEscapement = mark.font.lfOrientation = 450;  // along the page's diagonal
     mark.font.lfWeight = FW_BOLD;
@@ -833,7 +833,7 @@ bool PrintWatermarkedDocument(const std::string& printerName) {
     mark.intensity = 50;
     WORD stored = 0;
     access(sheet, kCbaSetWatermark, &mark, &stored);
-    access(sheet, kCbaFindWatermarkId, const_cast<char*>("Draft"), &id);
+    access(sheet, kCbaFindWatermarkId, const_cast<char*>("Proof"), &id);
     return id != 0;
   });
   std::u16string device = standin::Utf8ToWide(printerName);
@@ -842,7 +842,7 @@ bool PrintWatermarkedDocument(const std::string& printerName) {
                                  DM_OUT_BUFFER) == IDOK;
   ClosePrinter(printer);
   if (!ok) return false;
-  printf("watermark \"Draft\" stored with id %u: \"DRAFT\", Arial 72 points bold along the diagonal, colour "
+  printf("watermark \"Proof\" stored with id %u: \"PROOF\", Arial 72 points bold along the diagonal, colour "
          "200,0,0 at intensity 50\n",
          unsigned(id));
   auto* dm = reinterpret_cast<DriverDevmode*>(record.data());

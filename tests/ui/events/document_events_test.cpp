@@ -15,6 +15,8 @@
 #include <ui/settings/tables/typed_tables.h>
 #include <win/document_event.h>
 #include <win/gdi_text.h>
+#include <win/images.h>
+#include <win/files.h>
 #include <win/registry.h>
 #include <win/spooler.h>
 
@@ -610,6 +612,76 @@ TEST_F(DocumentEventTest, PrepareJobDevmodeResolvesTheJobsRecord) {
   EXPECT_EQ(PrepareJobDevmode(nullptr, &slot, nullptr, &in.pub), -1);
   EXPECT_EQ(slot, nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+}
+
+TEST_F(DriverCheckTest, TheEndOfAJournaledDocumentSendsTheInstructionAndPassEndPictures) {
+  supported_.insert({kEscManualDuplexInfo, kEscInstructionPage, kEscBitmapPage});
+  DWORD mode = 0, instructions = 1;
+  auto handler = recorder_->setup.escapeHandler;
+  recorder_->setup.escapeHandler = [&, handler](ULONG code, ULONG inSize, void* in, ULONG outSize, void* out) {
+    if (code != kEscManualDuplexInfo) return handler(code, inSize, in, outSize, out);
+    ManualDuplexPageInfo info{600, 4800, 6336, instructions};
+    if (out && outSize >= sizeof info) memcpy(out, &info, sizeof info);
+    return ULONG(mode);
+  };
+  // The pictures as the dialog library hands them out: the language library's bitmaps.
+  HMODULE language = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DL.DLL").c_str());
+  ASSERT_TRUE(language);
+  auto size = [&](WORD id) {
+    HRSRC found = FindResourceW(language, MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(RT_BITMAP_TYPE));
+    return found ? size_t(SizeofResource(language, found)) : size_t(0);
+  };
+  size_t longEdge = size(6601), shortEdge = size(6602), passEnd = size(6603);
+  FreeLibrary(language);
+  ASSERT_GT(longEdge * shortEdge * passEnd, 0u);
+
+  struct Case {
+    const char* name;
+    DWORD mode, instructions;
+    std::vector<size_t> instructionPage, bitmapPage;  // the sizes each escape carried
+  };
+  const Case cases[] = {
+      {"nothing due", 0, 1, {}, {}},
+      {"one-sided", 1, 1, {}, {passEnd}},
+      {"long edge", 2, 1, {longEdge}, {passEnd}},
+      {"short edge", 3, 1, {shortEdge}, {passEnd}},
+      {"long edge, no instruction pages", 2, 0, {}, {passEnd}},
+  };
+  auto sizes = [&](ULONG code) {
+    std::vector<size_t> out;
+    for (const recording::Call* c : Escapes(code)) out.push_back(c->input.size());
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mode = c.mode;
+    instructions = c.instructions;
+    HDC dc = Create(kLanguageJournal);
+    ASSERT_TRUE(dc);
+    recorder_->calls.clear();
+    DOCINFOW info{sizeof(DOCINFOW), u"Two-sided", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_EQ(sizes(kEscInstructionPage), c.instructionPage);
+    EXPECT_EQ(sizes(kEscBitmapPage), c.bitmapPage);
+    DeleteDC(dc);
+  }
+  // Without the dialog library the document ends as it is, and ENDDOC still succeeds.
+  ASSERT_TRUE(DeleteFileA((std::string(standin::kDriverFolder) + "\\ZBQRN4DU.DLL").c_str()));
+  mode = 2;
+  HDC dc = Create(kLanguageJournal);
+  ASSERT_TRUE(dc);
+  recorder_->calls.clear();
+  DOCINFOW info{sizeof(DOCINFOW), u"Two-sided", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  EXPECT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(Escapes(kEscManualDuplexInfo).empty());
+  EXPECT_TRUE(Escapes(kEscBitmapPage).empty());
+  DeleteDC(dc);
 }
 
 }  // namespace
