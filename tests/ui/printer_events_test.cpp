@@ -4,6 +4,7 @@
 // printer's data, the deletion's clean-up, the upgrade.
 #include "ui_test.h"
 
+#include <standin/gdi.h>
 #include <standin/process.h>
 #include <standin/registry_store.h>
 #include <standin/spooler_setup.h>
@@ -13,6 +14,7 @@
 #include <win/spooler.h>
 #include <win/spooler_install.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -93,6 +95,33 @@ TEST_F(PrinterEventsTest, AddingAPrinterInitialisesItAndRunsThePostInstallProgra
             (std::vector<std::string>{kFolder + "ZBQRN4PI.EXE" + tail + "\\\\PRINTSRV\\Office\""}));
   EXPECT_EQ(AddPrinter(u"Office"), nullptr);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINTER_ALREADY_EXISTS));
+}
+
+TEST_F(PrinterEventsTest, APostInstallLineFromAFolderWithABlankQuotesItsPaths) {
+  // A copy of the library in such a folder, loaded beside the one in the driver folder.
+  const std::string folder = "C:\\Program Files\\Zb Drv\\";
+  std::string target = standin::MapPath(std::string_view(folder + "ZBQRN4DA.DLL"));
+  std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+  std::filesystem::copy_file(standin::MapPath(std::string_view(libraryPath_)), target);
+  HMODULE copy = LoadLibraryA((folder + "ZBQRN4DA.DLL").c_str());
+  ASSERT_NE(copy, nullptr);
+  auto event = reinterpret_cast<PFN_DrvPrinterEvent>(reinterpret_cast<void*>(GetProcAddress(copy, "DrvPrinterEvent")));
+  ASSERT_NE(event, nullptr);
+  EXPECT_TRUE(event(const_cast<LPWSTR>(u"Model"), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+  std::vector<standin::ProgramStart> starts = standin::ListProgramStarts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].application, folder + "ZBQRN4PI.EXE");
+  EXPECT_EQ(starts[0].commandLine, "\"" + folder + "ZBQRN4PI.EXE\" -i \"" + folder +
+                                       "ZBQRN4DA.ALL\" -d ZBQRN4DD.DLL -p \"LPT1:\" -n \"Model\"");
+  standin::ClearProgramStarts();
+  // Without a port nothing runs.
+  auto printer = standin::spooler::FindPrinter("Model");
+  printer->port.clear();
+  ASSERT_TRUE(standin::spooler::UpdatePrinter(*printer));
+  EXPECT_TRUE(event(const_cast<LPWSTR>(u"Model"), PRINTER_EVENT_ADD_CONNECTION, 0, 0));
+  EXPECT_TRUE(standin::ListProgramStarts().empty());
+  standin::gdi::ReleaseModules();
+  FreeLibrary(copy);
 }
 
 TEST_F(PrinterEventsTest, SectionsCopiedIntoThePrinterData) {
