@@ -128,7 +128,9 @@ DWORD RunCommand(Engine* engine, const std::string& line) {
   in >> path;
   Node* node = engine->tree->Root()->At(Widen(path));
   Journal("command|" + (node && node->secret ? verb + " " + path + " ***" : line));
-  if (!node || node->code < 0) return kNoNode;
+  if (!node) return kNoNode;
+  // A node without a code takes the user's change and asks nothing (a procedure's field).
+  bool coded = node->code >= 0;
   DWORD code = DWORD(node->code);
   if (verb == "set") {
     std::string error;
@@ -138,7 +140,7 @@ DWORD RunCommand(Engine* engine, const std::string& line) {
     node->value.number = edited.number;
     node->value.text = edited.text;
     memcpy(node->value.block, edited.block, 16);
-    return Ask(engine, code, 1, node);
+    return coded ? Ask(engine, code, 1, node) : 0;
   }
   if (verb == "select") {
     std::string option;
@@ -147,8 +149,9 @@ DWORD RunCommand(Engine* engine, const std::string& line) {
     if (!chosen) return kNoNode;
     node->value.kind = ValueKind::kOption;
     node->value.option = chosen;
-    return Ask(engine, code, 1, node);
+    return coded ? Ask(engine, code, 1, node) : 0;
   }
+  if (!coded) return kNoNode;
   if (verb == "action") return Ask(engine, code, 2, node);
   if (verb == "populate") return Ask(engine, code, 3, node);
   if (verb == "load") return Ask(engine, code, 0, node);

@@ -168,7 +168,17 @@ void WINAPI CRemoveCurrent(NodeCollection* c) {
   Collection* collection = AsCollection(c);
   auto& children = collection->owner->children;
   if (collection->cursor >= children.size()) return;
-  Log(collection->owner, "remove|" + children[collection->cursor]->Path());
+  Node* removed = children[collection->cursor].get();
+  Log(collection->owner, "remove|" + removed->Path());
+  // Values that chose the removed node (or one under it) now choose nothing.
+  auto within = [removed](const Node* node) {
+    for (; node; node = node->parent)
+      if (node == removed) return true;
+    return false;
+  };
+  collection->owner->tree->Walk([&](Node* node) {
+    if (node->value.kind == ValueKind::kOption && within(node->value.option)) node->value.option = nullptr;
+  });
   children.erase(children.begin() + collection->cursor);
 }
 DWORD WINAPI CCount(NodeCollection* c) { return DWORD(AsCollection(c)->owner->children.size()); }

@@ -75,13 +75,13 @@ TEST_F(EngineBridgeTest, InitAsksTheFilesLoadsTheTreeAndAddsOnePage) {
   EXPECT_EQ(s->dialogLibrary, nullptr);
   std::string folder = DriverFile("");
   EXPECT_TRUE(Journalled("request|0|0|\\Information|0"));
-  EXPECT_TRUE(Journalled("set|\\Information|\"" + folder + "ZBQRN4D2.XML\""));
+  EXPECT_TRUE(Journalled("set|\\Information|\"" + folder + "ZBQRN4DA.XML\""));
   EXPECT_TRUE(Journalled("set|\\Information|\"" + folder + "ZBQRN4UI.JS\""));
-  EXPECT_TRUE(Journalled("set|\\Information|\"" + folder + "ZBQRN4D2.RES\""));
+  EXPECT_TRUE(Journalled("set|\\Information|\"" + folder + "ZBQRN4DA.RES\""));
   EXPECT_TRUE(Journalled("info|1|\"Printer1\""));
   EXPECT_TRUE(Journalled("info|2|\"DocProps\""));
   EXPECT_TRUE(Journalled("info|20|2"));
-  EXPECT_TRUE(Journalled("info|30|2"));  // the 2 of ZBQRN4D2
+  EXPECT_TRUE(Journalled("info|30|1"));  // the A of ZBQRN4DA: no number
   EXPECT_TRUE(Journalled("info|40|1"));
   EXPECT_TRUE(Journalled("info|50|1"));
   EXPECT_TRUE(Journalled("info|5|" + std::to_string(LONG(reinterpret_cast<uintptr_t>(s->printer)))));
@@ -126,11 +126,11 @@ TEST_F(EngineBridgeTest, AFailedInitFreesTheEngineAndTheSheet) {
   struct Case {
     const char* what;
     const char* removed;
-  } cases[] = {{"tree file", "ZBQRN4D2.XML"}, {"script", "ZBQRN4UI.JS"}, {"resource file", "ZBQRN4D2.RES"}};
+  } cases[] = {{"tree file", "ZBQRN4DA.XML"}, {"script", "ZBQRN4UI.JS"}, {"resource file", "ZBQRN4DA.RES"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteTree(kTree);
-    WriteMachineFile(DriverFile("ZBQRN4D2.RES"), "");
+    WriteMachineFile(DriverFile("ZBQRN4DA.RES"), "");
     WriteMachineFile(DriverFile("ZBQRN4UI.JS"), "");
     std::filesystem::remove(standin::MapPath(std::string_view(DriverFile(c.removed))));
     DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_PROMPT);
@@ -140,7 +140,7 @@ TEST_F(EngineBridgeTest, AFailedInitFreesTheEngineAndTheSheet) {
     EXPECT_EQ(GetModuleHandleA("ZBQRN4UI.DLL"), nullptr);
   }
   // A malformed tree fails the same way.
-  WriteMachineFile(DriverFile("ZBQRN4D2.RES"), "");
+  WriteMachineFile(DriverFile("ZBQRN4DA.RES"), "");
   WriteTree("Root\n   Odd = word 1\n");
   DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_PROMPT);
   SheetHost host(documentSheets_, LPARAM(&header), callBackAccess_);
@@ -186,6 +186,7 @@ TEST_F(EngineBridgeTest, InformationCodesAnswerEveryOperation) {
     }
   }
   standin::SetActiveCodePage(1252);
+  SetDataFile("ZBQRN4DA.DLL");
   for (DWORD operation : {0u, 1u, 2u, 3u}) EXPECT_EQ(Ask(7, operation, "\\DeviceContext\\Info"), 1u);
   // A request without a node, or from no sheet of the library's, is not done.
   EXPECT_EQ(Ask(1, 0, nullptr), 1u);
@@ -199,7 +200,7 @@ TEST_F(EngineBridgeTest, TheDataFileIsTriedTenTimesWithShortRandomSleeps) {
   std::string folder = DriverFile("");
   standin::spooler::FailDriverReads(3);
   EXPECT_EQ(Ask(0, 0, "\\DeviceContext\\Info"), 0u);
-  EXPECT_EQ(ValueOf("\\DeviceContext\\Info"), "\"" + folder + "ZBQRN4D2.XML\"");
+  EXPECT_EQ(ValueOf("\\DeviceContext\\Info"), "\"" + folder + "ZBQRN4DA.XML\"");
   std::vector<DWORD> sleeps = standin::TakeRecordedSleeps();
   EXPECT_EQ(sleeps.size(), 3u);
   for (DWORD ms : sleeps) EXPECT_LE(ms, 3276u);

@@ -1,6 +1,6 @@
 // Fixture of the engine bridge's tests: the sheet fixture's printer with the property-sheet
-// engine's stand-in ZBQRN4UI beside the interface library, the driver's data file named
-// ZBQRN4D2.DAT, a small tree file of the test's own, and the engine's journal and exports
+// engine's stand-in ZBQRN4UI beside the interface library, a small tree file of the test's
+// own beside the driver's data file (ZBQRN4DA.DLL, whose models the graphics driver reads), and the engine's journal and exports
 // at hand while a sheet is open.
 #pragma once
 
@@ -21,8 +21,7 @@ class EngineFixture : public SheetFixture {
   void SetUp() override {
     SheetFixture::SetUp();
     InstallDriverFile("ZBQRN4UI.DLL");
-    SetDataFile("ZBQRN4D2.DAT");
-    WriteMachineFile(DriverFile("ZBQRN4D2.RES"), "");
+    WriteMachineFile(DriverFile("ZBQRN4DA.RES"), "");
     WriteMachineFile(DriverFile("ZBQRN4UI.JS"), "");
     std::filesystem::remove(standin::MapPath(std::string_view(kJournal)));
   }
@@ -36,11 +35,11 @@ class EngineFixture : public SheetFixture {
   void WriteMachineFile(const std::string& windowsPath, const std::string& text) {
     std::ofstream(standin::MapPath(std::string_view(windowsPath)), std::ios::binary) << text;
   }
-  void WriteTree(const std::string& text, const std::string& name = "ZBQRN4D2.XML") {
+  void WriteTree(const std::string& text, const std::string& name = "ZBQRN4DA.XML") {
     WriteMachineFile(DriverFile(name), text);
   }
 
-  // The driver of "Office" with another data file.
+  // The driver of "Office" with another data file (ZBQRN4DA.DLL is its own).
   void SetDataFile(const std::string& name) {
     standin::spooler::Driver driver;
     driver.name = "Zembrik XL 4500";
