@@ -220,3 +220,31 @@ void ShortenToWidth(HDC dc, int width, char* text, size_t capacity) {
   }
   memcpy(text + keep, kEllipsis, kEllipsisChars + 1);
 }
+
+bool CustomTableName(SheetState* sheet, const char* table, WORD id, char (&text)[kPageNameChars]) {
+  PFN_CallBackAccess access = FindCallBackAccess(sheet);
+  if (!access || id == 0) return false;
+  CustomNameRequest request;
+  memset(&request, 0, sizeof request);
+  strcpy(request.table, table);
+  request.id = id;
+  WORD found = 0;
+  access(sheet, kCbaGetCustomName, &request, &found);
+  request.text[sizeof request.text - 1] = 0;
+  if (found != 1 || request.text[0] == 0) return false;
+  size_t n = 0;
+  while (request.text[n] != 0) {
+    size_t step = IsLeadByte(BYTE(request.text[n])) && request.text[n + 1] != 0 ? 2 : 1;
+    if (n + step > sizeof text - 1) break;
+    n += step;
+  }
+  memcpy(text, request.text, n);
+  text[n] = 0;
+  return true;
+}
+
+bool AlternateLastPaperType(const SheetState* sheet) {
+  WORD c = sheet->deviceClass;
+  auto in = [c](WORD low, WORD high) { return c >= low && c <= high; };
+  return c == 28 || c == 29 || in(37, 43) || in(53, 59) || (c == 17 && sheet->modelWord36 == 33);
+}

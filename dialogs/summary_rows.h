@@ -1,5 +1,5 @@
-// The texts of the summary window's rows, and the shortening of a text to its field.
-// Internal to the summary window and its tests.
+// The texts of the summary window's rows, the shortening of a text to its field, and the
+// paper-type and custom names that the summary and the pages show alike.
 #pragma once
 
 #include <common/sheet_state.h>
@@ -25,6 +25,14 @@ bool SummaryRowText(const SheetState* sheet, int row, char (&text)[kSummaryTextC
 // The name of a paper type for the summary and the Paper page: the model's own word for
 // the name index where it has one (6752 for 6159 on some device classes).
 WORD PaperTypeNameId(WORD nameIndex, bool alternateLastType);
+// Whether the sheet's device class shows the alternate word for the last paper type in
+// the Paper page's lists.
+bool AlternateLastPaperType(const SheetState* sheet);
+
+// A custom name of the "PType" or "Bin" table (CallBackAccess operation 3); false when
+// none is stored. The answer is cut to a list's 64 characters on a whole character.
+inline constexpr size_t kPageNameChars = 64;
+bool CustomTableName(SheetState* sheet, const char* table, WORD id, char (&text)[kPageNameChars]);
 
 // Shortens `text` (a NUL-ended string within `capacity` bytes) so that it fits `width`
 // pixels in the context's font: whole characters are taken from its end until the rest

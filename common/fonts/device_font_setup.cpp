@@ -160,8 +160,13 @@ class FontSetup {
   SHORT status = kFontSetupOk;
 
   void Build();
+  // Whether `bytes` parse as one font's metrics (or, for a cartridge, as a cartridge file
+  // with at least one font that parses), as a build would read them.
+  bool CheckMetrics(const BYTE* bytes, DWORD size, bool cartridge);
 
  private:
+  bool AllocatePools();
+  void FreePools();
   enum class Parse { kParsed, kSkipped, kFailed };
 
   bool Attempt() { return state_->attempts++ <= kFontSetupAttemptLimit; }
@@ -822,14 +827,7 @@ bool FontSetup::Finish() {
   return true;
 }
 
-void FontSetup::Build() {
-  // 1. The printer's font files.
-  char printerName[kPrinterNameSize] = {};
-  FontPrinterName(context_, printerName, sizeof printerName);
-  softFonts_ = OpenSoftFontTable(context_, printerName);
-  cartridges_ = OpenCartridgeTable(context_, printerName);
-  if (!softFonts_ || !cartridges_) Fail(kFontSetupNoMemory);
-  // 2. The pools.
+bool FontSetup::AllocatePools() {
   FontWork& w = *work_;
   for (auto [pool, size] : {std::pair<Pool*, DWORD>{&w.strings, kStringPoolStart}, {&w.data, kDataPoolStart},
                             {&w.kerning, kKerningPoolStart}}) {
@@ -839,6 +837,52 @@ void FontSetup::Build() {
     pool->size = size;
     if (!pool->bytes) Fail(pool->block ? kFontSetupNoLock : kFontSetupNoMemory);
   }
+  return status == kFontSetupOk;
+}
+
+void FontSetup::FreePools() {
+  FontWork& w = *work_;
+  for (Pool* pool : {&w.strings, &w.data, &w.kerning})
+    if (pool->block) {
+      FontBlockUnlock(pool->block);
+      FontBlockFree(pool->block);
+      pool->block = nullptr;
+    }
+}
+
+bool FontSetup::CheckMetrics(const BYTE* bytes, DWORD size, bool cartridge) {
+  bool parsed = false;
+  if (AllocatePools()) {
+    if (!cartridge) {
+      BeginFont(-1, 0, 1);
+      parsed = ParseMetrics(bytes, size) == Parse::kParsed;
+    } else {
+      CartridgeFileHeader header;
+      if (size >= sizeof header) {
+        memcpy(&header, bytes, sizeof header);
+        for (DWORD at = header.firstFont; header.magic == kCartridgeMagic && !parsed && Inside(at, 4, size);) {
+          WORD length = ReadWord(bytes + at + 2);
+          if (length == 0 || !Inside(at, length, size)) break;
+          BeginFont(-1, 0, 1);
+          parsed = ParseMetrics(bytes + at, length) == Parse::kParsed;
+          at += length;
+        }
+      }
+    }
+  }
+  FreePools();
+  return parsed && status == kFontSetupOk;
+}
+
+void FontSetup::Build() {
+  // 1. The printer's font files.
+  char printerName[kPrinterNameSize] = {};
+  FontPrinterName(context_, printerName, sizeof printerName);
+  softFonts_ = OpenSoftFontTable(context_, printerName);
+  cartridges_ = OpenCartridgeTable(context_, printerName);
+  if (!softFonts_ || !cartridges_) Fail(kFontSetupNoMemory);
+  // 2. The pools.
+  AllocatePools();
   // 3 to 9. The sources, within the attempt limit.
   if (status == kFontSetupOk) AddResidentFonts();
   if (status == kFontSetupOk) AddAdditionalFonts();
@@ -853,16 +897,37 @@ void FontSetup::Build() {
   if (status == kFontSetupOk) Finish();
   // 11. What the build held.
   if (list_) FontBlockFree(list_);
-  for (Pool* pool : {&w.strings, &w.data, &w.kerning})
-    if (pool->block) {
-      FontBlockUnlock(pool->block);
-      FontBlockFree(pool->block);
-    }
+  FreePools();
   if (softFonts_) CloseFontFileTable(context_, softFonts_);
   if (cartridges_) CloseFontFileTable(context_, cartridges_);
 }
 
 }  // namespace
+
+namespace {
+bool CheckFontMetrics(const BYTE* bytes, DWORD size, bool cartridge) {
+  if (!bytes || !size) return false;
+  FontBlock recordBlock = FontBlockAlloc(sizeof(FontWork));
+  auto* record = recordBlock ? reinterpret_cast<FontWork*>(FontBlockLock(recordBlock)) : nullptr;
+  bool parsed = false;
+  if (record) {
+    // What the check reads of a settings record: a resolution to scale to, no n-up.
+    DriverDevmode devmode{};
+    devmode.pub.dmPrintQuality = 600;
+    WorkState state{};
+    FontBlock table = nullptr;
+    FontSetupContext context;
+    FontSetup setup(&table, &state, record, &devmode, context);
+    parsed = setup.CheckMetrics(bytes, size, cartridge);
+    FontBlockUnlock(recordBlock);
+  }
+  if (recordBlock) FontBlockFree(recordBlock);
+  return parsed;
+}
+}  // namespace
+
+bool IsSoftFontMetricsFile(const BYTE* bytes, DWORD size) { return CheckFontMetrics(bytes, size, false); }
+bool IsCartridgeMetricsFile(const BYTE* bytes, DWORD size) { return CheckFontMetrics(bytes, size, true); }
 
 bool IsSymbolFaceName(const char* face) {
   for (const char* symbol : {"ITC Zapf Dingbats", "ITCZapfDingbats", "Zapf Dingbats", "ZapfDingbats", "Symbol"})

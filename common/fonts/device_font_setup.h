@@ -32,5 +32,10 @@ SHORT BuildDeviceFontTable(FontBlock* table, DWORD* tableSize, FontBlock work, c
 FontBlock CreateDeviceFontTable(const DriverDevmode* devmode, FontBlock work, const FontSetupContext& context,
                                 DWORD* size);
 
+// Whether the bytes of an installed file read as the metrics of a soft font, or as a
+// cartridge file with at least one font, as the set-up parses them.
+bool IsSoftFontMetricsFile(const BYTE* bytes, DWORD size);
+bool IsCartridgeMetricsFile(const BYTE* bytes, DWORD size);
+
 // The faces that are symbol faces whatever their metrics say (character set 2).
 bool IsSymbolFaceName(const char* face);

@@ -5,6 +5,7 @@
 // printer picture in step and tells the frame whether anything differs from the saved
 // settings. It owns nothing but the SheetState pointer in its user data.
 #include <common/callback_access.h>
+#include <dialogs/custom/paper_dialogs.h>
 #include <dialogs/language_library.h>
 #include <dialogs/name_tables.h>
 #include <dialogs/page_frame.h>
@@ -103,64 +104,10 @@ bool HasPictureLibrary(const SheetState* sheet) {
   return sheet->pictureLibrary && sheet->pfnPaintPrt && sheet->pfnManagePal;
 }
 
-// A custom name of the "PType" or "Bin" table; false when none is stored. The answer is
-// cut to the list's 64 characters on a whole character.
-bool CustomName(SheetState* sheet, const char* table, WORD id, char (&text)[kNameChars]) {
-  PFN_CallBackAccess access = FindCallBackAccess(sheet);
-  if (!access || id == 0) return false;
-  CustomNameRequest request;
-  memset(&request, 0, sizeof request);
-  strcpy(request.table, table);
-  request.id = id;
-  WORD found = 0;
-  access(sheet, kCbaGetCustomName, &request, &found);
-  request.text[sizeof request.text - 1] = 0;
-  if (found != 1 || request.text[0] == 0) return false;
-  size_t n = 0;
-  while (request.text[n] != 0) {
-    size_t step = IsLeadByte(BYTE(request.text[n])) && request.text[n + 1] != 0 ? 2 : 1;
-    if (n + step > sizeof text - 1) break;
-    n += step;
-  }
-  memcpy(text, request.text, n);
-  text[n] = 0;
-  return true;
-}
-
-// The interface library's papers: ids and names in one block, walked within the room
-// asked for (a form added between the two calls may make the count larger).
+// The interface library's papers.
 void ListPapers(HWND page, SheetState* sheet, int list, WORD standardOnly) {
-  PFN_CallBackAccess access = FindCallBackAccess(sheet);
-  if (!access) return;
-  WORD language = 1;
-  sr::CurrentOf(sheet, sr::kLanguage, &language);
-  PaperEnumRequest request{sizeof(PaperEnumRequest), language, 0, standardOnly};
-  access(sheet, kCbaListPaperSizes, &request, nullptr);
-  const WORD capacity = request.count;
-  if (capacity == 0) return;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size_t(capacity) * (sizeof(WORD) + kPaperEnumNameChars));
-  auto* buffer = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
-  if (buffer) {
-    request = PaperEnumRequest{sizeof(PaperEnumRequest), language, capacity, standardOnly};
-    access(sheet, kCbaListPaperSizes, &request, buffer);
-    WORD listed = request.count < capacity ? request.count : capacity;
-    for (WORD i = 0; i < listed; ++i) {
-      WORD id;
-      memcpy(&id, buffer + i * sizeof(WORD), sizeof id);
-      char name[kPaperEnumNameChars + 1];
-      memcpy(name, buffer + capacity * sizeof(WORD) + i * kPaperEnumNameChars, kPaperEnumNameChars);
-      name[kPaperEnumNameChars] = 0;
-      AddItem(page, list, name, id);
-    }
-    GlobalUnlock(block);
-  }
-  if (block) GlobalFree(block);
-}
-
-// The two models' sets that show a different word for the last paper type.
-bool AlternateLastPaperType(const SheetState* sheet) {
-  WORD c = sheet->deviceClass;
-  return c == 28 || c == 29 || InRange(c, 37, 43) || InRange(c, 53, 59) || (c == 17 && sheet->modelWord36 == 33);
+  for (const paper_dialogs::ListedRecord& paper : paper_dialogs::ListModelPapers(sheet, standardOnly))
+    AddItem(page, list, paper.name.c_str(), paper.id);
 }
 
 bool FeederModel(WORD c) { return c == 28 || c == 29 || InRange(c, 37, 43) || c == 46 || c == 47 || InRange(c, 53, 59); }
@@ -246,7 +193,7 @@ void FillPaperTypes(HWND page, SheetState* sheet) {
   WORD firstValue = 0;
   for (size_t i = 0; const ListChoice* t = sr::TrayType(tray, i); ++i) {
     char name[kNameChars];
-    if (!CustomName(sheet, "PType", t->value, name) &&
+    if (!CustomTableName(sheet, "PType", t->value, name) &&
         !LoadName(PaperTypeNameId(t->stringId, AlternateLastPaperType(sheet)), name))
       continue;
     int item = AddItem(page, kTypeList, name, t->value);
@@ -280,7 +227,7 @@ void FillBins(HWND page, SheetState* sheet) {
     char name[kNameChars];
     if (custom != 0) {
       if (!(e->flags & installed) && !(e->flags & kAlwaysAvailableBin)) continue;
-      if (!CustomName(sheet, "Bin", custom, name) && !LoadName(nameId, name)) continue;
+      if (!CustomTableName(sheet, "Bin", custom, name) && !LoadName(nameId, name)) continue;
     } else if (!LoadName(nameId, name)) {
       continue;
     }

@@ -74,6 +74,7 @@
 
 #include "platform/host/machine_report.h"
 #include "platform/host/test_document.h"
+#include "platform/host/user_customisation.h"
 #include "support/job_decoder.h"
 #include "ui/front/sheet_host.h"
 
@@ -1316,6 +1317,7 @@ int main(int argc, char** argv) {
   InstallDriverFile("ZBQRN4BT.DLL");  // the printer-picture and resource libraries of the sheets
   InstallDriverFile("ZBQRN4B1.DLL");
   InstallDriverFile("ZBQRN4PU.DLL");  // the profile library
+  InstallDriverFile("ZBQRN4TE.DLL");  // the printer toolkit
   InstallDriverFile(kDbcsMetricsFileName);
   // Registered as the family's install registers it: the interface library as its
   // configuration and data file, the help file, the other files as dependent files.
@@ -1428,6 +1430,7 @@ int main(int argc, char** argv) {
   if (!OpenSheets(xlPrinter.name, standin::SystemRootHost() + "/sheets")) status = 1;
   if (!ShowProfiles(xlPrinter.name)) status = 1;
   if (!ChooseDeviceOptions(xlPrinter.name, standin::SystemRootHost() + "/device")) status = 1;
+  if (!ShowUserCustomisation(xlPrinter.name, standin::SystemRootHost() + "/customisation")) status = 1;
   // The user's choices on its Setup and Paper pages, and a job printed with them.
   std::vector<BYTE> chosen;
   if (!ChooseDocumentSettings(xlPrinter.name, standin::SystemRootHost() + "/choices", &chosen)) status = 1;

@@ -1,5 +1,6 @@
 // Font enumeration of a context: its device faces (DEVICE_FONTTYPE, with RASTER_FONTTYPE
-// when they are bitmaps) and the engine's TrueType faces (TRUETYPE_FONTTYPE), by family
+// when they are bitmaps) and the engine's TrueType faces (TRUETYPE_FONTTYPE) and bitmap
+// faces (RASTER_FONTTYPE), by family
 // or by face, once per character set where the caller asks for every set. Metrics are
 // the faces' own, in their notional units.
 #include "platform/gdi/context/dc.h"
@@ -58,7 +59,7 @@ void CopyName(WCHAR* to, size_t capacity, const std::u16string& from) {
 }
 
 DWORD TypeOf(const FaceEntry& face) {
-  if (!face.device) return TRUETYPE_FONTTYPE;
+  if (!face.device) return face.raster ? RASTER_FONTTYPE : TRUETYPE_FONTTYPE;
   return DEVICE_FONTTYPE | (face.scalable ? 0 : RASTER_FONTTYPE);
 }
 
@@ -102,7 +103,7 @@ void Describe(const FaceEntry& face, BYTE charset, ENUMLOGFONTEXW& elf, NEWTEXTM
   tm.tmItalic = face.italic ? 255 : 0;
   bool variable = (face.pitchAndFamily & 0x03) != FIXED_PITCH;
   tm.tmPitchAndFamily = BYTE((face.pitchAndFamily & 0xF0) | (variable ? TMPF_FIXED_PITCH : 0) |
-                             (face.scalable ? TMPF_VECTOR : 0) | (face.device ? TMPF_DEVICE : TMPF_TRUETYPE));
+                             (face.scalable ? TMPF_VECTOR : 0) | (face.device ? TMPF_DEVICE : face.raster ? 0 : TMPF_TRUETYPE));
   tm.tmCharSet = charset;
   tm.ntmFlags = (face.italic ? NTM_ITALIC : 0) | (face.weight >= FW_SEMIBOLD ? NTM_BOLD : 0) |
                 (!face.italic && face.weight < FW_SEMIBOLD ? NTM_REGULAR : 0);

@@ -153,6 +153,8 @@ const std::vector<FaceEntry>& EngineFaceEntries() {
     entry.family = f.family.empty() ? f.name : f.family;
     entry.weight = f.bold ? FW_BOLD : FW_NORMAL;
     entry.italic = f.italic;
+    entry.raster = f.raster;
+    entry.scalable = !f.raster;
     FONTOBJ* font = engine::RealizeFont(f.name, XFORML{1, 0, 0, 1, 0, 0});
     IFIMETRICS* ifi = font ? FONTOBJ_pifi(font) : nullptr;
     if (ifi && ifi->cjThis >= sizeof(IFIMETRICS)) {

@@ -26,6 +26,7 @@ struct FaceEntry {
   USHORT weight = FW_NORMAL;
   bool italic = false;
   bool scalable = true;
+  bool raster = false;  // an engine face of bitmaps only
   IFIMETRICS metrics{};
   bool Supports(BYTE charset) const;
 };

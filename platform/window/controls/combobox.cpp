@@ -5,7 +5,7 @@
 // CBN_CLOSEUP; Esc or a focus that leaves closes it with CBN_SELENDCANCEL. The arrow keys
 // move the selection of a closed combo box (CBN_SELCHANGE). Setting the selection by
 // message notifies nobody. The edit field's changes come out as CBN_EDITUPDATE and
-// CBN_EDITCHANGE, focus changes of the whole combo box as CBN_SETFOCUS and CBN_KILLFOCUS.
+// CBN_EDITCHANGE (what the user types leaves a closed list without a selection), focus changes of the whole combo box as CBN_SETFOCUS and CBN_KILLFOCUS.
 #include "controls_private.h"
 #include "control_paint.h"
 
@@ -378,7 +378,19 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             if (!s->quiet) NotifyParent(w, CBN_EDITCHANGE);
             break;
           case EN_UPDATE:
-            if (!s->quiet) NotifyParent(w, CBN_EDITUPDATE);
+            if (!s->quiet) {
+              // What the user types is no item yet: a closed list loses its selection, an
+              // open one shows the first item the text begins (without regard to case).
+              LRESULT n = SendMessageW(s->edit, WM_GETTEXTLENGTH, 0, 0);
+              std::u16string typed(size_t(n > 0 ? n : 0) + 1, u'\0');
+              SendMessageW(s->edit, WM_GETTEXT, WPARAM(typed.size()), LPARAM(typed.data()));
+              typed.resize(size_t(n > 0 ? n : 0));
+              LRESULT match = s->dropped && !typed.empty()
+                                  ? SendMessageW(s->list, LB_FINDSTRING, WPARAM(-1), LPARAM(typed.c_str()))
+                                  : LB_ERR;
+              SendMessageW(s->list, LB_SETCURSEL, WPARAM(match), 0);
+              NotifyParent(w, CBN_EDITUPDATE);
+            }
             break;
           case EN_SETFOCUS:
             if (!s->focused) {
