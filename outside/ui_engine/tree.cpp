@@ -423,6 +423,7 @@ Node* Node::At(const std::u16string& path) {
       at = at->parent;
     else if (!step.empty() && step != u".")
       at = at->Child(step);
+    if (at && !at->link.empty() && at->link != path) at = tree->Root()->At(at->link);
     if (next == std::u16string::npos) break;
     i = next + 1;
   }
@@ -437,6 +438,7 @@ std::unique_ptr<Node> Node::Copy(Node* newParent) const {
   copy->code = code;
   copy->part = part;
   copy->secret = secret;
+  copy->link = link;
   Value v = value;
   v.table = &kValueTable;
   v.owner = copy.get();
@@ -504,6 +506,8 @@ bool Tree::Parse(const std::string& text, std::string* error) {
     while (words >> word) {
       if (word[0] == '@') {
         node->code = strtol(word.c_str() + 1, nullptr, 10);
+      } else if (word.rfind("link:", 0) == 0) {
+        node->link = Widen(word.substr(5));
       } else if (word == "secret") {
         node->secret = true;
       } else if (word.rfind("part:", 0) == 0) {

@@ -36,6 +36,7 @@ struct Node : SettingsNode {
   LONG code = -1;  // -1: no request code
   std::string part;  // "DocProps" or "PrintProps" for a node of one sheet only
   bool secret = false;  // its value never goes into the journal
+  std::u16string link;  // a path from the root: a step onto this node goes there instead
   std::vector<std::unique_ptr<Node>> children;
   Value value;
 
