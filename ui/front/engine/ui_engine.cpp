@@ -110,7 +110,7 @@ DWORD WINAPI UiEngineDispatch(UiEngineRequest* request) {
   NodeValue* value = ValueOf(request->node);
   if (!value) return kUiNotDone;
   Call call{request->code, request->operation, sheet, request->node, value};
-  for (Answer (*group)(const Call&) : {InformationCode, GenericSettingCode, SettingRuleCode, InstalledOptionCode, WatermarkCode, OverlayAndFormCode, ProfileCode})
+  for (Answer (*group)(const Call&) : {InformationCode, GenericSettingCode, SettingRuleCode, InstalledOptionCode, WatermarkCode, OverlayAndFormCode, UserPaperCode, ProfileCode})
     if (Answer answer = group(call)) return *answer;
   return kUiNotDone;
 }
