@@ -14,6 +14,7 @@
 #include <win/propsheet.h>
 
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -101,6 +102,22 @@ void PopulateCollections(Engine* engine) {
   for (Node* node : collections) Ask(engine, DWORD(node->code), 3, node);
 }
 
+// The coded nodes of what a request appended are loaded, as the sheet shows them.
+void LoadAppended(Engine* engine) {
+  std::vector<Node*> appended;
+  appended.swap(engine->tree->appended);
+  std::vector<Node*> coded;
+  for (Node* top : appended) {
+    std::function<void(Node*)> walk = [&](Node* n) {
+      if (n->code >= 0 && !IsCollection(n)) coded.push_back(n);
+      for (auto& child : n->children) walk(child.get());
+    };
+    walk(top);
+  }
+  for (Node* node : coded) Ask(engine, DWORD(node->code), 0, node);
+  engine->tree->appended.clear();
+}
+
 std::string Listing(Engine* engine) {
   std::string text;
   if (!engine || !engine->tree) return text;
@@ -152,8 +169,12 @@ DWORD RunCommand(Engine* engine, const std::string& line) {
     return coded ? Ask(engine, code, 1, node) : 0;
   }
   if (!coded) return kNoNode;
-  if (verb == "action") return Ask(engine, code, 2, node);
-  if (verb == "populate") return Ask(engine, code, 3, node);
+  if (verb == "action" || verb == "populate") {
+    engine->tree->appended.clear();
+    DWORD result = Ask(engine, code, verb == "action" ? 2 : 3, node);
+    LoadAppended(engine);
+    return result;
+  }
   if (verb == "load") return Ask(engine, code, 0, node);
   return kNoNode;
 }
@@ -273,6 +294,7 @@ LONG Init(Engine* engine, PPROPSHEETUI_INFO info) {
   engine->script = *scriptText;
   g_current = engine;
   PopulateCollections(engine);
+  engine->tree->appended.clear();
   LoadCodedNodes(engine);
   engine->pageTemplate = PageTemplate();
   PROPSHEETPAGEW page{};

@@ -1,5 +1,6 @@
 #include "outside/ui_engine/tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -152,6 +153,7 @@ void WINAPI CAppend(NodeCollection* c, SettingsNode* node) {
   if (!taken) return;
   taken->parent = collection->owner;
   Log(collection->owner, "append|" + collection->owner->Path() + "|" + Narrow(taken->name));
+  collection->owner->tree->appended.push_back(taken.get());
   collection->owner->children.push_back(std::move(taken));
 }
 SettingsNode* WINAPI CCurrent(NodeCollection* c) {
@@ -169,6 +171,14 @@ void WINAPI CRemoveCurrent(NodeCollection* c) {
   auto& children = collection->owner->children;
   if (collection->cursor >= children.size()) return;
   Node* removed = children[collection->cursor].get();
+  auto& appended = collection->owner->tree->appended;
+  appended.erase(std::remove_if(appended.begin(), appended.end(),
+                                [&](Node* n) {
+                                  for (; n; n = n->parent)
+                                    if (n == removed) return true;
+                                  return false;
+                                }),
+                 appended.end());
   Log(collection->owner, "remove|" + removed->Path());
   // Values that chose the removed node (or one under it) now choose nothing.
   auto within = [removed](const Node* node) {

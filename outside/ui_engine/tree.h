@@ -64,6 +64,7 @@ class Tree {
   Node* Detached(std::unique_ptr<Node> node);
   std::unique_ptr<Node> TakeDetached(Node* node);
   Counters counters;
+  std::vector<Node*> appended;  // nodes appended since the engine last loaded new nodes
   std::function<void(const std::string&)> log;
 
   void Walk(const std::function<void(Node*)>& visit);

@@ -120,16 +120,24 @@ SettingsNode* CreateWatermarkNode(SettingsNode* root, WORD id) {
   return node;
 }
 
-void RemoveChildren(SettingsNode* node) {
+// The nodes of stored watermarks go before the table is read again; a node of the
+// tree's own (such as the choice of none, id 0) stays.
+void RemoveWatermarkNodes(SettingsNode* node) {
   NodeCollection* children = node->table->Children(node);
   if (!children) return;
   children->table->First(children);
-  while (children->table->Valid(children)) children->table->RemoveCurrent(children);
+  while (children->table->Valid(children)) {
+    WORD id = 0;
+    if (ReadWordAt(children->table->Current(children), u"pclid", &id) == kUiDone && ValidId(id))
+      children->table->RemoveCurrent(children);
+    else
+      children->table->Next(children);
+  }
   children->table->Release(children);
 }
 
 DWORD PopulateWatermarks(const Call& call) {
-  RemoveChildren(call.node);
+  RemoveWatermarkNodes(call.node);
   WORD* ids = nullptr;
   WORD count = ListWatermarks(call.sheet->printerNameA, &ids, nullptr);
   SettingsNode* root = call.node->table->Root(call.node);
