@@ -67,10 +67,8 @@ struct Machine {
     printer.driver = kDriver;
     printer.port = "LPT1:";
     standin::spooler::AddPrinter(printer);
-    std::string processor = standin::MapPath(std::string_view(kProcessorFile));
-    fs::create_directories(fs::path(processor).parent_path());
-    fs::copy_file(BinFolder() + "/payload/ZBQRN4PP.DLL", processor, fs::copy_options::overwrite_existing);
-    standin::spooler::AddPrintProcessor(standin::spooler::PrintProcessor{"ZBQRN4PP", "Windows NT x86", kProcessorFile});
+    standin::spooler::InstallPrintProcessor(BinFolder() + "/payload/ZBQRN4PP.DLL",
+                                            {"ZBQRN4PP", "Windows NT x86", kProcessorFile});
     printer.name = kPlaybackPrinter;
     printer.printProcessor = "ZBQRN4PP";
     standin::spooler::AddPrinter(printer);

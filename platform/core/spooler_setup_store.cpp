@@ -3,10 +3,14 @@
 #include <standin/database.h>
 #include <standin/machine_settings.h>
 #include <standin/spooler_setup.h>
+#include <standin/system.h>
 
 #include <strings.h>
 
 #include <cctype>
+#include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace standin::spooler {
 namespace {
@@ -44,6 +48,14 @@ bool AddPrintProcessor(const PrintProcessor& p) {
       .Bind(2, p.environment)
       .Bind(3, p.file)
       .Run();
+}
+
+bool InstallPrintProcessor(const std::string& hostFile, const PrintProcessor& p) {
+  std::error_code error;
+  fs::path target = MapPath(std::string_view(p.file));
+  fs::create_directories(target.parent_path(), error);
+  if (!fs::copy_file(hostFile, target, fs::copy_options::overwrite_existing, error)) return false;
+  return AddPrintProcessor(p);
 }
 
 std::optional<PrintProcessor> FindPrintProcessor(const std::string& name, const std::string& environment) {

@@ -93,11 +93,8 @@ void UsePrintProcessor(bool on) {
 namespace zbfuzz {
 
 void SetUp() {
-  std::string host = standin::MapPath(std::string_view(kProcessorFile));
-  fs::create_directories(fs::path(host).parent_path());
-  fs::copy_file(BinDir() + "/payload/ZBQRN4PP.DLL", host, fs::copy_options::overwrite_existing);
-  Check(standin::spooler::AddPrintProcessor(standin::spooler::PrintProcessor{kProcessor, "Windows NT x86",
-                                                                             kProcessorFile}),
+  Check(standin::spooler::InstallPrintProcessor(BinDir() + "/payload/ZBQRN4PP.DLL",
+                                                {kProcessor, "Windows NT x86", kProcessorFile}),
         "the print processor cannot be added");
   // Held, so that its coverage counters stay mapped between jobs.
   Check(HoldModule(kProcessorFile) != nullptr, "the print processor cannot be loaded");

@@ -60,10 +60,8 @@ std::string MachineTest::InstallDriverFile(const std::string& fileName) {
 
 void MachineTest::UseFamilyPrintProcessor(const std::string& printerName) {
   std::string target = "C:\\WINDOWS\\system32\\spool\\prtprocs\\w32x86\\ZBQRN4PP.DLL";
-  std::string host = standin::MapPath(std::string_view(target));
-  fs::create_directories(fs::path(host).parent_path());
-  fs::copy_file(BinDir() + "/payload/ZBQRN4PP.DLL", host, fs::copy_options::overwrite_existing);
-  standin::spooler::AddPrintProcessor(standin::spooler::PrintProcessor{"ZBQRN4PP", "Windows NT x86", target});
+  ASSERT_TRUE(standin::spooler::InstallPrintProcessor(BinDir() + "/payload/ZBQRN4PP.DLL",
+                                                      {"ZBQRN4PP", "Windows NT x86", target}));
   auto printer = standin::spooler::FindPrinter(printerName);
   ASSERT_TRUE(printer);
   printer->printProcessor = "ZBQRN4PP";

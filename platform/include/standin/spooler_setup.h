@@ -18,6 +18,9 @@ struct PrintProcessor {
   std::string file;  // Windows path in the print-processor folder; empty when built in
 };
 ZB_API bool AddPrintProcessor(const PrintProcessor& processor);
+// Copies a built processor from the host (`hostFile`) to the machine path `processor.file`,
+// making its folders, then adds it: how tests and benchmarks put the family's in place.
+ZB_API bool InstallPrintProcessor(const std::string& hostFile, const PrintProcessor& processor);
 // Any environment when `environment` is empty; "WinPrint" is always found.
 ZB_API std::optional<PrintProcessor> FindPrintProcessor(const std::string& name, const std::string& environment);
 // What the spooler does with a job that has ended: the printer's print processor, when it
