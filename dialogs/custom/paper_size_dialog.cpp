@@ -204,7 +204,9 @@ void TakeTyped(HWND dialog, PaperSizeWork* w, int edit, WORD shown, DWORD* lengt
   std::string text = EditText(dialog, edit, 16);
   int value = 0;
   if (text.empty() || !ReadSizeText(text.c_str(), Divisor(w->shownUnits), &value) || value == shown) return;
-  *length = Length(value, w->factor);
+  // The length lies in a packed record: copied, not stored through a DWORD pointer.
+  DWORD taken = Length(value, w->factor);
+  memcpy(length, &taken, sizeof taken);
   w->openUnits = w->shownUnits;
 }
 

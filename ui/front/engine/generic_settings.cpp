@@ -119,11 +119,12 @@ DWORD Store(const Call& call, const Generic& g, WORD* word) {
 }
 
 DWORD FlagBit(const Call& call, const Generic& g) {
-  auto* mask = RecordAt<DWORD>(call.sheet, kFontCodePages, offsetof(FontMaskSetting, currentMask1));
-  if (call.operation == kUiLoad) return mask ? WriteBool(call.value, (*mask & g.offset) != 0) : kUiNotDone;
+  // The record is packed: its mask is reached as a member, never through a DWORD pointer.
+  auto* r = reinterpret_cast<FontMaskSetting*>(Record(call.sheet, kFontCodePages, sizeof(FontMaskSetting)));
+  if (call.operation == kUiLoad) return r ? WriteBool(call.value, (r->currentMask1 & g.offset) != 0) : kUiNotDone;
   BYTE flag = 0;
-  DWORD result = mask ? ReadBool(call.value, &flag) : kUiNotDone;
-  if (result == kUiDone) *mask = flag ? (*mask | g.offset) : (*mask & ~DWORD(g.offset));
+  DWORD result = r ? ReadBool(call.value, &flag) : kUiNotDone;
+  if (result == kUiDone) r->currentMask1 = flag ? (r->currentMask1 | g.offset) : (r->currentMask1 & ~DWORD(g.offset));
   UpdateSettingsChanged(call);
   return result == kUiDone ? kUiDone : kUiNotDone;
 }
