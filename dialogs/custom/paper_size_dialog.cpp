@@ -180,7 +180,9 @@ void TakeTyped(HWND dialog, PaperSizeWork* w, int edit, WORD shown, DWORD* lengt
   std::string text = EditText(dialog, edit, 16);
   int value = 0;
   if (text.empty() || !ReadSizeText(text.c_str(), Divisor(w->shownUnits), &value) || value == shown) return;
-  *length = Clamp(Length(value, w->factor), low, high);
+  // The length may lie in a packed record: copied, not stored through a DWORD pointer.
+  DWORD taken = Clamp(Length(value, w->factor), low, high);
+  memcpy(length, &taken, sizeof taken);
   w->openUnits = w->shownUnits;
 }
 

@@ -10,7 +10,7 @@
 #include <ui/front/dialog_bridge.h>
 #include <ui/front/library_module.h>
 #include <ui/front/sheet_state.h>
-#include <ui/front/ui_engine.h>
+#include <ui/front/engine/ui_engine.h>
 #include <ui/settings/block/settings_block.h>
 #include <ui/settings/dcd/dcd_value.h>
 #include <ui/settings/devmode/devmode_convert.h>

@@ -10,7 +10,7 @@
 #include <ui/front/callback_access.h>
 #include <ui/front/dialog_bridge.h>
 #include <ui/front/library_module.h>
-#include <ui/front/ui_engine.h>
+#include <ui/front/engine/ui_engine.h>
 #include <ui/settings/block/settings_block.h>
 #include <ui/settings/dcd/dcd_install.h>
 #include <ui/settings/dcd/dcd_value.h>
@@ -263,7 +263,8 @@ SheetState* CreateSheetState(HANDLE printer, const DEVMODEW* input) {
 
 void DestroySheetState(SheetState* sheet) {
   if (!sheet) return;
-  UnloadUiEngine(sheet);
+  UnloadUiEngine(sheet->uiEngine);
+  sheet->uiEngine = nullptr;
   CloseSheetTables(sheet);
   for (HMODULE module : {sheet->resourceLibrary, sheet->pictureLibrary, sheet->dialogLibrary})
     if (module) FreeLibrary(module);

@@ -21,14 +21,19 @@ std::string KeyOf(const std::string& windowsPath) {
   return key;
 }
 
+// Made at the first use and given back by ReleaseModules, so a process that loads this
+// library without making a context neither makes nor loses them.
+std::map<std::string, std::shared_ptr<DriverModule>>* g_drivers = nullptr;
+std::map<std::string, std::shared_ptr<ConfigModule>>* g_configs = nullptr;
+
 std::map<std::string, std::shared_ptr<DriverModule>>& Drivers() {
-  static auto* drivers = new std::map<std::string, std::shared_ptr<DriverModule>>;
-  return *drivers;
+  if (!g_drivers) g_drivers = new std::map<std::string, std::shared_ptr<DriverModule>>;
+  return *g_drivers;
 }
 
 std::map<std::string, std::shared_ptr<ConfigModule>>& Configs() {
-  static auto* configs = new std::map<std::string, std::shared_ptr<ConfigModule>>;
-  return *configs;
+  if (!g_configs) g_configs = new std::map<std::string, std::shared_ptr<ConfigModule>>;
+  return *g_configs;
 }
 
 // The modules go when the process ends (this library is unloaded before the stand-in's
@@ -81,12 +86,14 @@ std::shared_ptr<ConfigModule> LoadConfigModule(const std::string& windowsPath) {
 }
 
 void ReleaseModules() {
-  std::map<std::string, std::shared_ptr<DriverModule>> drivers;
-  std::map<std::string, std::shared_ptr<ConfigModule>> configs;
+  std::unique_ptr<std::map<std::string, std::shared_ptr<DriverModule>>> drivers;
+  std::unique_ptr<std::map<std::string, std::shared_ptr<ConfigModule>>> configs;
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    drivers.swap(Drivers());
-    configs.swap(Configs());
+    drivers.reset(g_drivers);
+    configs.reset(g_configs);
+    g_drivers = nullptr;
+    g_configs = nullptr;
   }
 }
 

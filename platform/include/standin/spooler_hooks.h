@@ -13,6 +13,10 @@ namespace standin::spooler {
 
 using DataCallHook = std::function<DWORD(const std::string& valueName)>;
 
+// The next `count` calls of GetPrinterDriverW fail (last error ERROR_ACCESS_DENIED, no
+// size given), as a spooler that is busy would; 0 ends it.
+ZB_API void FailDriverReads(int count);
+
 // An empty hook removes the one in place.
 ZB_API void SetDataReadHook(DataCallHook hook);
 ZB_API void SetDataWriteHook(DataCallHook hook);

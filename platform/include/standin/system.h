@@ -58,6 +58,11 @@ ZB_API bool IsKnownCodePage(UINT codePage);
 ZB_API bool DecodeCodePage(UINT codePage, std::string_view bytes, std::u16string& out);
 ZB_API bool EncodeCodePage(UINT codePage, std::u16string_view text, std::string& out);
 
+// For tests, in this process: while recording, Sleep returns at once and keeps the time
+// asked for; Take hands the times over and empties the record.
+ZB_API void RecordSleeps(bool on);
+ZB_API std::vector<DWORD> TakeRecordedSleeps();
+
 // The logon name GetUserNameA answers for every process of the machine (UTF-8, any
 // length); an empty name puts back the default.
 ZB_API void SetLogonUserName(const std::string& name);

@@ -18,4 +18,5 @@ ZB_API BOOL WINAPI GetComputerNameA(LPSTR buffer, LPDWORD size);
 // with its terminator, and a buffer too small gives ERROR_INSUFFICIENT_BUFFER with the
 // size needed.
 ZB_API BOOL WINAPI GetUserNameA(LPSTR buffer, LPDWORD size);
+ZB_API BOOL WINAPI GetUserNameW(LPWSTR buffer, LPDWORD size);
 }

@@ -65,6 +65,22 @@ extern "C" BOOL WINAPI GetUserNameA(LPSTR buffer, LPDWORD size) {
   return TRUE;
 }
 
+extern "C" BOOL WINAPI GetUserNameW(LPWSTR buffer, LPDWORD size) {
+  if (!size) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::u16string name = standin::Utf8ToWide(TextValue(kSessionKey, "USERNAME", kDefaultUserName));
+  if (!buffer || *size < name.size() + 1) {
+    *size = DWORD(name.size() + 1);
+    SetLastErrorValue(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  memcpy(buffer, name.c_str(), (name.size() + 1) * sizeof(WCHAR));
+  *size = DWORD(name.size() + 1);
+  return TRUE;
+}
+
 namespace standin {
 
 void SetLogonUserName(const std::string& name) {

@@ -353,6 +353,7 @@ bool IsKnownEnvironment(const std::string& environment) {
 }
 
 std::mutex g_hookMutex;
+int g_failedDriverReads = 0;
 spooler::DataCallHook g_readHook;
 spooler::DataCallHook g_writeHook;
 
@@ -417,6 +418,11 @@ void SetDataReadHook(DataCallHook hook) {
 void SetDataWriteHook(DataCallHook hook) {
   std::lock_guard<std::mutex> lock(g_hookMutex);
   g_writeHook = std::move(hook);
+}
+
+void FailDriverReads(int count) {
+  std::lock_guard<std::mutex> lock(g_hookMutex);
+  g_failedDriverReads = count;
 }
 
 }  // namespace standin::spooler
@@ -492,6 +498,15 @@ BOOL WINAPI GetPrinterDriverA(HANDLE printer, LPSTR environment, DWORD level, LP
 
 BOOL WINAPI GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                               LPDWORD needed) {
+  {
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    if (g_failedDriverReads > 0) {
+      --g_failedDriverReads;
+      if (needed) *needed = 0;
+      SetLastErrorValue(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  }
   return GetDriverAt<Wide, DRIVER_INFO_2W, DRIVER_INFO_3W>(
       printer, environment ? Wide::ToUtf8(environment) : std::string(), level, buffer, size, needed);
 }
