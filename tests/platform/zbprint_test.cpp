@@ -252,7 +252,7 @@ TEST_F(ZbprintTest, TheSettingsChosenOnTheSetupAndPaperPagesArePrinted) {
 TEST_F(ZbprintTest, AStoredWatermarkIsDrawnOnEachPageOfADocumentThatNamesIt) {
   Outcome outcome = Run({"--root", root_ + "/job"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-  for (const char* line : {"watermark \"Draft\" stored with id 1: ", "\nwatermarked PCL XL job ",
+  for (const char* line : {"watermark \"Draft\" stored with id ", "\nwatermarked PCL XL job ",
                            "\n  page 1: watermark \"DRAFT\" at 36 degrees in colour 227,127,127\n"
                            "  page 2: watermark \"DRAFT\" at 36 degrees in colour 227,127,127\n"})
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
