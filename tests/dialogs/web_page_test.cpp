@@ -4,6 +4,7 @@
 
 #include <standin/file_dialog.h>
 #include <standin/files.h>
+#include <standin/kernel_object.h>
 #include <standin/input_script.h>
 #include <standin/messagebox.h>
 #include <standin/process.h>
@@ -225,6 +226,39 @@ TEST_F(WebPageTest, WithoutAProgramForHtmlPagesNothingStarts) {
   Press(page, 6536);
   EXPECT_EQ(BrowserStarts().size(), 1u);
   EXPECT_TRUE(standin::RecordedMessageBoxes().empty());
+}
+
+TEST_F(WebPageTest, TheLanguageIndexAndTheCgiAddressFollowTheModelAndTheUser) {
+  HWND page = Page();
+  // An English (US) language library on a system whose user language is 2057: index 15.
+  standin::UserLocale british;
+  british.languageId = 2057;
+  standin::SetUserLocale(british);
+  WriteMachine(kConfiguration, "[URL]\n10.1.15=http://printers.example/uk\n");
+  Press(page, 6536);
+  standin::SetUserLocale(standin::UserLocale{});
+  EXPECT_NE(ReadMachine(Journal()).find("PtWebGetURL|10.1.15|256|http://printers.example/uk|-> 0"),
+            std::string::npos)
+      << ReadMachine(Journal());
+  // A model whose addresses come from the CGI entry and no configuration file: asked
+  // directly, with the raw language id.
+  fs::remove(Host(Journal()));
+  sheet_->modelWord27 |= 0x40;
+  SetString(HKEY_LOCAL_MACHINE, kKey, u"ConfigurationFile", u"");
+  Press(page, 6536);
+  std::string journal = ReadMachine(Journal());
+  EXPECT_EQ(journal.find("PtWebGetURL"), std::string::npos) << journal;
+  EXPECT_NE(journal.find(".1.1033|256|-> "), std::string::npos) << journal;
+  // 48 from the address entry, then the CGI entry with the index.
+  fs::remove(Host(Journal()));
+  SetString(HKEY_LOCAL_MACHINE, kKey, u"ConfigurationFile", standin::Utf8ToWide(kConfiguration));
+  WriteMachine(kConfiguration, "[CGI]\n10." + std::to_string(sheet_->modelWord5) + ".1.0=http://printers.example/cgi\n");
+  standin::ClearProgramStarts();
+  Press(page, 6536);
+  journal = ReadMachine(Journal());
+  EXPECT_NE(journal.find("PtWebGetURL|10.1.0|256|-> 48"), std::string::npos) << journal;
+  EXPECT_NE(journal.find("|http://printers.example/cgi|-> 0"), std::string::npos) << journal;
+  EXPECT_EQ(BrowserStarts().size(), 1u);
 }
 
 TEST_F(WebPageTest, WithoutPermissionTheButtonsAreDisabled) {
