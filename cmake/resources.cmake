@@ -1,6 +1,7 @@
 # zb_resources(<target> <file.res>...): compiles the module's resource text with rescomp
 # and links the blob into the module's ".rsrc" section. A relative file lies under
 # resources/; an absolute one (a test fixture) anywhere, with its images beside it.
+# ${FAMILY_VERSION} in a version block is the project's version.
 function(zb_resources target)
   set(inputs)
   set(images)
@@ -18,7 +19,7 @@ function(zb_resources target)
   file(GLOB_RECURSE all_resource_texts ${PROJECT_SOURCE_DIR}/resources/*.res ${PROJECT_SOURCE_DIR}/resources/*.bmp
        ${PROJECT_SOURCE_DIR}/resources/*.ico)
   add_custom_command(OUTPUT ${out}
-    COMMAND $<TARGET_FILE:rescomp> ${out} ${inputs}
+    COMMAND $<TARGET_FILE:rescomp> --set FAMILY_VERSION=${PROJECT_VERSION} ${out} ${inputs}
     DEPENDS rescomp ${inputs} ${images} ${all_resource_texts}
     COMMENT "Compiling resources of ${target}")
   target_sources(${target} PRIVATE ${out})

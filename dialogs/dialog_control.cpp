@@ -35,24 +35,6 @@ constexpr DLGPROC kDocumentPages[kDocumentPageSlots] = {
 };
 constexpr DLGPROC kPrinterPages[kPrinterPageSlots] = {DeviceDlgProc, UserCustDlgProc, AboutDlgProc};
 
-constexpr DWORD kManufacturerBytes = 24;
-
-// The printer's "Manufacturer": "Other OEMs" when it cannot be read (missing, or longer
-// than its 24 bytes), "Zembrik" when it is empty. A value of exactly 24 bytes has no
-// terminator of its own, so the name ends at the bytes read.
-void ReadManufacturer(HANDLE printer, WCHAR (&name)[kManufacturerBytes / sizeof(WCHAR) + 1]) {
-  memset(name, 0, sizeof name);
-  DWORD type = 0, needed = 0;
-  DWORD read = RetryGetPrinterDataW(printer, u"Manufacturer", &type, reinterpret_cast<BYTE*>(name),
-                                    kManufacturerBytes, &needed);
-  if (read != ERROR_SUCCESS || needed > kManufacturerBytes) {
-    memcpy(name, kOtherManufacturer, sizeof kOtherManufacturer);
-    return;
-  }
-  name[needed / sizeof(WCHAR)] = 0;
-  if (name[0] == 0) memcpy(name, kOwnManufacturer, sizeof kOwnManufacturer);
-}
-
 }  // namespace
 
 ZB_EXPORT DWORD WINAPI DialogControl(SheetState* sheet, SettingsBlockHeader*, DialogPageList pages, DWORD kind,
@@ -62,8 +44,8 @@ ZB_EXPORT DWORD WINAPI DialogControl(SheetState* sheet, SettingsBlockHeader*, Di
   if (!IsValidSheetState(sheet) || !sheet->pfnComPropSheet || (slots != kDocumentSheetKind && slots != kPrinterSheetKind))
     return 1;
   bool document = slots == kDocumentSheetKind;
-  WCHAR manufacturer[kManufacturerBytes / sizeof(WCHAR) + 1] = {};
-  if (document) ReadManufacturer(printer, manufacturer);
+  WCHAR manufacturer[kManufacturerChars + 1] = {};
+  if (document) ReadPrinterManufacturer(printer, manufacturer);
   const WORD* templates = pages.templates + (document ? 0 : kPrinterPageFirst);
   const DLGPROC* procedures = document ? kDocumentPages : kPrinterPages;
 

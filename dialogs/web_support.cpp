@@ -1,6 +1,7 @@
 // The web-access test. The manufacturer name becomes part of a registry path, so a name
 // with a backslash, which would reach another key, is not supported.
 #include <dialogs/web_support.h>
+#include <ui/settings/spooler_lock.h>
 
 #include <win/kernel.h>
 #include <win/profile.h>
@@ -22,6 +23,19 @@ size_t Length(const WCHAR* text) {
 }
 
 }  // namespace
+
+void ReadPrinterManufacturer(HANDLE printer, WCHAR (&name)[kManufacturerChars + 1]) {
+  memset(name, 0, sizeof name);
+  DWORD type = 0, needed = 0;
+  constexpr DWORD kBytes = kManufacturerChars * sizeof(WCHAR);
+  DWORD read = RetryGetPrinterDataW(printer, u"Manufacturer", &type, reinterpret_cast<BYTE*>(name), kBytes, &needed);
+  if (read != ERROR_SUCCESS || needed > kBytes) {
+    memcpy(name, kOtherManufacturer, sizeof kOtherManufacturer);
+    return;
+  }
+  name[needed / sizeof(WCHAR)] = 0;
+  if (name[0] == 0) memcpy(name, kOwnManufacturer, sizeof kOwnManufacturer);
+}
 
 bool IsWebSupported(const WCHAR* manufacturer) {
   if (!manufacturer) return false;

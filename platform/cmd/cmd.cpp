@@ -2,7 +2,7 @@
 // needs. "cmd [switches] /C <line>" takes the line with the interpreter's rule for quotes,
 // then runs it: "exit [/B] [n]", a batch file (.BAT, .CMD) whose lines are command lines
 // in turn, or a program, started and waited for. The exit code is the last command's.
-// A name without folder is looked for in the current, system and Windows folders, with
+// "start" journals the document it would open. A name without folder is looked for in the current, system and Windows folders, with
 // the extensions .COM, .EXE, .BAT and .CMD tried behind a name that has none.
 #include <win/files.h>
 #include <win/handles.h>
@@ -178,6 +178,35 @@ DWORD RunBatch(const std::string& path, const std::string& line, bool* ended) {
   return level;
 }
 
+// "start [\"title\"] [/option]... <target> [arguments]": the machine has no programs to
+// open documents with, so the target is journalled (the temporary folder's cmd.txt,
+// "start|<target>") and nothing is opened.
+DWORD Start(const std::string& rest) {
+  std::string text = Trim(rest);
+  size_t end = 0;
+  if (!text.empty() && text[0] == '"') {
+    FirstField(text, &end);  // the window title
+    text = Trim(text.substr(end));
+  }
+  while (!text.empty() && text[0] == '/') {
+    FirstField(text, &end);
+    text = Trim(text.substr(end));
+  }
+  std::string target = FirstField(text, &end);
+  char folder[MAX_PATH] = "";
+  GetWindowsDirectoryA(folder, MAX_PATH);
+  std::string journal = std::string(folder) + "\\TEMP\\cmd.txt";
+  HANDLE file = CreateFileA(journal.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    std::string line = "start|" + target + "\n";
+    DWORD written = 0;
+    WriteFile(file, line.data(), DWORD(line.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  return 0;
+}
+
 // Runs one command line; `ended` says the line ended the batch file it came from.
 DWORD Run(const std::string& text, const std::vector<std::string>& arguments, bool* ended) {
   std::string line = Trim(text);
@@ -190,6 +219,7 @@ DWORD Run(const std::string& text, const std::vector<std::string>& arguments, bo
     *ended = true;
     return rest.empty() ? 0 : DWORD(strtoul(rest.c_str(), nullptr, 10));
   }
+  if (strcasecmp(name.c_str(), "start") == 0) return Start(line.substr(end));
   std::string program = FindCommand(name);
   if (program.empty()) {
     fprintf(stderr, "'%s' is not recognized as an internal or external command,\noperable program or batch file.\n",

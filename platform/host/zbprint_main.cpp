@@ -73,6 +73,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -983,6 +984,116 @@ void CALLBACK SaveDevicePage(HWND, UINT, UINT_PTR, DWORD) {
   if (standin::SaveWindowPng(frame, g_devicePage)) ++g_deviceSaves;
 }
 
+// The web pages of the XL 4500's manufacturer: web access set up in the registry with a
+// configuration of the web-address library, an HTML association, then the document
+// sheet's Web access page pressed (its first topic, then the URL dialog) and saved with
+// the About page.
+std::string g_webFolder;
+int g_webSaves = 0;
+void CALLBACK SaveWebPages(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND frame = GetActiveWindow();
+  if (!frame || GetWindow(frame, GW_OWNER)) return;  // the URL dialog is owned by the sheet
+  const char* names[] = {"web-access-page.png", "about-page.png"};
+  if (g_webSaves < 2 && standin::SaveWindowPng(frame, g_webFolder + "/" + names[g_webSaves])) ++g_webSaves;
+  if (g_webSaves >= 2) KillTimer(nullptr, timer);
+}
+
+std::u16string RegistryText(HKEY root, const char16_t* key, const char16_t* name) {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return u"(no key)";
+  char16_t value[300] = {};
+  DWORD size = sizeof value - 2;
+  LONG read = RegQueryValueExW(k, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(k);
+  return read == ERROR_SUCCESS ? std::u16string(value) : u"(none)";
+}
+
+void SetRegistryText(HKEY root, const char16_t* key, const char16_t* name, const std::u16string& value) {
+  HKEY k = nullptr;
+  if (RegCreateKeyExW(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr) != ERROR_SUCCESS) return;
+  RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 DWORD((value.size() + 1) * sizeof(char16_t)));
+  RegCloseKey(k);
+}
+
+std::string MachineText(const std::string& path) {
+  std::ifstream in(standin::MapPath(std::string_view(path)), std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+bool OpenWebPages(const std::string& printerName, const std::string& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  InstallDriverFile("ZBQRN4TD.DLL");
+  InstallDriverFile("ZBQRN4TF.DLL");
+  constexpr char16_t kKey[] = u"SOFTWARE\\Zembrik\\Web_Access\\Zembrik";
+  const std::string configuration = "C:\\Program Files\\Zembrik\\Web\\addresses.ini";
+  fs::create_directories(fs::path(standin::MapPath(std::string_view(configuration))).parent_path(), error);
+  {
+    std::ofstream ini(standin::MapPath(std::string_view(configuration)));
+    ini << "[CONFIGURE]\nWEB_SUPPORT=1\n[URL]\n";
+    for (int product = 0; product <= 40; ++product)  // whichever code the model gives
+      ini << product << ".1.0=https://printers.example/models?code=" << product << "&topic=home\n";
+  }
+  const std::string browser = "C:\\Program Files\\Browser\\browser.exe";
+  fs::create_directories(fs::path(standin::MapPath(std::string_view(browser))).parent_path(), error);
+  std::ofstream(standin::MapPath(std::string_view(browser))) << "browser";
+  SetRegistryText(HKEY_LOCAL_MACHINE, kKey, u"IsSupported", u"1");
+  SetRegistryText(HKEY_LOCAL_MACHINE, kKey, u"ConfigurationFile", standin::Utf8ToWide(configuration));
+  SetRegistryText(HKEY_CLASSES_ROOT, u".htm", nullptr, u"htmlfile");
+  SetRegistryText(HKEY_CLASSES_ROOT, u"htmlfile\\shell\\open\\command", nullptr,
+                  u"\"C:\\Program Files\\Browser\\browser.exe\" \"%1\"");
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
+  const char16_t maker[] = u"Zembrik";
+  SetPrinterDataW(printer, const_cast<LPWSTR>(u"Manufacturer"), REG_SZ, reinterpret_cast<BYTE*>(const_cast<char16_t*>(maker)),
+                  sizeof maker);
+  printf("web access for \"Zembrik\" printers: IsSupported \"1\", ConfigurationFile \"%s\", \".htm\" opened by %s\n",
+         configuration.c_str(), browser.c_str());
+  standin::ClearProgramStarts();
+  std::string script =
+      "page \"Web Access\"\nwait 200\nclick 6536\nclick 6544\ntype 6545 \"C:\\\\Program Files\\\\Zembrik\\\\Web\\\\"
+      "other.ini\"\npress ok\npage \"About\"\nwait 200\npress ok\n";
+  std::string scriptError;
+  bool ok = standin::LoadInputScript(script, &scriptError);
+  g_webFolder = folder;
+  g_webSaves = 0;
+  UINT_PTR timer = SetTimer(nullptr, 0, 100, SaveWebPages);
+  std::u16string device = standin::Utf8ToWide(printerName);
+  LONG answer = ok ? DocumentPropertiesW(nullptr, printer, device.data(), nullptr, nullptr, DM_PROMPT | DM_UPDATE) : -1;
+  KillTimer(nullptr, timer);
+  std::vector<standin::ScriptEvent> errors = standin::InputScriptErrors();
+  standin::ClearInputScript();
+  ClosePrinter(printer);
+  standin::WaitForStartedPrograms(20000);
+  printf("DocumentPropertiesW of \"%s\": the Web access page's first topic pressed, the URL dialog given a new "
+         "path, OK: %ld; pages saved as %s/web-access-page.png and about-page.png (%d)\n",
+         printerName.c_str(), long(answer), folder.c_str(), g_webSaves);
+  if (!scriptError.empty()) printf("    input script refused: %s\n", scriptError.c_str());
+  for (const standin::ScriptEvent& e : errors) printf("    input script, line %d: %s\n", e.line, e.text.c_str());
+  int starts = 0;
+  for (const standin::ProgramStart& start : standin::ListProgramStarts()) {
+    ++starts;
+    printf("    started (%s): application %s, command line %s, show %u, exit code %s\n", start.call.c_str(),
+           start.application.value_or("(none)").c_str(), start.commandLine.value_or("(none)").c_str(),
+           unsigned(start.show), start.exitCode ? std::to_string(*start.exitCode).c_str() : "(running)");
+  }
+  char16_t temp[MAX_PATH] = {};
+  DWORD n = GetTempPathW(MAX_PATH, temp);
+  std::string page = standin::WideToUtf8(std::u16string(temp, n)) + "ZkReDir.htm";
+  std::string redirect = MachineText(page);
+  printf("    redirect page %s: %s\n", page.c_str(), redirect.c_str());
+  std::string opened = MachineText("C:\\WINDOWS\\TEMP\\cmd.txt");
+  printf("    the interpreter's start: %s", opened.empty() ? "(none)\n" : opened.c_str());
+  std::string stored = standin::WideToUtf8(RegistryText(HKEY_LOCAL_MACHINE, kKey, u"ConfigurationFile"));
+  printf("    ConfigurationFile now \"%s\"\n", stored.c_str());
+  return answer == IDOK && errors.empty() && g_webSaves == 2 && starts == 1 && !redirect.empty() &&
+         stored == "C:\\Program Files\\Zembrik\\Web\\other.ini";
+}
+
 bool ChooseDeviceOptions(const std::string& printerName, const std::string& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
@@ -1601,6 +1712,7 @@ int main(int argc, char** argv) {
   if (!ShowProfiles(xlPrinter.name)) status = 1;
   if (!ChooseDeviceOptions(xlPrinter.name, standin::SystemRootHost() + "/device")) status = 1;
   if (!ShowUserCustomisation(xlPrinter.name, standin::SystemRootHost() + "/customisation")) status = 1;
+  if (!OpenWebPages(xlPrinter.name, standin::SystemRootHost() + "/web")) status = 1;
   // The user's choices on its Setup and Paper pages, and a job printed with them.
   std::vector<BYTE> chosen;
   if (!ChooseDocumentSettings(xlPrinter.name, standin::SystemRootHost() + "/choices", &chosen)) status = 1;

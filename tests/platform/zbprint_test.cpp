@@ -277,5 +277,21 @@ TEST_F(ZbprintTest, AStoredWatermarkIsDrawnOnEachPageOfADocumentThatNamesIt) {
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
 }
 
+// The Web access page opens its first topic through the redirect page and the interpreter,
+// and the URL dialog stores the configuration file typed into it.
+TEST_F(ZbprintTest, TheWebAccessPageOpensATopicAndStoresTheTypedConfiguration) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* line :
+       {"    started (CreateProcessW): application C:\\WINDOWS\\system32\\cmd.exe, command line cmd.exe /c start "
+        "\"\" \"C:\\WINDOWS\\TEMP\\ZkReDir.htm\", show 0, exit code 0\n",
+        "content=\"1; url=https://printers.example/models?code=10&amp;topic=home\"></BODY></HTML>\n",
+        "    the interpreter's start: start|C:\\WINDOWS\\TEMP\\ZkReDir.htm\n",
+        "    ConfigurationFile now \"C:\\Program Files\\Zembrik\\Web\\other.ini\"\n"})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
+  for (const char* picture : {"/job/web/web-access-page.png", "/job/web/about-page.png"})
+    EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
+}
+
 }  // namespace
 }  // namespace zbtest

@@ -19,10 +19,13 @@
 //                                      from a .ico file; files are found beside the text
 //   picture bitmap|icon <id> ... end   a bitmap or icon drawn as rows of characters
 //                                      (picture_blocks.h)
+//   version ... end                    the version resource (type 16, id 1;
+//                                      version_blocks.h)
 // Numbers may be decimal, negative, or 0x hexadecimal. Every field name is checked to be
 // unique inside its resource so that the text stays readable as a record.
 //
-//   rescomp <output.cpp> <input.res>...   the module's resource blob as a C++ source
+//   rescomp [--set NAME=VALUE]... <output.cpp> <input.res>...
+//                                         the module's resource blob as a C++ source
 //   rescomp --dfm <output> <input.res>... the fonts of the text as a double-byte metrics file
 #include <common/fonts/font_metrics.h>
 #include <standin/resources.h>
@@ -41,6 +44,7 @@
 #include "font_records.h"
 #include "image_files.h"
 #include "picture_blocks.h"
+#include "version_blocks.h"
 #include "text.h"
 
 namespace {
@@ -69,8 +73,11 @@ std::map<std::pair<uint32_t, uint32_t>, Resource> g_resources;
 FontCompiler g_fonts;
 std::map<uint32_t, std::vector<uint8_t>> g_fontRecords;
 DialogCompiler g_dialogs;
+constexpr uint32_t kVersionResourceType = 16;
+constexpr uint32_t kVersionResourceId = 1;
 ImageFiles g_images;
 PictureCompiler g_pictures;
+VersionCompiler g_versions;
 
 void CheckRange(int64_t v, int width, bool isSigned) {
   int64_t lo = isSigned ? -(int64_t(1) << (8 * width - 1)) : 0;
@@ -186,8 +193,14 @@ void ReadFile(const std::string& path) {
       }
       for (ImageResource& r : g_pictures.Close(g_images.NextImage()))
         AddResource(Resource{r.type, r.id, std::move(r.data)});
+    } else if (g_versions.IsOpen()) {
+      if (line != "end") {
+        g_versions.Line(line);
+        continue;
+      }
+      AddResource(Resource{kVersionResourceType, kVersionResourceId, g_versions.Close()});
     } else if (state == kTop) {
-      if (g_fonts.Opens(w, line) || g_dialogs.Opens(w) || g_pictures.Opens(w)) continue;
+      if (g_fonts.Opens(w, line) || g_dialogs.Opens(w) || g_pictures.Opens(w) || g_versions.Opens(w)) continue;
       if (w[0] == "bitmap" || w[0] == "icon") {
         if (w.size() < 3) Fail("expected '" + w[0] + " <id> \"file\"'");
         std::string dir = path.substr(0, path.find_last_of('/') + 1);
@@ -221,7 +234,8 @@ void ReadFile(const std::string& path) {
       AddResource(std::move(s));
     }
   }
-  if (state != kTop || g_fonts.IsOpen() || g_dialogs.IsOpen() || g_pictures.IsOpen()) Fail("missing 'end'");
+  if (state != kTop || g_fonts.IsOpen() || g_dialogs.IsOpen() || g_pictures.IsOpen() || g_versions.IsOpen())
+    Fail("missing 'end'");
   g_file = savedFile;
   g_line = savedLine;
 }
@@ -241,16 +255,21 @@ int WriteIfChanged(const char* path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool dfm = argc > 1 && strcmp(argv[1], "--dfm") == 0;
-  int first = dfm ? 3 : 2;
-  if (argc < first + 1) {
-    fprintf(stderr, "usage: rescomp [--dfm] <output> <input.res>...\n");
+  int at = 1;
+  while (at + 1 < argc && strcmp(argv[at], "--set") == 0) {
+    g_versions.Set(argv[at + 1]);
+    at += 2;
+  }
+  bool dfm = at < argc && strcmp(argv[at], "--dfm") == 0;
+  int output = dfm ? at + 1 : at;
+  if (argc < output + 2) {
+    fprintf(stderr, "usage: rescomp [--set NAME=VALUE]... [--dfm] <output> <input.res>...\n");
     return 2;
   }
-  for (int i = first; i < argc; ++i) ReadFile(argv[i]);
+  for (int i = output + 1; i < argc; ++i) ReadFile(argv[i]);
   if (dfm) {
     std::vector<uint8_t> file = BuildDbcsMetricsFile(g_fontRecords);
-    return WriteIfChanged(argv[2], std::string(file.begin(), file.end()));
+    return WriteIfChanged(argv[output], std::string(file.begin(), file.end()));
   }
 
   std::vector<uint8_t> blob;
@@ -271,5 +290,5 @@ int main(int argc, char** argv) {
       << "static const unsigned char kModuleResources[" << (blob.empty() ? 1 : blob.size()) << "] = {";
   for (size_t i = 0; i < blob.size(); ++i) out << (i % 16 ? " " : "\n  ") << unsigned(blob[i]) << ",";
   out << "\n};\n";
-  return WriteIfChanged(argv[1], out.str());
+  return WriteIfChanged(argv[output], out.str());
 }

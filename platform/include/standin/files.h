@@ -18,6 +18,10 @@
 
 namespace standin {
 
+// The user's TEMP (a Windows folder) that GetTempPathA/W answer in this process; empty
+// gives back the machine's temporary folder.
+ZB_API void SetUserTempFolder(const std::string& folder);
+
 // Byte offsets from here on hold the sharing locks; byte-range locks of LockFile lie below.
 inline constexpr int64_t kSharingLockBase = 0x7FFFFFFF00000000LL;
 

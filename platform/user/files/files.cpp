@@ -301,12 +301,20 @@ DWORD CopyFolderText(const std::u16string& wide, Char* buffer, DWORD size) {
   return length;
 }
 
-std::u16string TempFolderText() { return Utf8ToWide(std::string(kTempFolder) + "\\"); }
+std::string g_userTemp;  // the user's TEMP, when a test set one
+
+std::u16string TempFolderText() {
+  std::string folder = g_userTemp.empty() ? std::string(kTempFolder) : g_userTemp;
+  if (folder.back() != '\\') folder += '\\';
+  return Utf8ToWide(folder);
+}
 std::u16string CurrentFolderText() { return Utf8ToWide(CurrentFolder()); }
 
 }  // namespace
 
 namespace standin {
+
+void SetUserTempFolder(const std::string& folder) { g_userTemp = folder; }
 
 FileObject::FileObject(int descriptor, std::string hostPath, DWORD access, DWORD shareMode, DWORD flags,
                        bool directory)
