@@ -6,7 +6,11 @@
 // TrueType string from a downloaded soft font, cold (a new document before each call:
 // the font and its glyphs are sent) and warm (all on the printer).
 // PCL XL text (a resident face, TrueType outline soft fonts cold and warm) and text drawn
-// as glyph outlines in PCL5 and PCL XL. Glyphs and job bytes per second.
+// as glyph outlines in PCL5 and PCL XL. Banded text of a 600-dpi colour halftoned-tile
+// page: runs queued and replayed after their band as bitmap soft fonts (cold: a new
+// document, glyphs rendered and downloaded; warm: the next page, fonts on the printer),
+// and runs drawn into the band because a later fill overlaps them. Glyphs and job bytes
+// per second.
 #include <benchmark/benchmark.h>
 
 #include "bench/driver_printer_machine.h"
@@ -227,5 +231,78 @@ BENCHMARK(BM_XlAndOutlineTextOut)
     ->Arg(kXlSoftWarm)
     ->Arg(kPcl5Outlines)
     ->Arg(kXlOutlines);
+
+enum BandedCase { kReplayedCold, kReplayedWarm, kRasterized };
+
+// Each page: kRuns runs of the first band, queued; each overlapped by a small fill
+// drawn after it (rasterized), or replayed after the band. The rest of the page is white.
+void BM_BandedText(benchmark::State& state) {
+  constexpr int kRuns = 8;
+  Machine& m = TheMachine();
+  const BandedCase which = BandedCase(state.range(0));
+  standin::EngineHost host;
+  host.Load(m.driverPath);
+  standin::DeviceContext dc(host, kPrinter);
+  std::vector<BYTE> record = standin::MakeSettingsRecord({.resolution = 600, .language = kLanguageTiles});
+  auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
+  dm->pub.dmColor = DMCOLOR_COLOR;
+  dm->priv.pdImageEnhance = 1;
+  dm->priv.pdRenderSelect = 0;
+  StampDevmodeCrc(dm);
+  dc.Create(record);
+  dc.StartDoc(u"Banded text benchmark");
+  const float s = 40.0f / 2048;
+  FONTOBJ* font = standin::engine::RealizeFont(u"Liberation Serif", XFORML{s, 0, 0, s, 0, 0});
+  standin::engine::StringLayout layout;
+  layout.accel = SO_GLYPHINDEX_TEXTOUT;
+  for (int i = 0; i < kGlyphs; ++i) {
+    layout.glyphs.push_back(standin::engine::GlyphOfCharacter(font, char16_t(u'a' + i % 26)));
+    layout.origins.push_back(POINTL{100 + 24 * i, 60});
+  }
+  STROBJ* string = standin::engine::CreateString(font, layout);
+  BRUSHOBJ* fore = standin::engine::CreateSolidBrush(dc.SurfaceObject(), 0x0000FF);
+  BRUSHOBJ* fill = standin::engine::CreateSolidBrush(dc.SurfaceObject(), 0x00FF00);
+  auto textOut = host.Fn<PFN_DrvTextOut>(INDEX_DrvTextOut);
+  auto fillPath = host.Fn<PFN_DrvFillPath>(INDEX_DrvFillPath);
+  auto page = [&] {
+    dc.StartPage();
+    dc.SendPage([&](const POINTL& o) {
+      if (o.y != 0) return;
+      for (int r = 0; r < kRuns; ++r) {
+        textOut(dc.SurfaceObject(), string, font, nullptr, nullptr, nullptr, fore, fore, nullptr, 0x0D0D);
+        if (which != kRasterized) continue;
+        PATHOBJ* box = standin::engine::CreatePath();
+        standin::engine::PathAddPolygon(box, {POINTFIX{100 * 16, 40 * 16}, POINTFIX{110 * 16, 40 * 16},
+                                              POINTFIX{110 * 16, 50 * 16}, POINTFIX{100 * 16, 50 * 16}});
+        fillPath(dc.SurfaceObject(), box, nullptr, fill, nullptr, 0x0D0D, FP_ALTERNATEMODE);
+        EngDeletePath(box);
+      }
+    });
+  };
+  auto* pdev = reinterpret_cast<DriverPdev*>(dc.Pdev());
+  if (which == kReplayedWarm) page();
+  const size_t before = dc.JobBytes().size() + pdev->spoolCount;
+  page();
+  const size_t bytesPerPage = dc.JobBytes().size() + pdev->spoolCount - before;
+  standin::engine::UseNullPrinter(true);
+  for (auto _ : state) {
+    if (which == kReplayedCold) {
+      state.PauseTiming();
+      dc.EndDoc();
+      dc.StartDoc(u"Banded text benchmark");
+      state.ResumeTiming();
+    }
+    page();
+  }
+  standin::engine::UseNullPrinter(false);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kRuns * kGlyphs);
+  state.counters["job bytes per page"] = double(bytesPerPage);
+  standin::engine::DeleteBrush(fore);
+  standin::engine::DeleteBrush(fill);
+  standin::engine::DeleteString(string);
+  standin::engine::DeleteFont(font);
+  dc.EndDoc();
+}
+BENCHMARK(BM_BandedText)->ArgName("case")->Arg(kReplayedCold)->Arg(kReplayedWarm)->Arg(kRasterized);
 
 }  // namespace

@@ -266,6 +266,11 @@ int EnsureSummaryWindow(HWND page, SheetState* sheet) {
   return 1;
 }
 
+void DestroySummaryWindow(SheetState* sheet) {
+  if (sheet->summaryWindow) DestroyWindow(sheet->summaryWindow);
+  sheet->summaryWindow = nullptr;
+}
+
 void RepaintSummaryPicture(const SheetState* sheet) {
   if (!sheet || !sheet->summaryWindow) return;
   if (HWND picture = GetDlgItem(sheet->summaryWindow, kSummaryPrinterPictureId)) InvalidateRect(picture, nullptr, FALSE);

@@ -46,6 +46,10 @@ void SetPictureBin(SheetState* sheet);
 WORD PictureTrayCode(WORD trayNameId, WORD deviceClass);
 WORD PictureBinCode(WORD binNameId);
 
+// Destroys the sheet's summary window, when it has one, and clears `summaryWindow`: what
+// a document page does as it goes.
+void DestroySummaryWindow(SheetState* sheet);
+
 // Repaints the summary window's printer picture without erasing; nothing without one.
 void RepaintSummaryPicture(const SheetState* sheet);
 // Sends the summary window message 2029 with the row; nothing without one.

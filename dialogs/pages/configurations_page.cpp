@@ -831,8 +831,7 @@ ZB_PAGE_PROC(CnfgDlgProc) {
       return ShowContextHelp(message, wParam, lParam, block->sheet->helpFile, kHelpTable) ? TRUE : FALSE;
     case WM_DESTROY: {
       SheetState* sheet = block->sheet;
-      if (sheet->summaryWindow) DestroyWindow(sheet->summaryWindow);
-      sheet->summaryWindow = nullptr;
+      DestroySummaryWindow(sheet);
       if (block->table) GlobalFree(block->table);
       SetWindowLongW(page, GWL_USERDATA, 0);
       GlobalFree(block);

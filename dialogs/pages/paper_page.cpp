@@ -548,8 +548,7 @@ ZB_PAGE_PROC(PaperDlgProc) {
       WinHelpW(reinterpret_cast<HWND>(wParam), sheet->helpFile, HELP_CONTEXTMENU, ULONG_PTR(kHelpTable));
       return TRUE;
     case WM_DESTROY:
-      if (sheet->summaryWindow) DestroyWindow(sheet->summaryWindow);
-      sheet->summaryWindow = nullptr;
+      DestroySummaryWindow(sheet);
       return FALSE;
     default: return FALSE;
   }

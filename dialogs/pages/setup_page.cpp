@@ -515,8 +515,7 @@ ZB_PAGE_PROC(SetupDlgProc) {
     case WM_HELP:
     case WM_CONTEXTMENU: return ShowContextHelp(message, wParam, lParam, sheet->helpFile, kHelpTable) ? TRUE : FALSE;
     case WM_DESTROY:
-      if (sheet->summaryWindow) DestroyWindow(sheet->summaryWindow);
-      sheet->summaryWindow = nullptr;
+      DestroySummaryWindow(sheet);
       return TRUE;
     default: return FALSE;
   }

@@ -116,6 +116,35 @@ int GetFontSelectString(DriverPdev* pdev, char* buffer, ULONG size, int kind, LO
   return 1;
 }
 
+SelectionTemplate ParseSelection(const char* selection, BYTE charSet) {
+  SelectionTemplate t{selection, -1, 0, -1};
+  if (charSet == 1 && strncmp(t.text, kSymbolSetPrefix, kSymbolSetPrefixLength) == 0) t.text += kSymbolSetPrefixLength;
+  // A placeholder is the whole "#HEIGHT" or "#PITCH"; any other '#' is text.
+  t.at = FindCharInString(t.text, '#');
+  if (t.at >= 0 && strncmp(t.text + t.at, "#HEIGHT", 7) == 0) t.mode = 0, t.length = 7;
+  else if (t.at >= 0 && strncmp(t.text + t.at, "#PITCH", 6) == 0) t.mode = 1, t.length = 6;
+  return t;
+}
+
+void WriteSelection(DriverPdev* pdev, const SelectionTemplate& t, LONG value) {
+  if (t.mode < 0) {
+    WriteSpoolText(pdev, t.text);
+    return;
+  }
+  if (!IsUnscaledPage(pdev))
+    value = t.mode == 0 ? Scale(value, pdev->frameHeight, pdev->pageFormat.printableHeight)
+                        : Scale(value, pdev->pageFormat.printableWidth, pdev->frameWidth);
+  char out[kSelectStringSize + 16];
+  size_t n = CopyPaddedString(out, t.text, SHORT(t.at));
+  n += size_t(FormatHundredths(ULONG(value < 0 ? 0 : value), out + n));
+  const char* back = t.text + t.at + t.length;
+  size_t tail = strlen(back);
+  if (tail > sizeof out - 1 - n) tail = sizeof out - 1 - n;
+  memcpy(out + n, back, tail);
+  out[n + tail] = '\0';
+  WriteSpoolText(pdev, out);
+}
+
 int SelectPclFont(DriverPdev* pdev, FONTOBJ* font, STROBJ* text, const TextRunInfo* run) {
   pdev->textFontHeight = ComputeFontHeight(pdev, font, pdev->textXform, 0, run);
   if (pdev->textFontHeight < 0) return 0;
@@ -153,33 +182,14 @@ int SelectPclFont(DriverPdev* pdev, FONTOBJ* font, STROBJ* text, const TextRunIn
   pdev->selectedFontHeight = SHORT(pdev->textFontHeight);
   char s[kSelectStringSize];
   if (GetFontSelectString(pdev, s, sizeof s, kSelectionString, LONG(run->fontIndex) - 1, pdev->textFontHeight)) {
-    const char* t = s;
-    if (e->charSet == 1 && strncmp(t, kSymbolSetPrefix, kSymbolSetPrefixLength) == 0) t += kSymbolSetPrefixLength;
-    // A placeholder is the whole "#HEIGHT" or "#PITCH"; any other '#' is text.
-    int at = FindCharInString(t, '#');
-    int mode = -1;
-    size_t length = 0;
-    if (at >= 0 && strncmp(t + at, "#HEIGHT", 7) == 0) mode = 0, length = 7;
-    else if (at >= 0 && strncmp(t + at, "#PITCH", 6) == 0) mode = 1, length = 6;
-    if (mode < 0) {
-      WriteSpoolText(pdev, t);
-    } else {
-      LONG value = ComputeFontHeight(pdev, font, pdev->textXform, mode, run);
+    SelectionTemplate t = ParseSelection(s, e->charSet);
+    LONG value = 0;
+    if (t.mode >= 0) {
+      value = ComputeFontHeight(pdev, font, pdev->textXform, t.mode, run);
       if (value < 0) return 0;
       pdev->textFontHeight = value;
-      if (scaled)
-        value = mode == 0 ? Scale(value, pdev->frameHeight, pdev->pageFormat.printableHeight)
-                          : Scale(value, pdev->pageFormat.printableWidth, pdev->frameWidth);
-      char out[kSelectStringSize + 16];
-      size_t n = CopyPaddedString(out, t, SHORT(at));
-      n += size_t(FormatHundredths(ULONG(value), out + n));
-      const char* back = t + at + length;
-      size_t tail = strlen(back);
-      if (tail > sizeof out - 1 - n) tail = sizeof out - 1 - n;
-      memcpy(out + n, back, tail);
-      out[n + tail] = '\0';
-      WriteSpoolText(pdev, out);
     }
+    WriteSelection(pdev, t, value);
   }
   pdev->selectedFontId = pdev->definedFontId = pdev->deferredFontId = -1;
   pdev->textCache = 0;

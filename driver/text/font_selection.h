@@ -22,6 +22,19 @@ int SelectPclFont(DriverPdev* pdev, FONTOBJ* font, STROBJ* text, const TextRunIn
 // characters per inch. The transform's matrix goes to `store`. -1 without transform or
 // IFIMETRICS, or for a zero length or em.
 LONG ComputeFontHeight(DriverPdev* pdev, FONTOBJ* font, FLOAT* store, int mode, const TextRunInfo* run);
+// A device font's selection string (from GetFontSelectString): the text to write (after
+// the symbol-set prefix of a character-set-1 font) and its placeholder, "#HEIGHT" (mode
+// 0, at `at`) or "#PITCH" (mode 1); mode -1 for a string without one.
+struct SelectionTemplate {
+  const char* text;
+  int at;
+  size_t length;
+  int mode;
+};
+SelectionTemplate ParseSelection(const char* selection, BYTE charSet);
+// Writes the string with `value` (hundredths) in place of its placeholder, scaled to the
+// frame under n-up.
+void WriteSelection(DriverPdev* pdev, const SelectionTemplate& selection, LONG value);
 // A string of entry `index` (0-based) into `buffer` (ended within `size`): 1, or 0 with
 // an empty buffer. A selection that the table does not hold is built for a soft font
 // ("\e(s" height "V" or pitch "H", then "\e(0" id "X"). Every selection answered notes

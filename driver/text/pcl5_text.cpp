@@ -49,6 +49,21 @@ LONG DeviceCodeWidth(const DriverPdev* pdev, ULONG fontIndex, HGLYPH code) {
   return DeviceGlyphWidth(face, code);
 }
 
+void PrintDirection(DriverPdev* p, const FLOAT* x) {
+  if (x[0] == 0 && x[3] == 0)
+    WriteSpoolText(p, x[1] >= 0 ? "\x1B&a270P" : "\x1B&a90P");
+  else if (x[1] == 0 && x[2] == 0 && x[0] < 0)
+    WriteSpoolText(p, "\x1B&a180P");
+}
+
+BYTE DeviceByteCode(const DriverPdev* pdev, WCHAR ch) {
+  if (pdev->dbcsPresent) return BYTE(ch);
+  char b = 0;
+  ULONG got = 0;
+  EngUnicodeToMultiByteN(&b, 1, &got, &ch, 2);
+  return BYTE(b);
+}
+
 WORD DbcsDeviceCode(BYTE charSet, WCHAR ch) {
   char out[2] = {0, 0};
   ULONG n = 0;
@@ -71,15 +86,6 @@ bool AllZero(const RECTL& r) { return !r.left && !r.top && !r.right && !r.bottom
 bool Upright(const DriverPdev* p) { return p->textXform[1] == 0 && p->textXform[2] == 0 && p->textXform[0] > 0; }
 
 void WriteText(DriverPdev* p, const char* text) { WriteSpoolText(p, text); }
-
-// The print direction of turned text; nothing for upright text.
-void PrintDirection(DriverPdev* p) {
-  const FLOAT* x = p->textXform;
-  if (x[0] == 0 && x[3] == 0)
-    WriteText(p, x[1] >= 0 ? "\x1B&a270P" : "\x1B&a90P");
-  else if (x[1] == 0 && x[2] == 0 && x[0] < 0)
-    WriteText(p, "\x1B&a180P");
-}
 
 void XlNullPenOnce(DriverPdev* p) {
   if (p->xlState.xlPenCache == kCodeNoBrush) return;
@@ -306,17 +312,7 @@ int OutputGlyphRun(DriverPdev* pdev, ULONG count, GLYPHPOS* glyphs, FONTOBJ* fon
     w.boldSim = run->simulatedBold != 0;
     for (ULONG k = 0; k < n; ++k) codes[k] = DbcsDeviceCode(cs, character(k));
   } else {
-    for (ULONG k = 0; k < n; ++k) {
-      WCHAR ch = character(k);
-      ULONG got = 0;
-      char b = 0;
-      if (pdev->dbcsPresent)
-        b = char(ch);
-      else
-        EngUnicodeToMultiByteN(&b, 1, &got, &ch, 2);
-      bytes[k] = BYTE(b);
-      codes[k] = BYTE(b);
-    }
+    for (ULONG k = 0; k < n; ++k) codes[k] = bytes[k] = DeviceByteCode(pdev, character(k));
   }
   if (dbcs && outline) {
     w.italicSim = font->flFontType & FO_SIM_ITALIC;
@@ -337,7 +333,7 @@ int OutputGlyphRun(DriverPdev* pdev, ULONG count, GLYPHPOS* glyphs, FONTOBJ* fon
         x = glyphs[first + k].ptl.x;
         y = glyphs[first + k].ptl.y;
       }
-      if (w.Directed()) PrintDirection(pdev);
+      if (w.Directed()) PrintDirection(pdev, pdev->textXform);
       w.Glyph(bytes[k], codes[k]);
       if (w.Directed()) {
         if (turned) WriteText(pdev, "\x1B&a0P");
@@ -348,7 +344,7 @@ int OutputGlyphRun(DriverPdev* pdev, ULONG count, GLYPHPOS* glyphs, FONTOBJ* fon
   } else {
     SetCursorX(pdev, SHORT(x));
     SetCursorY(pdev, SHORT(y + LONG(pdev->bandTop)));
-    if (w.Directed()) PrintDirection(pdev);
+    if (w.Directed()) PrintDirection(pdev, pdev->textXform);
     if (w.Downloaded()) {
       for (ULONG k = 0; k < n; ++k) w.Glyph(bytes[k], codes[k]);
     } else if (cs == 1) {

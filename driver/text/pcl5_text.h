@@ -20,6 +20,12 @@ LONG DeviceCodeWidth(const DriverPdev* pdev, ULONG fontIndex, HGLYPH code);
 // IFIMETRICS, 0 without a transform or for a font whose em is 0.
 LONG DeviceGlyphAdvance(DriverPdev* pdev, FONTOBJ* font, HGLYPH code, ULONG fontIndex, const TextRunInfo* run);
 
+// The print direction of text turned by a right angle under the font transform `xform`
+// (eM11, eM12, eM21, eM22); nothing for upright text.
+void PrintDirection(DriverPdev* pdev, const FLOAT* xform);
+// The byte of a character in a device font of a single-byte character set: its low byte
+// on a double-byte system, else its byte in the ANSI code page.
+BYTE DeviceByteCode(const DriverPdev* pdev, WCHAR ch);
 // Two bytes of a character in the code page of a double-byte device font (character set
 // 129: code page 1361; others the ANSI code page), first byte low; 0 when it has none.
 WORD DbcsDeviceCode(BYTE charSet, WCHAR ch);

@@ -1,13 +1,16 @@
 // Queued text of halftoned-tile pages (see queued_text.h): the runs of a colour page kept
-// with the glyph bitmaps the engine renders, written after each band as PCL bitmap soft
-// fonts over the raster, or drawn into the band when a later drawing overlaps them.
+// with the glyph bitmaps the engine renders, written after each band as PCL text over the
+// raster (in the device font that stands in for a TrueType font, else in PCL bitmap soft
+// fonts), or drawn into the band when a later drawing overlaps them.
 #include "driver/text/queued_text.h"
 
 #include <cstring>
 
 #include "driver/alloc.h"
 #include "driver/bodies.h"
+#include "driver/draw/brush_selection.h"
 #include "driver/draw/brushes.h"
+#include "driver/fonts/device_faces.h"
 #include "driver/fonts/device_fonts.h"
 #include "driver/fonts/download.h"
 #include "driver/fonts/lengths.h"
@@ -18,6 +21,7 @@
 #include "driver/text/font_selection.h"
 #include "driver/text/glyph_clip.h"
 #include "driver/text/pcl5_text.h"
+#include "driver/text/substitution.h"
 
 namespace {
 
@@ -80,6 +84,7 @@ struct QueuedTextItem {
   RECTL& Rect(ULONG word) { return *reinterpret_cast<RECTL*>(&w[word]); }
   RECTL* Extras() { return reinterpret_cast<RECTL*>(reinterpret_cast<BYTE*>(this) + w[kExtraOffset]); }
   DWORD* Placements() { return reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(this) + w[kPlacementOffset]); }
+  BYTE* Codes() { return reinterpret_cast<BYTE*>(this) + w[kCodeOffset]; }
 };
 static_assert(sizeof(QueuedTextItem) == kHeaderBytes);
 
@@ -301,6 +306,25 @@ BOOL QueueDeviceText(DriverPdev* p, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, 
     return TRUE;
   }
 
+  // Device text: the run goes in the device font that stands in for its TrueType font,
+  // with the value the font's selection string takes for its size.
+  DeviceFontTableView view;
+  const DeviceFontEntry* entry = nullptr;
+  LONG placeholder = 0;
+  if (run && run->substituted) {
+    entry = RunFontEntry(p, run->fontIndex, &view);
+    char selection[kSelectStringSize];
+    if (entry &&
+        GetFontSelectString(p, selection, sizeof selection, kSelectionString, LONG(run->fontIndex) - 1, record->height)) {
+      const SelectionTemplate t = ParseSelection(selection, entry->charSet);
+      if (t.mode >= 0) placeholder = ComputeFontHeight(p, font, nullptr, t.mode, run);
+    }
+    if (!entry || placeholder < 0) {
+      DriverFree(extraCopy);
+      return FALSE;
+    }
+  }
+
   const ULONG size = kHeaderBytes + 16 * extras + 12 * glyphs + 2 * glyphs;
   auto* item = static_cast<QueuedTextItem*>(DriverAlloc(size));
   if (!item) {
@@ -358,6 +382,30 @@ BOOL QueueDeviceText(DriverPdev* p, STROBJ* text, FONTOBJ* font, CLIPOBJ* clip, 
       more = STROBJ_bEnum(text, &n, &gp);
       if (!n || !gp) break;
       placeBatch(n < glyphs - at ? n : glyphs - at, gp);
+    }
+  }
+  if (entry) {
+    item->w[kDeviceText] = 1;
+    item->w[kFontIndex] = run->fontIndex;
+    item->w[kItalic] = (font->flFontType & FO_SIM_ITALIC) ? 1 : 0;
+    item->w[kBold] = run->simulatedBold ? 1 : 0;
+    item->w[kPlaceholder] = DWORD(placeholder);
+    // The codes: characters of a font bound to no symbol set and double-byte codes (first
+    // byte low) as 16-bit values, else bytes.
+    BYTE* codes = item->Codes();
+    const WCHAR* chars = text->pwszOrg;
+    for (ULONG k = 0; k < glyphs; ++k) {
+      const WCHAR ch = chars && k < text->cGlyphs ? chars[k] : WCHAR(place[3 * k]);
+      WORD code = 0;
+      if (entry->charSet == 1) {
+        code = ch;
+      } else if (IsDbcsCharset(entry->charSet)) {
+        code = DbcsDeviceCode(entry->charSet, ch);
+      } else {
+        codes[k] = DeviceByteCode(p, ch);
+        continue;
+      }
+      memcpy(codes + 2 * k, &code, 2);
     }
   }
   auto** link = reinterpret_cast<QueuedTextItem**>(&p->queuedText);
@@ -521,20 +569,39 @@ int DownloadQueuedGlyphs(DriverPdev* p, const RealizedFontRecord* r, QueuedTextI
   return 1;
 }
 
-void PrintQueuedGlyphs(DriverPdev* p, const RealizedFontRecord* r, QueuedTextItem* item, int first) {
+void Rule(DriverPdev* p, const RECTL& rect) {
+  SetCursorX(p, SHORT(rect.left));
+  SetCursorY(p, SHORT(rect.top));
+  WriteEscape(p, '*', 'c', 'A', SHORT(rect.right - rect.left));
+  WriteEscape(p, '*', 'c', 'B', SHORT(rect.bottom - rect.top));
+  WriteSpoolText(p, "\x1B*c5P");
+}
+
+// What comes before a replayed run's glyphs: the logical operation, the opaque rectangle
+// in its colour (a fill, not text: white stays opaque) and the text colour.
+void BeginReplayedRun(DriverPdev* p, QueuedTextItem* item) {
   SetPclRop(p, p->watermarkPending ? 0xA8 : 0xFC);
-  auto rule = [&](const RECTL& rect) {
-    SetCursorX(p, SHORT(rect.left));
-    SetCursorY(p, SHORT(rect.top));
-    WriteEscape(p, '*', 'c', 'A', SHORT(rect.right - rect.left));
-    WriteEscape(p, '*', 'c', 'B', SHORT(rect.bottom - rect.top));
-    WriteSpoolText(p, "\x1B*c5P");
-  };
   if (!AllZero(item->Rect(kOpaque))) {
-    SelectTextColor(p, item->w[kOpaqueColor], p->engineDevice, nullptr);
-    rule(item->Rect(kOpaque));
+    RealizedBrush brush;
+    MakeSolidBrush(p, item->w[kOpaqueColor], &brush);
+    if (p->colorJob)
+      SelectPclColorBrush(p, &brush, false, 0xCCCC);
+    else
+      SelectPclMonoBrush(p, &brush, false);
+    Rule(p, item->Rect(kOpaque));
   }
   SelectTextColor(p, item->w[kForeColor], p->engineDevice, nullptr);
+}
+
+void EndReplayedRun(DriverPdev* p, QueuedTextItem* item) {
+  p->cursorX = p->cursorY = kUnknown;
+  RECTL* extras = item->Extras();
+  for (ULONG k = 0; k < item->w[kExtraCount]; ++k)
+    if (!AllZero(extras[k])) Rule(p, extras[k]);
+}
+
+void PrintQueuedGlyphs(DriverPdev* p, const RealizedFontRecord* r, QueuedTextItem* item, int first) {
+  BeginReplayedRun(p, item);
   const DWORD* place = item->Placements();
   for (ULONG k = 0; k < item->w[kGlyphCount]; ++k) {
     const DWORD handle = place[3 * k];
@@ -558,10 +625,69 @@ void PrintQueuedGlyphs(DriverPdev* p, const RealizedFontRecord* r, QueuedTextIte
     p->cursorX = kUnknown;
     if (!(r->xform[0] > 0)) p->cursorY = kUnknown;
   }
-  p->cursorX = p->cursorY = kUnknown;
-  RECTL* extras = item->Extras();
-  for (ULONG k = 0; k < item->w[kExtraCount]; ++k)
-    if (!AllZero(extras[k])) rule(extras[k]);
+  EndReplayedRun(p, item);
+}
+
+// Selects the device font of a device-text item at the record's height, unless it is in
+// force; the selection string takes the item's placeholder value.
+void SelectQueuedDeviceFont(DriverPdev* p, QueuedTextItem* item, const RealizedFontRecord* r,
+                            const DeviceFontEntry& e) {
+  const SHORT index = SHORT(item->w[kFontIndex]);
+  if (p->selectedDeviceFont == index && (!e.scalable || p->selectedFontHeight == SHORT(r->height))) return;
+  p->selectedFontHeight = SHORT(r->height);
+  char selection[kSelectStringSize];
+  if (GetFontSelectString(p, selection, sizeof selection, kSelectionString, index - 1, r->height))
+    WriteSelection(p, ParseSelection(selection, e.charSet), LONG(item->w[kPlaceholder]));
+  p->selectedFontId = p->definedFontId = p->deferredFontId = -1;
+  p->textCache = 0;
+  p->selectedDeviceFont = index;
+  if (e.charSet != 1) p->currentSymbolSet = 0;
+}
+
+// A device-text item written in its device font, glyph by glyph at its placements.
+void PrintQueuedDeviceText(DriverPdev* p, const RealizedFontRecord* r, QueuedTextItem* item) {
+  DeviceFontTableView view;
+  const DeviceFontEntry* e = RunFontEntry(p, item->w[kFontIndex], &view);
+  if (!e) return;
+  BeginReplayedRun(p, item);
+  SelectQueuedDeviceFont(p, item, r, *e);
+  const bool dbcs = IsDbcsCharset(e->charSet) != 0;
+  const bool italic = item->w[kItalic] != 0, bold = item->w[kBold] != 0;
+  bool method = false;
+  const DWORD* place = item->Placements();
+  const BYTE* codes = item->Codes();
+  for (ULONG k = 0; k < item->w[kGlyphCount]; ++k) {
+    SetCursorX(p, SHORT(LONG(place[3 * k + 1])));
+    SetCursorY(p, SHORT(LONG(place[3 * k + 2])));
+    PrintDirection(p, r->xform);
+    WORD code = 0;
+    if (e->charSet == 1 || dbcs) memcpy(&code, codes + 2 * k, 2);
+    if (e->charSet == 1) {
+      const WCHAR ch = code;
+      EmitSymbolSetText(p, &ch, 1, item->w[kFontIndex]);
+    } else if (dbcs) {
+      if (italic) WriteSpoolText(p, "\x1B(s1S");
+      if (bold) WriteSpoolText(p, "\x1B(s5B");
+      const BYTE bytes[2] = {BYTE(code), BYTE(code >> 8)};
+      const bool twoByte = bytes[0] >= 0x80;
+      if (twoByte && !method) WriteSpoolText(p, "\x1B&t38P");
+      if (!twoByte && method) WriteSpoolText(p, "\x1B&t0P");
+      method = twoByte;
+      WriteSpool(p, bytes, twoByte ? 2 : 1);
+    } else {
+      WriteSpool(p, codes + k, 1);
+    }
+    // The printer's cursor moved on by the glyph's advance.
+    p->cursorX = kUnknown;
+    if (!(r->xform[0] > 0)) {
+      WriteSpoolText(p, "\x1B&a0P");
+      p->cursorY = kUnknown;
+    }
+  }
+  if (method) WriteSpoolText(p, "\x1B&t0P");
+  if (italic) WriteSpoolText(p, "\x1B(s0S");
+  if (bold) WriteSpoolText(p, "\x1B(s0B");
+  EndReplayedRun(p, item);
 }
 
 }  // namespace
@@ -576,10 +702,12 @@ int ReplayQueuedText(DriverPdev* p) {
     // A run that cannot be written now never can (its band has gone): it is dropped so
     // that it holds up none of the runs behind it.
     const RealizedFontRecord* r = FindRecord(p, item->w[kFontId]);
-    int first = r ? FontDownload(p, r) : -1;
-    bool ok = first >= 0;
-    if (ok) {
-      ok = DownloadQueuedGlyphs(p, r, item, first) != 0;
+    bool ok = r != nullptr;
+    if (ok && item->w[kDeviceText]) {
+      PrintQueuedDeviceText(p, r, item);
+    } else if (ok) {
+      int first = FontDownload(p, r);
+      ok = first >= 0 && DownloadQueuedGlyphs(p, r, item, first) != 0;
       if (ok) PrintQueuedGlyphs(p, r, item, first);
     }
     if (!ok) result = 0;

@@ -189,13 +189,8 @@ int XlTextOut(DriverPdev* p, ULONG count, GLYPHPOS* glyphs, FONTOBJ* font, STROB
         buf.codes[k] = ch;
       } else if (dbcsDevice) {
         buf.codes[k] = DbcsDeviceCode(cs, ch);
-      } else if (p->dbcsPresent) {
-        buf.bytes[k] = BYTE(ch);
       } else {
-        char b = 0;
-        ULONG got = 0;
-        EngUnicodeToMultiByteN(&b, 1, &got, &ch, 2);
-        buf.bytes[k] = BYTE(b);
+        buf.bytes[k] = DeviceByteCode(p, ch);
       }
       if (!dbcsDevice && !(cs == 1 && run->substituted)) buf.codes[k] = buf.bytes[k];
     }

@@ -53,7 +53,10 @@ struct Image {
   const BITMAPINFO* Info() const { return reinterpret_cast<const BITMAPINFO*>(this); }
 };
 
+int textRuns = 0;
+
 bool Text(HDC dc, HFONT font, int x, int y, const char16_t* text) {
+  ++textRuns;
   HGDIOBJ old = SelectObject(dc, font);
   size_t n = 0;
   while (text[n]) ++n;
@@ -189,6 +192,8 @@ bool DrawTestPage(HDC dc) {
   return ok;
 }
 
+int TextRunsDrawn() { return textRuns; }
+
 bool DrawImagePage(HDC dc) {
   int saved = StartInches(dc);
   if (!saved) return false;
@@ -303,6 +308,7 @@ bool DrawTextPage(HDC dc) {
   HGDIOBJ old = SelectObject(dc, MakeFont(kTextPageProportionalFace, 12));
   RECT box{120, 700, 300, 740};
   const char16_t clipped[] = u"CG Times (W1), clipped at both ends of this line";
+  ++textRuns;
   ok &= ExtTextOutW(dc, 50, 710, ETO_CLIPPED, &box, clipped, UINT(sizeof clipped / 2 - 1), nullptr) != FALSE;
   DeleteObject(SelectObject(dc, old));
   ok &= Text(dc, MakeFont(kTextPageProportionalFace, 12, FW_NORMAL, 0, true), 50, 780, u"CG Times (W1), underlined");
@@ -320,6 +326,19 @@ bool DrawTextPage(HDC dc) {
   memcpy(wide.lfFaceName, u"Liberation Serif", 17 * 2);
   ok &= Text(dc, CreateFontIndirectW(&wide), 50, 980, u"Liberation Serif, stretched");
   ok &= Text(dc, MakeFont(u"Raster Mono", 12), 50, 1020, u"Raster Mono: a raster face");
+  // In the right-hand column: a bold TrueType line, a TrueType line under an elliptic
+  // clip (no printer font can be clipped so), and one half covered by a box drawn after it.
+  ok &= Text(dc, MakeFont(u"Liberation Sans", 14, FW_BOLD), 480, 600, u"Liberation Sans, bold");
+  int clipSaved = SaveDC(dc);
+  ok &= clipSaved && BeginPath(dc) && Ellipse(dc, 470, 630, 790, 700) && EndPath(dc) && SelectClipPath(dc, RGN_COPY);
+  ok &= Text(dc, MakeFont(u"Liberation Serif", 18), 480, 650, u"Liberation Serif, elliptic clip");
+  ok &= RestoreDC(dc, clipSaved) != FALSE;
+  ok &= Text(dc, MakeFont(u"Liberation Serif", 14), 480, 720, u"Liberation Serif, under a box");
+  HGDIOBJ gray = CreateSolidBrush(RGB(128, 128, 128));
+  HGDIOBJ oldBrush = SelectObject(dc, gray), oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  ok &= Rectangle(dc, 620, 715, 700, 745) != FALSE;
+  SelectObject(dc, oldPen);
+  DeleteObject(SelectObject(dc, oldBrush));
   ok &= RestoreDC(dc, saved) != FALSE;
   return ok;
 }

@@ -7,8 +7,10 @@
 // cuts into them. The text page, for printers with resident fonts: a proportional and a
 // fixed-pitch device face at two sizes each, a line turned by 90, 180 and 270 degrees, a
 // clipped line, an underlined line, Cyrillic and Greek in a face bound to no symbol set,
-// and a line in the TrueType face kTextPageTrueTypeFace, which the printer's
-// FontSubstitutes is to pair with a device face; each line names its face. The tests draw
+// a line in the TrueType face kTextPageTrueTypeFace, which the printer's FontSubstitutes
+// is to pair with a device face, lines in TrueType and raster faces the printer does not
+// hold (one stretched, one bold, one under an elliptic clip, one half covered by a gray
+// box drawn after it); each line names its face. The tests draw
 // the same pages. The image page: a 1-bit logo copied black on white and in two colours,
 // an 8-bit palette image, a 24-bit photo stretched to more than twice its size and again
 // under an elliptic clip, a 50 % gray and a hatched transparent fill, and an inverted
@@ -36,5 +38,7 @@ inline constexpr const char16_t* kTextPageTrueTypeFace = u"DejaVu Sans";
 inline constexpr const char* kTextPageSubstitutes = "DejaVu Sans=Univers";
 // Draws the image page the same way.
 bool DrawImagePage(HDC dc);
+// The text runs (one string each) the pages have drawn so far in this process.
+int TextRunsDrawn();
 
 }  // namespace standin

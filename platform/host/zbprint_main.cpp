@@ -60,6 +60,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +73,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/host/document_sheet.h"
 #include "platform/host/machine_report.h"
+#include "platform/host/page_choices.h"
 #include "platform/host/test_document.h"
 #include "platform/host/user_customisation.h"
 #include "support/job_decoder.h"
@@ -180,11 +183,70 @@ std::string SoftFontSummary(const std::vector<BYTE>& job) {
   return line + "\n";
 }
 
+// How the text of a job went, read from the job against the runs the document drew: runs
+// written as text (PCL5 characters of one font, direction and line; PCL XL Text operations
+// from a SetCursor on) in device fonts or in soft fonts, and on halftoned-tile pages the
+// runs written after their band. A run the job does not carry as text went as glyph
+// outlines (PCL5, PCL XL) or was drawn into the band (the raster languages).
+std::string TextRunSummary(const std::vector<BYTE>& bytes, int drawn, unsigned char language, int resolution) {
+  if (drawn <= 0 || language == 4) return "";
+  zbtest::DecodedJob job = zbtest::DecodeJob(bytes);
+  int device = 0, soft = 0;
+  if (language == 2) {
+    // A run begins at a SetCursor (0x6B); its font is the FontName (0xA8) of the SetFont
+    // (0x6F) in force at its first Text (0xA8): a soft font's is its decimal id.
+    std::string name;
+    bool started = false;
+    for (const zbtest::XlOperation& op : job.XlOperations()) {
+      if (op.op == 0x6B) started = true;
+      if (op.op == 0x6F)
+        if (const zbtest::XlAttribute* a = op.Find(0xA8)) name.assign(a->value.bytes.begin(), a->value.bytes.end());
+      if (op.op != 0xA8 || !started) continue;
+      started = false;
+      bool id = !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+      ++(id ? soft : device);
+    }
+  } else {
+    // Characters of one run share the font (a soft font's glyph pages count as one) and the
+    // direction, and follow the character before without a move, on its line, or moved
+    // less than a third of an inch from it (lines lie farther apart; bitmaps the engine
+    // turned have no print direction to tell them by). A run written again after a later band it
+    // reaches counts once.
+    const double near = resolution / 3.0;
+    const zbtest::PrintedChar* previous = nullptr;
+    std::string kind;
+    std::set<std::string> seen;
+    for (const zbtest::PrintedChar& c : zbtest::PrintedText(job)) {
+      if (c.code == std::vector<BYTE>{'\f'}) continue;
+      std::string k = (c.font.softFont >= 0 ? std::string("soft") : c.font.Describe()) + "/" +
+                      std::to_string(c.direction);
+      const bool turned = c.direction == 90 || c.direction == 270;
+      const bool same = previous && k == kind &&
+                        (c.sinceMove > 0 || (turned ? c.x == previous->x : c.y == previous->y) ||
+                         std::hypot(double(c.x - previous->x), double(c.y - previous->y)) <= near);
+      previous = &c;
+      kind = k;
+      if (same || !seen.insert(k + "/" + std::to_string(c.x) + "," + std::to_string(c.y)).second) continue;
+      ++(c.font.softFont >= 0 ? soft : device);
+    }
+  }
+  const int written = device + soft, other = std::max(0, drawn - written);
+  std::string line = "  text runs: " + std::to_string(drawn) + " drawn; ";
+  if (language == 5)
+    line += std::to_string(written) + " replayed after their band, " + std::to_string(other) +
+            " rasterized (drawn into the band)";
+  else
+    line += std::to_string(device) + " as device text, " + std::to_string(soft) + " as downloaded text, " +
+            std::to_string(other) + (language == 0 ? " rasterized (drawn into the band)" : " as outlines");
+  return line + "\n";
+}
+
 // Prints the test document (the test page, the vector page, the image page and, when asked,
 // the text page) through a device context of the printer made from the settings record and says where the spooler wrote the job;
 // false when it could not be printed.
 bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& record, const char* title,
-                       bool textPage = false, DWORD* printedJob = nullptr) {
+                       bool textPage = false, DWORD* printedJob = nullptr, bool textLossExpected = false) {
+  const int runsBefore = standin::TextRunsDrawn();
   std::u16string name = standin::Utf8ToWide(printer);
   HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
   if (!dc) {
@@ -202,8 +264,13 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
   std::vector<bool (*)(HDC)> pages = {standin::DrawTestPage, standin::DrawVectorPage, standin::DrawImagePage};
   if (textPage) pages.push_back(standin::DrawTextPage);
   std::vector<int> bands;
+  bool textLost = false;
   for (bool (*draw)(HDC) : pages) {
-    ok = ok && StartPage(dc) > 0 && draw(dc) && EndPage(dc) > 0;
+    bool drawn = ok && StartPage(dc) > 0 && draw(dc);
+    // Text as graphics has no outlines of a raster face: the driver answers that call
+    // FALSE, and the page goes on.
+    if (ok && !drawn && textLossExpected && draw == standin::DrawTextPage) drawn = textLost = true;
+    ok = drawn && EndPage(dc) > 0;
     if (ok && banding) bands.push_back(standin::gdi::DeviceOf(dc)->BandsOfLastPage());
   }
   ok = EndDoc(dc) > 0 && ok;
@@ -223,6 +290,12 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
          standin::spooler::JobData(job->id).size(), pages.size(), inBands.c_str(), job->spoolFile.c_str(),
          standin::MapPath(std::string_view(job->spoolFile)).c_str());
   fputs(SoftFontSummary(standin::spooler::JobData(job->id)).c_str(), stdout);
+  if (textLost) puts("  the text page's raster-face line could not be drawn as outlines (its call answered FALSE)");
+  const auto* dm = reinterpret_cast<const DriverDevmode*>(record.data());
+  fputs(TextRunSummary(standin::spooler::JobData(job->id), standin::TextRunsDrawn() - runsBefore, dm->priv.pdLanguage,
+                       dm->pub.dmYResolution > 0 ? dm->pub.dmYResolution : 300)
+            .c_str(),
+        stdout);
   fputs(escapes.c_str(), stdout);
   if (printedJob) *printedJob = job->id;
   return true;
@@ -614,34 +687,6 @@ bool ChooseDocumentSettings(const std::string& printerName, const std::string& f
   *record = std::vector<BYTE>(reinterpret_cast<const BYTE*>(&chosen),
                              reinterpret_cast<const BYTE*>(&chosen) + sizeof chosen);
   return g_choicesSaved == 2;
-}
-
-// Opens a document sheet of the printer through the interface library as the spooler
-// does, hands its state (with the sheets' callback) to `use` and closes it again; false
-// when the sheet cannot be had or `use` answers false.
-bool WithDocumentSheet(HANDLE printer, const std::string& printerName,
-                       const std::function<bool(SheetState*, PFN_CallBackAccess)>& use) {
-  HMODULE library = LoadLibraryA((std::string(standin::kDriverFolder) + "\\ZBQRN4DA.DLL").c_str());
-  auto sheets = library ? reinterpret_cast<PFNPROPSHEETUI>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "DrvDocumentPropertySheets")))
-                        : nullptr;
-  auto access = library ? reinterpret_cast<PFN_CallBackAccess>(
-                              reinterpret_cast<void*>(GetProcAddress(library, "CallBackAccess")))
-                        : nullptr;
-  bool ok = sheets && access;
-  if (ok) {
-    std::u16string device = standin::Utf8ToWide(printerName);
-    DOCUMENTPROPERTYHEADER header{};
-    header.cbSize = sizeof header;
-    header.hPrinter = printer;
-    header.pszPrinterName = device.data();
-    header.fMode = DM_PROMPT;
-    zbtest::SheetHost host(sheets, LPARAM(&header), access);
-    ok = host.Open() == 1 && use(host.State(), access);
-    host.Destroy();
-  }
-  if (library) FreeLibrary(library);
-  return ok;
 }
 
 // The job-time dialogs of the dialog library, as a user meets them: the account prompt on
@@ -1379,18 +1424,26 @@ int main(int argc, char** argv) {
   // The test document in each output language. The raster languages print at 600 dpi
   // whatever the option, several bands a page: the monochrome raster job is rendered by
   // the driver rather than recorded as its journal, and the tiled jobs are colour jobs in
-  // 4 gray levels (2-bit tiles) and, with image enhancement, in 16 (4-bit tiles).
+  // 4 gray levels (2-bit tiles) and, with image enhancement, in 16 (4-bit tiles). The
+  // PCL5, PCL XL and 2-bit tile documents have the text page too (their TrueType text as
+  // outline soft fonts where the language prints them), and the last two jobs print it
+  // with TrueType text as graphics (glyph outlines).
   struct Language {
     unsigned char language;
     bool color;
     bool enhanced;
     const char* title;
+    bool textPage = false;
+    SHORT ttOption = DMTT_DOWNLOAD_OUTLINE;
   };
-  for (const Language& l : {Language{1, false, false, "PCL5"}, Language{2, false, false, "PCL XL"},
+  bool substitutes = false;
+  for (const Language& l : {Language{1, false, false, "PCL5", true}, Language{2, false, false, "PCL XL", true},
                             Language{0, false, false, "monochrome raster"},
-                            Language{5, true, false, "halftoned tiles"},
+                            Language{5, true, false, "halftoned tiles", true},
                             Language{5, true, true, "halftoned 4-bit tiles"}, Language{4, false, false, "journal"},
-                            Language{1, true, false, "PCL5 colour"}}) {
+                            Language{1, true, false, "PCL5 colour"},
+                            Language{1, false, false, "PCL5 TrueType as graphics", true, DMTT_BITMAP},
+                            Language{2, false, false, "PCL XL TrueType as graphics", true, DMTT_BITMAP}}) {
     standin::SettingsRecordOptions documentOptions = options;
     documentOptions.language = l.language;
     if (l.language == 0 || l.language == 5) documentOptions.resolution = 600;
@@ -1399,11 +1452,11 @@ int main(int argc, char** argv) {
     if (l.color) dm->pub.dmColor = DMCOLOR_COLOR;
     if (l.enhanced) dm->priv.pdImageEnhance = 4;
     if (l.language == 0) dm->priv.pdRenderSelect = 0;
-    bool textPage = l.language == 1 && !l.color;
-    // Its TrueType text goes as outline soft fonts where PCL5 can print them.
-    if (textPage) dm->pub.dmTTOption = DMTT_DOWNLOAD_OUTLINE;
+    const bool textPage = l.textPage;
+    if (textPage) dm->pub.dmTTOption = l.ttOption;
     StampDevmodeCrc(dm);
-    if (textPage) {
+    if (textPage && !substitutes) {
+      substitutes = true;
       // The text page's TrueType line prints with the device face it is paired with.
       HANDLE handle = nullptr;
       const char* pair = standin::kTextPageSubstitutes;
@@ -1418,7 +1471,7 @@ int main(int argc, char** argv) {
              standin::WideToUtf8(standin::kTextPageTurnedFace).c_str(),
              standin::WideToUtf8(standin::kTextPageTrueTypeFace).c_str(), pair);
     }
-    if (!PrintTestDocument(printer.name, record, l.title, textPage)) status = 1;
+    if (!PrintTestDocument(printer.name, record, l.title, textPage, nullptr, l.ttOption == DMTT_BITMAP)) status = 1;
   }
   // An application's settings, merged by the printer's document properties.
   if (!PrintApplicationSettings(printer.name)) status = 1;
@@ -1436,6 +1489,10 @@ int main(int argc, char** argv) {
   if (!ChooseDocumentSettings(xlPrinter.name, standin::SystemRootHost() + "/choices", &chosen)) status = 1;
   // The dialogs met while its jobs print.
   if (!ShowJobDialogs(xlPrinter.name, standin::SystemRootHost() + "/job-dialogs")) status = 1;
+  // The second watermark on its Overlay page; monochrome and a slider on a colour model's pages.
+  standin::spooler::Printer colourPrinter = AddFamilyPrinter(driver, "Zembrik CL 5500", "Zembrik CL 5500");
+  if (!ChooseOverlayAndColourPages(xlPrinter.name, colourPrinter.name, standin::SystemRootHost() + "/pages"))
+    status = 1;
   standin::gdi::ReleaseModules();
 
   if (!RunPostInstall(printer)) status = 1;

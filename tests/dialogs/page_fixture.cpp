@@ -95,14 +95,20 @@ std::string PageFixture::Text(HWND window, int id) {
   return text;
 }
 
+// An item's text, measured first: CB_GETLBTEXT takes no size, and an item may be long.
+static std::string ItemText(HWND page, int id, LRESULT item) {
+  LRESULT length = SendDlgItemMessageA(page, id, CB_GETLBTEXTLEN, WPARAM(item), 0);
+  if (length < 0) return "";
+  std::string text(size_t(length) + 1, '\0');
+  SendDlgItemMessageA(page, id, CB_GETLBTEXT, WPARAM(item), LPARAM(text.data()));
+  text.resize(strlen(text.c_str()));
+  return text;
+}
+
 std::vector<std::string> PageFixture::Items(HWND page, int id) {
   std::vector<std::string> items;
   auto count = SendDlgItemMessageA(page, id, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    char text[128] = {};
-    SendDlgItemMessageA(page, id, CB_GETLBTEXT, WPARAM(i), LPARAM(text));
-    items.push_back(text);
-  }
+  for (LRESULT i = 0; i < count; ++i) items.push_back(ItemText(page, id, i));
   return items;
 }
 
@@ -115,10 +121,7 @@ std::vector<LRESULT> PageFixture::ItemData(HWND page, int id) {
 
 std::string PageFixture::Selected(HWND page, int id) {
   auto item = SendDlgItemMessageA(page, id, CB_GETCURSEL, 0, 0);
-  if (item < 0) return "";
-  char text[128] = {};
-  SendDlgItemMessageA(page, id, CB_GETLBTEXT, WPARAM(item), LPARAM(text));
-  return text;
+  return item < 0 ? "" : ItemText(page, id, item);
 }
 
 int PageFixture::FramePasses() { return g_framePasses; }

@@ -130,18 +130,46 @@ TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
   size_t fonts = outcome.output.find("\n  soft fonts sent: bitmap 16385 (", pcl5);
   EXPECT_LT(fonts, outcome.output.find("\nPCL XL job ")) << outcome.output;
   EXPECT_LT(outcome.output.find("; TrueType 16386 (", fonts), outcome.output.find("\nPCL XL job ")) << outcome.output;
-  // The raster languages print at 600 dpi in several bands a page.
+  // The raster languages print at 600 dpi in several bands a page (the 2-bit tile
+  // document with its text page).
   for (const char* title : {"monochrome raster job 3: ", "halftoned tiles job 4: ", "halftoned 4-bit tiles job 5: "}) {
     size_t line = outcome.output.find(title);
     ASSERT_NE(line, std::string::npos) << title << outcome.output;
     std::string text = outcome.output.substr(line, outcome.output.find('\n', line) - line);
     int bands[3] = {};
-    ASSERT_NE(text.find("3 pages in "), std::string::npos) << text;
-    ASSERT_EQ(sscanf(text.substr(text.find("3 pages in ")).c_str(), "3 pages in %d and %d and %d bands", &bands[0],
+    ASSERT_NE(text.find(" pages in "), std::string::npos) << text;
+    ASSERT_EQ(sscanf(text.substr(text.find(" pages in ")).c_str(), " pages in %d and %d and %d bands", &bands[0],
                      &bands[1], &bands[2]),
               3)
         << text;
     for (int n : bands) EXPECT_GE(n, 4) << text;
+  }
+  // How each job's text went: each way appears where the language has it.
+  // (PCL XL clips text of any clip itself; as graphics only device faces go as text.)
+  const char* three = " text runs: %d drawn; %d as device text, %d as downloaded text, %d as outlines";
+  struct Runs {
+    const char* job;
+    const char* format;
+    int ways;
+    std::vector<int> some;  // the ways that must have runs
+  } runs[] = {
+      {"\nPCL5 job 1: ", three, 3, {1, 2, 3}},
+      {"\nPCL XL job 2: ", three, 3, {1, 2}},
+      {"\nhalftoned tiles job 4: ", " text runs: %d drawn; %d replayed after their band, %d rasterized", 2, {1, 2}},
+      {"\nPCL5 TrueType as graphics job 8: ", three, 3, {1, 3}},
+      {"\nPCL XL TrueType as graphics job 9: ", three, 3, {1, 3}},
+  };
+  for (const Runs& r : runs) {
+    SCOPED_TRACE(r.job);
+    size_t at = outcome.output.find(r.job);
+    ASSERT_NE(at, std::string::npos) << outcome.output;
+    size_t line = outcome.output.find("\n  text runs: ", at);
+    ASSERT_NE(line, std::string::npos) << outcome.output;
+    int n[4] = {};
+    ASSERT_EQ(sscanf(outcome.output.c_str() + line + 1, r.format, &n[0], &n[1], &n[2], &n[3]), r.ways + 1)
+        << outcome.output.substr(line, 120);
+    EXPECT_EQ(n[1] + n[2] + (r.ways == 3 ? n[3] : 0), n[0]);
+    for (int w : r.some) EXPECT_GT(n[w], 0) << w << outcome.output.substr(line, 120);
   }
   // What the driver answers each language's escapes.
   for (const char* line :
@@ -160,8 +188,8 @@ TEST_F(ZbprintTest, PrintsTheTestPageInEachLanguageAndSaysWhereEachJobIs) {
 TEST_F(ZbprintTest, AJournaledDocumentIsPlayedBackByThePrintProcessor) {
   Outcome outcome = Run({"--root", root_ + "/job"});
   EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
-  EXPECT_NE(outcome.output.find("journaled document: journal job 9, 1 page, "), std::string::npos) << outcome.output;
-  EXPECT_NE(outcome.output.find("journaled document: played by the print processor as RAW job 10 \"zbprint journaled "
+  EXPECT_NE(outcome.output.find("journaled document: journal job 11, 1 page, "), std::string::npos) << outcome.output;
+  EXPECT_NE(outcome.output.find("journaled document: played by the print processor as RAW job 12 \"zbprint journaled "
                                 "document\""),
             std::string::npos)
       << outcome.output;
@@ -215,6 +243,22 @@ TEST_F(ZbprintTest, TheSettingsChosenOnTheSetupAndPaperPagesArePrinted) {
     EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
   for (const char* picture : {"/job/choices/setup-page.png", "/job/choices/paper-page.png",
                               "/job/choices/summary-setup.png", "/job/choices/summary-paper.png"})
+    EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
+}
+
+// The second watermark chosen on the XL 4500's Overlay page, and monochrome and a slider
+// on the CL 5500's colour pages, come back from OK.
+TEST_F(ZbprintTest, TheOverlayAndColourPagesReturnTheirChoices) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* line :
+       {"    watermark \"Confidential\" (\"CONFIDENTIAL\") stored as id 2\n",
+        "returned: pairing 0, second mode 1, first watermark id 0, second watermark id 2, overlays \"\" and \"\"\n",
+        "DocumentPropertiesW(DM_PROMPT | DM_UPDATE | DM_OUT_BUFFER) of \"Zembrik CL 5500\", OK: 1 (IDOK)\n",
+        "returned: dmColor 1, text mode 0, text adjustments -40, 0, 14\n"})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
+  for (const char* picture : {"/job/pages/overlay-page.png", "/job/pages/overlay-page-watermarks.png",
+                              "/job/pages/colour-page.png", "/job/pages/advanced-colour-page.png"})
     EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <common/fonts/device_font_table.h>
 #include <driver/alloc.h>
 #include <standin/engine.h>
 #include <support/truetype_writer.h>
@@ -217,6 +218,67 @@ TEST_F(XlTextTest, BoldIsSentWhenItChanges) {
   ASSERT_EQ(Runs(first).size(), 1u);
   EXPECT_EQ(Runs(first)[0].symbolSet, 629);
   EXPECT_EQ(Runs(first)[0].fontName.find_first_not_of("0123456789"), std::string::npos) << "a soft font's id";
+}
+
+// A double-byte face downloaded as outlines: simulated bold is 0.01, the codes go as
+// 16-bit values, and each spacing array goes only when some gap along it is not 0.
+TEST_F(XlTextTest, DoubleByteRunsTheirBoldAndSpacing) {
+  TrueTypeDesign d = GlyphTestDesign("Wide Sans");
+  d.codePageRange1 = 1u << 19;
+  InstallTrueTypeFace({d.family}, "WIDE.TTF", TrueTypeFile(d));
+  Settings().pub.dmTTOption = DMTT_DOWNLOAD_OUTLINE;
+  Begin();
+  const float s = 100.0f / 2048;
+  FONTOBJ* font = standin::engine::RealizeFont(u"Wide Sans", XFORML{s, 0, 0, s, 0, 0}, FO_SIM_BOLD);
+  ASSERT_NE(font, nullptr);
+  auto run = [&](POINTL second) {
+    standin::engine::StringLayout layout;
+    layout.text = u"\uAC00A";
+    layout.glyphs = {33, 2};
+    layout.origins = {{300, 400}, second};
+    layout.accel = SO_DO_NOT_SUBSTITUTE_DEVICE_FONT;
+    return Print(font, standin::engine::CreateString(font, layout));
+  };
+  size_t across = run({400, 400}), down = run({300, 500});
+  standin::engine::DeleteFont(font);
+  End();
+  ASSERT_TRUE(job_.errors.empty()) << job_.Describe();
+  std::vector<double> bold;
+  for (const XlOperation* op : Ops(across))
+    if (op->op == kSetCharBold) bold.push_back(std::round(op->Find(kCharBoldValue)->value.numbers[0] * 1000) / 1000);
+  EXPECT_EQ(bold, std::vector<double>{0.01});
+  struct Case {
+    size_t call;
+    bool hasX, hasY;
+    std::vector<double> gaps;
+  } cases[] = {{across, true, false, {100, 0}}, {down, false, true, {100, 0}}};
+  for (const Case& c : cases) {
+    std::vector<XlRun> runs = Runs(c.call);
+    ASSERT_EQ(runs.size(), 1u) << ::testing::PrintToString(TextsOf(c.call));
+    EXPECT_EQ(runs[0].codes.size(), 2u);
+    EXPECT_EQ(runs[0].hasX, c.hasX);
+    EXPECT_EQ(runs[0].hasY, c.hasY);
+    EXPECT_EQ(c.hasX ? runs[0].xs : runs[0].ys, c.gaps);
+  }
+}
+
+// A double-byte device font (character set 129, as a double-byte system's table has it;
+// set here on the entries of the resident faces): Hangul goes as its code-page-1361 code lead
+// byte first in a uint16 array, a Latin letter as its byte, under a FontName of 20 bytes.
+TEST_F(XlTextTest, DoubleByteDeviceCodesGoLeadByteFirst) {
+  Begin();
+  const ULONG face = Face(u"CG Times");
+  ASSERT_NE(Pdev()->deviceFontTable, nullptr);
+  DeviceFontTableView view = ViewDeviceFontTable(Pdev()->deviceFontTable);
+  for (WORD i = 0; i < view.count; ++i) view.entries[i].charSet = 129;
+  FONTOBJ* font = dc_->RealizeDeviceFace(face, 100);
+  size_t call = Print(font, Chars(font, u"\uAC00A", {300, 400}, 50, 0));
+  standin::engine::DeleteFont(font);
+  End();
+  std::vector<XlRun> runs = Runs(call);
+  ASSERT_EQ(runs.size(), 1u) << ::testing::PrintToString(TextsOf(call));
+  EXPECT_EQ(runs[0].codes, (std::vector<double>{0x8861, 'A'}));
+  EXPECT_EQ(runs[0].fontName.size(), 20u);
 }
 
 TEST_F(XlTextTest, GlyphsOfTwoGlyphPagesGoUnderTwoFontIds) {
