@@ -41,8 +41,8 @@ void PutField(std::vector<BYTE>& record, WORD key, const void* data, size_t leng
 void PutWord(std::vector<BYTE>& record, WORD key, WORD value) { PutField(record, key, &value, sizeof value); }
 void PutText(std::vector<BYTE>& record, WORD key, const char* text) { PutField(record, key, text, strlen(text) + 1); }
 
-// The watermark "DRAFT" at 45 degrees, as the watermark editor stores one, unless the
-// printer has watermarks already.
+// The watermark "Draft" (the text "DRAFT" at 45 degrees), as the watermark editor stores
+// one, unless the printer has watermarks already.
 void StoreDraftWatermark(const std::string& printerName) {
   auto stored = standin::spooler::GetData(printerName, printer_data::kWatermark);
   if (stored && !stored->data.empty()) return;
@@ -54,7 +54,7 @@ void StoreDraftWatermark(const std::string& printerName) {
   strcpy(font.lfFaceName, "Arial");
   COLORREF gray = 0x00808080;
   PutWord(fields, 1, 1);
-  PutText(fields, 2, "DRAFT");
+  PutText(fields, 2, "Draft");
   PutText(fields, 3, "DRAFT");
   PutField(fields, 4, &font, sizeof font);
   PutField(fields, 5, &gray, sizeof gray);
@@ -166,7 +166,7 @@ bool ShowUserCustomisation(const std::string& printerName, const std::string& fo
   const std::string script =
       "wait 100\npage 2\nwait 100\n"
       "click 6431\nwait 100\ntype \"Poster\"\nfocus 6482\ntype \"11\"\nfocus 6484\ntype \"15\"\nwait 100\npress ok\n"
-      "click 6432\nwait 100\ntype \"Draft form\"\nselect 6497 \"Poster\"\nclick 6502\nselect 6518 \"DRAFT\"\n"
+      "click 6432\nwait 100\ntype \"Draft form\"\nselect 6497 \"Poster\"\nclick 6502\nselect 6518 \"Draft\"\n"
       "wait 100\npress ok\n"
       "click 6362\nwait 100\npress ok\n";
   std::string scriptError;
@@ -181,7 +181,7 @@ bool ShowUserCustomisation(const std::string& printerName, const std::string& fo
   standin::ClearInputScript();
   ClosePrinter(printer);
   printf("PrinterProperties of \"%s\" on the User customisation page: the paper \"Poster\" (11 x 15 in) and the "
-         "form \"Draft form\" (Poster, front watermark DRAFT) made, the overlay download pressed, OK: %d; "
+         "form \"Draft form\" (Poster, front watermark \"Draft\") made, the overlay download pressed, OK: %d; "
          "%d pictures saved in %s\n",
          printerName.c_str(), int(answer), g_saves, folder.c_str());
   if (!scriptError.empty()) printf("    input script: %s\n", scriptError.c_str());

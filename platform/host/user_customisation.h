@@ -7,7 +7,7 @@
 
 // Opens the printer sheet of `printerName` under an input script that makes the paper
 // "Poster" (11 x 15 in) and the form "Draft form" on it with the front watermark
-// "DRAFT" (stored first when the printer has none), presses the toolkit's overlay button
+// "Draft" (stored first when the printer has none), presses the toolkit's overlay button
 // and OK; saves the page and each dialog as PNG files in `folder` and prints the four
 // tables decoded and the toolkit's log. False when a step failed.
 bool ShowUserCustomisation(const std::string& printerName, const std::string& folder);

@@ -1483,7 +1483,6 @@ int main(int argc, char** argv) {
   if (!OpenSheets(xlPrinter.name, standin::SystemRootHost() + "/sheets")) status = 1;
   if (!ShowProfiles(xlPrinter.name)) status = 1;
   if (!ChooseDeviceOptions(xlPrinter.name, standin::SystemRootHost() + "/device")) status = 1;
-  if (!ShowUserCustomisation(xlPrinter.name, standin::SystemRootHost() + "/customisation")) status = 1;
   // The user's choices on its Setup and Paper pages, and a job printed with them.
   std::vector<BYTE> chosen;
   if (!ChooseDocumentSettings(xlPrinter.name, standin::SystemRootHost() + "/choices", &chosen)) status = 1;
@@ -1493,6 +1492,8 @@ int main(int argc, char** argv) {
   standin::spooler::Printer colourPrinter = AddFamilyPrinter(driver, "Zembrik CL 5500", "Zembrik CL 5500");
   if (!ChooseOverlayAndColourPages(xlPrinter.name, colourPrinter.name, standin::SystemRootHost() + "/pages"))
     status = 1;
+  // Its User customisation page, with the watermarks just stored.
+  if (!ShowUserCustomisation(xlPrinter.name, standin::SystemRootHost() + "/customisation")) status = 1;
   standin::gdi::ReleaseModules();
 
   if (!RunPostInstall(printer)) status = 1;
