@@ -44,7 +44,8 @@ ULONG PageWatermarkHook(DriverPdev* p, ULONG code, ULONG outSize, void* out) {
   bool start = code == kEscPageWatermarkStart;
   bool applies = start ? p->devBytes671[1] != 0 && p->convertedJob != 1
                        : p->devBytes671[1] != 1 && p->convertedJob == 0;
-  if (!applies) {
+  // A skipped job's pages get no watermark, and no page is opened for one.
+  if (!applies || p->skipPages) {
     ReplyWatermark(p, 0, false, true, outSize, out);
     return 1;
   }
@@ -67,7 +68,7 @@ ULONG FormWatermarkHook(DriverPdev* p, ULONG code, ULONG outSize, void* out) {
   BYTE timing;
   FormWatermarkSide(p, &id, &timing);
   bool applies = IsCustomForm(p) && (start ? timing != 0 : timing != 1) && p->convertedJob == 0;
-  if (!applies) {
+  if (!applies || p->skipPages) {
     ReplyWatermark(p, 0, false, true, outSize, out);
     return 1;
   }

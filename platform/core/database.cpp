@@ -50,6 +50,11 @@ CREATE TABLE IF NOT EXISTS jobs (
   id INTEGER PRIMARY KEY AUTOINCREMENT, printer TEXT COLLATE NOCASE, document TEXT,
   datatype TEXT, spool_file TEXT, complete INTEGER DEFAULT 0);
 CREATE TABLE IF NOT EXISTS job_errors (id INTEGER PRIMARY KEY, error INTEGER);
+CREATE TABLE IF NOT EXISTS job_machines (id INTEGER PRIMARY KEY, machine TEXT);
+CREATE TABLE IF NOT EXISTS program_starts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, starter INTEGER, call TEXT, application TEXT,
+  command_line TEXT, folder TEXT, start_flags INTEGER, show INTEGER, creation_flags INTEGER,
+  program TEXT, error INTEGER, exit_code INTEGER);
 )sql";
 
 }  // namespace

@@ -2,6 +2,9 @@
 // (no doubled or trailing backslashes) so that one key has one spelling in the table.
 #include <standin/database.h>
 #include <standin/registry_store.h>
+#include <standin/spooler_store.h>
+
+#include <strings.h>
 
 #include <cstring>
 #include <standin/system.h>
@@ -25,11 +28,40 @@ std::string Parent(const std::string& path) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
+// The spooler's printers appear under this key, each with its printer data as the
+// values of its sub-key PrinterDriverData.
+constexpr const char kPrintersKey[] = "HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\";
+constexpr const char kDriverDataKey[] = "\\PrinterDriverData";
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  size_t n = strlen(prefix);
+  return text.size() >= n && strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+// The printer whose key (`dataKey` false) or PrinterDriverData key (`dataKey` true) the
+// normalised path names; empty when it names neither or the printer does not exist.
+std::string ViewedPrinter(const std::string& path, bool dataKey) {
+  if (!StartsWithNoCase(path, kPrintersKey)) return {};
+  std::string rest = path.substr(strlen(kPrintersKey));
+  size_t tail = strlen(kDriverDataKey);
+  if (dataKey) {
+    if (rest.size() <= tail || strcasecmp(rest.c_str() + rest.size() - tail, kDriverDataKey) != 0) return {};
+    rest.resize(rest.size() - tail);
+  }
+  if (rest.empty() || rest.find('\\') != std::string::npos) return {};
+  auto printer = spooler::FindPrinter(rest);
+  return printer ? printer->name : std::string();
+}
+
 }  // namespace
 
 bool CreateKey(const std::string& rawPath, bool* created) {
   std::string path = Normalise(rawPath);
   if (path.empty()) return false;
+  if (!ViewedPrinter(path, true).empty() || !ViewedPrinter(path, false).empty()) {
+    if (created) *created = false;
+    return true;
+  }
   bool existed = KeyExists(path);
   if (created) *created = !existed;
   if (existed) return true;
@@ -41,6 +73,7 @@ bool CreateKey(const std::string& rawPath, bool* created) {
 bool KeyExists(const std::string& rawPath) {
   std::string path = Normalise(rawPath);
   if (path.find('\\') == std::string::npos) return !path.empty();  // the roots always exist
+  if (!ViewedPrinter(path, true).empty() || !ViewedPrinter(path, false).empty()) return true;
   Statement q(Database(), "SELECT 1 FROM registry_keys WHERE path = ?");
   q.Bind(1, path);
   return q.Step();
@@ -77,6 +110,8 @@ std::vector<std::string> SubKeys(const std::string& rawPath) {
 
 bool SetValue(const std::string& rawPath, const std::string& name, DWORD type, const void* data, size_t size) {
   std::string path = Normalise(rawPath);
+  if (std::string printer = ViewedPrinter(path, true); !printer.empty())
+    return spooler::SetData(printer, name, type, data, size);
   if (!KeyExists(path)) return false;
   return Statement(Database(), "INSERT OR REPLACE INTO registry_values(key, name, type, data) VALUES (?, ?, ?, ?)")
       .Bind(1, path)
@@ -87,6 +122,10 @@ bool SetValue(const std::string& rawPath, const std::string& name, DWORD type, c
 }
 
 std::optional<Value> GetValue(const std::string& rawPath, const std::string& name) {
+  if (std::string printer = ViewedPrinter(Normalise(rawPath), true); !printer.empty()) {
+    auto value = spooler::GetData(printer, name);
+    return value ? std::optional<Value>(Value{name, value->type, value->data}) : std::nullopt;
+  }
   Statement q(Database(), "SELECT name, type, data FROM registry_values WHERE key = ? AND name = ?");
   q.Bind(1, Normalise(rawPath)).Bind(2, name);
   if (!q.Step()) return std::nullopt;
@@ -94,6 +133,8 @@ std::optional<Value> GetValue(const std::string& rawPath, const std::string& nam
 }
 
 bool DeleteValue(const std::string& rawPath, const std::string& name) {
+  if (std::string printer = ViewedPrinter(Normalise(rawPath), true); !printer.empty())
+    return spooler::DeleteData(printer, name);
   if (!GetValue(rawPath, name)) return false;
   return Statement(Database(), "DELETE FROM registry_values WHERE key = ? AND name = ?")
       .Bind(1, Normalise(rawPath))
@@ -103,6 +144,10 @@ bool DeleteValue(const std::string& rawPath, const std::string& name) {
 
 std::vector<Value> Values(const std::string& rawPath) {
   std::vector<Value> values;
+  if (std::string printer = ViewedPrinter(Normalise(rawPath), true); !printer.empty()) {
+    for (auto& [name, value] : spooler::ListData(printer)) values.push_back(Value{name, value.type, value.data});
+    return values;
+  }
   Statement q(Database(), "SELECT name, type, data FROM registry_values WHERE key = ? ORDER BY rowid");
   q.Bind(1, Normalise(rawPath));
   while (q.Step()) values.push_back(Value{q.Text(0), DWORD(q.Int(1)), q.Blob(2)});

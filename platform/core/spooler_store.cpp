@@ -183,6 +183,14 @@ std::optional<DataValue> GetData(const std::string& printer, const std::string& 
   return DataValue{DWORD(q.Int(0)), q.Blob(1)};
 }
 
+std::vector<std::pair<std::string, DataValue>> ListData(const std::string& printer) {
+  std::vector<std::pair<std::string, DataValue>> values;
+  Statement q(Database(), "SELECT name, type, data FROM printer_data WHERE printer = ? ORDER BY rowid");
+  q.Bind(1, printer);
+  while (q.Step()) values.emplace_back(q.Text(0), DataValue{DWORD(q.Int(1)), q.Blob(2)});
+  return values;
+}
+
 bool DeleteData(const std::string& printer, const std::string& value) {
   if (!GetData(printer, value)) return false;
   return Statement(Database(), "DELETE FROM printer_data WHERE printer = ? AND name = ?")
@@ -252,6 +260,21 @@ DWORD JobError(DWORD jobId) {
   Statement q(Database(), "SELECT error FROM job_errors WHERE id = ?");
   q.Bind(1, int64_t(jobId));
   return q.Step() ? DWORD(q.Int(0)) : 0;
+}
+
+bool SetJobMachine(DWORD jobId, const std::string& machine) {
+  if (!FindJob(jobId)) return false;
+  return Statement(Database(), "INSERT OR REPLACE INTO job_machines(id, machine) VALUES (?, ?)")
+      .Bind(1, int64_t(jobId))
+      .Bind(2, machine)
+      .Run();
+}
+
+std::optional<std::string> JobMachine(DWORD jobId) {
+  Statement q(Database(), "SELECT machine FROM job_machines WHERE id = ?");
+  q.Bind(1, int64_t(jobId));
+  if (!q.Step()) return std::nullopt;
+  return q.Text(0);
 }
 
 std::optional<Job> FindJob(DWORD jobId) {

@@ -36,6 +36,7 @@
 #include <standin/gdi.h>
 #include <standin/input_script.h>
 #include <standin/machine_layout.h>
+#include <standin/process.h>
 #include <standin/registry_store.h>
 #include <standin/restart.h>
 #include <standin/settings_record.h>
@@ -55,8 +56,11 @@
 #include <win/propsheet.h>
 #include <win/registry.h>
 #include <win/spooler.h>
+#include <win/spooler_install.h>
 #include <win/process.h>
 #include <win/window.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -248,6 +252,15 @@ bool PrintTestDocument(const std::string& printer, const std::vector<BYTE>& reco
                        bool textPage = false, DWORD* printedJob = nullptr, bool textLossExpected = false) {
   const int runsBefore = standin::TextRunsDrawn();
   std::u16string name = standin::Utf8ToWide(printer);
+  // The document's settings become the printer's current ones first: the interface
+  // library merges a job's record into them, and keeps theirs where the model does not
+  // offer a choice the record makes (outline soft fonts on this model).
+  HANDLE handle = nullptr;
+  if (OpenPrinterA(const_cast<LPSTR>(printer.c_str()), &handle, nullptr)) {
+    SetPrinterDataA(handle, const_cast<LPSTR>("CurrentDevmode"), REG_BINARY, const_cast<BYTE*>(record.data()),
+                    DWORD(record.size()));
+    ClosePrinter(handle);
+  }
   HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
   if (!dc) {
     fprintf(stderr, "%s: the device context could not be created (last error %u)\n", title,
@@ -801,6 +814,79 @@ bool ShowJobDialogs(const std::string& printerName, const std::string& folder) {
   return ok && show && g_jobDialogShots - before >= 4;
 }
 
+// A watermark stored through the sheets' callback and a two-page PCL XL document whose
+// settings record names it, printed on a printer device context: the interface library's
+// document events draw it on each page. Prints what each page of the job shows of it,
+// decoded: the text, its angle and its colour.
+bool PrintWatermarkedDocument(const std::string& printerName) {
+  HANDLE printer = nullptr;
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, nullptr)) return false;
+  WORD id = 0;
+  bool ok = WithDocumentSheet(printer, printerName, [&](SheetState* sheet, PFN_CallBackAccess access) {
+    WatermarkDefinition mark{};
+    strcpy(mark.name, "Proof");
+    strcpy(mark.text, "PROOF");
+    mark.font.lfHeight = 72 * 20;  // twentieths of a point
+    mark.font.lfEscapement = mark.font.lfOrientation = 450;  // along the page's diagonal
+    mark.font.lfWeight = FW_BOLD;
+    strcpy(mark.font.lfFaceName, "Arial");
+    mark.colour = RGB(200, 0, 0);
+    mark.intensity = 50;
+    WORD stored = 0;
+    access(sheet, kCbaSetWatermark, &mark, &stored);
+    access(sheet, kCbaFindWatermarkId, const_cast<char*>("Proof"), &id);
+    return id != 0;
+  });
+  std::u16string device = standin::Utf8ToWide(printerName);
+  std::vector<BYTE> record(sizeof(DriverDevmode));
+  ok = ok && DocumentPropertiesW(nullptr, printer, device.data(), reinterpret_cast<DEVMODEW*>(record.data()), nullptr,
+                                 DM_OUT_BUFFER) == IDOK;
+  ClosePrinter(printer);
+  if (!ok) return false;
+  printf("watermark \"Proof\" stored with id %u: \"PROOF\", Arial 72 points bold along the diagonal, colour "
+         "200,0,0 at intensity 50\n",
+         unsigned(id));
+  auto* dm = reinterpret_cast<DriverDevmode*>(record.data());
+  dm->priv.pdLanguage = kLanguagePclXl;
+  // One side of one page a sheet: the driver renders the job rather than journals it.
+  dm->priv.pdNupCode = 0;
+  dm->pub.dmDuplex = DMDUP_SIMPLEX;
+  dm->priv.pdOutputPaperSize = 0;
+  dm->priv.pdBytes671[0] = 0;  // the first watermark on page 1, the second after it
+  dm->priv.pdBytes671[1] = 1;  // drawn at the start of each page
+  dm->priv.pdBytes671[2] = dm->priv.pdBytes671[3] = BYTE(id);
+  StampDevmodeCrc(dm);
+  HDC dc = CreateDCW(u"WINSPOOL", device.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));
+  if (!dc) return false;
+  DOCINFOW info{sizeof(DOCINFOW), u"zbprint watermarked document", nullptr, nullptr, 0};
+  ok = StartDocW(dc, &info) > 0;
+  DWORD jobId = standin::gdi::JobOf(dc);
+  for (int page = 0; ok && page < 2; ++page) ok = StartPage(dc) > 0 && standin::DrawTestPage(dc) && EndPage(dc) > 0;
+  ok = EndDoc(dc) > 0 && ok;
+  DeleteDC(dc);
+  if (!ok) return false;
+  zbtest::DecodedJob job = zbtest::DecodeJob(standin::spooler::JobData(jobId));
+  printf("watermarked PCL XL job %u: %zu bytes\n", unsigned(jobId), standin::spooler::JobData(jobId).size());
+  // The watermark is the page's first text: it is drawn at the start of the page.
+  int page = 0;
+  bool shown = false;
+  long angle = 0;
+  std::string colour;
+  for (const zbtest::XlOperation& op : job.XlOperations()) {
+    if (op.op == 0x43) ++page, shown = false, angle = 0;                               // BeginPage
+    if (op.op == 0x64) angle = op.Find(0xA1) ? op.Find(0xA1)->value.Int() : 0;         // SetCharAngle
+    if (op.op == 0x63 && op.Find(0x0B)) colour = op.Find(0x0B)->value.Text();          // SetBrushSource, RGB
+    if (op.op != 0xA8 || shown || !op.Find(0xAB)) continue;                            // Text
+    shown = true;
+    std::string rgb;
+    for (unsigned char c : colour) rgb += (rgb.empty() ? "" : ",") + std::to_string(c);
+    printf("  page %d: watermark \"%s\" at %ld degrees in colour %s\n", page, op.Find(0xAB)->value.Text().c_str(),
+           angle, rgb.c_str());
+  }
+  if (page != 2) fprintf(stderr, "watermarked document: %d PCL XL pages decoded, not 2\n", page);
+  return page == 2;
+}
+
 // Prints the test document with the settings record the sheet returned. With several
 // pages on a sheet the driver records the job as its journal, which the printer's print
 // processor (the family's, as the install makes it) plays back through the driver into
@@ -1081,10 +1167,11 @@ bool RunUninstaller() {
   return code == 0;
 }
 
-// Runs ZBQRN4PI.EXE from the driver folder with the command line the interface library
-// writes for `printer`, its debug log switched on; false when it did not run or failed.
+// Adds `printer` again as an installer does, through the spooler (AddPrinterW): its
+// interface library initialises it and runs ZBQRN4PI.EXE from the driver folder, its
+// debug log switched on. Prints the start the library asked for, its exit code and the
+// log; false when the printer was refused or the program did not run or failed.
 bool RunPostInstall(const standin::spooler::Printer& printer) {
-  std::string folder = std::string(standin::kDriverFolder) + "\\";
   // As the install media lay them out: the program, the script and what it installs
   // beside the interface library, the uninstall-log library in the system folder.
   for (const char* file : {"ZBQRN4PI.EXE", "ZBQRN4DA.ALL", "ZBQRN4UN.ZIP", "ZBQRN4EX.ZIP", "ZBQRN4DA.HL_"})
@@ -1095,21 +1182,51 @@ bool RunPostInstall(const standin::spooler::Printer& printer) {
   fs::remove(hostLog);
   standin::registry::SetString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Zembrik", "ZemdrvinDebug", log);
 
-  std::string line = folder + "ZBQRN4PI.EXE -i " + folder + "ZBQRN4DA.ALL -d ZBQRN4DD.DLL -p \"" + printer.port +
-                     "\" -n \"" + printer.name + "\"";
-  long code = RunProgram(line);
-  if (code < 0) {
-    fprintf(stderr, "post-install: ZBQRN4PI.EXE could not be started (last error %u)\n", unsigned(standin::LastError()));
+  // The printer the job so far used goes (its library hears of the deletion) and comes
+  // back as a new one.
+  HANDLE old = nullptr;
+  PRINTER_DEFAULTSA all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (OpenPrinterA(const_cast<LPSTR>(printer.name.c_str()), &old, &all)) {
+    BOOL deleted = DeletePrinter(old);
+    ClosePrinter(old);
+    printf("post-install: DeletePrinter(\"%s\") %s\n", printer.name.c_str(), deleted ? "done" : "FAILED");
+  }
+  standin::ClearProgramStarts();
+  std::u16string name = standin::Utf8ToWide(printer.name), port = standin::Utf8ToWide(printer.port),
+                 driverName = standin::Utf8ToWide(printer.driver);
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = name.data();
+  info.pPortName = port.data();
+  info.pDriverName = driverName.data();
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  if (!added) {
+    fprintf(stderr, "post-install: AddPrinterW(\"%s\") failed (last error %u)\n", printer.name.c_str(),
+            unsigned(standin::LastError()));
     return false;
   }
-  printf("post-install: %s\n", line.c_str());
-  printf("post-install: exit code %ld; debug log %s (%s):\n", code, log.c_str(), hostLog.c_str());
+  ClosePrinter(added);
+  standin::WaitForStartedPrograms(60000);
+  bool ran = false;
+  for (const standin::ProgramStart& start : standin::ListProgramStarts()) {
+    std::string exit = start.exitCode ? std::to_string(*start.exitCode) : std::string("unknown");
+    if (start.starter != DWORD(getpid())) {
+      printf("post-install:     the program started %s (%s), exit code %s\n", start.commandLine.value_or("").c_str(),
+             start.call.c_str(), exit.c_str());
+      continue;
+    }
+    printf("post-install: AddPrinterW(\"%s\") initialised the printer; its library started %s\n",
+           printer.name.c_str(), start.application.value_or("(no application)").c_str());
+    printf("post-install:     command line %s (show %u, creation flags 0x%X), exit code %s\n",
+           start.commandLine.value_or("").c_str(), unsigned(start.show), unsigned(start.creationFlags), exit.c_str());
+    ran = ran || (start.exitCode && *start.exitCode == 0);
+  }
+  printf("post-install: debug log %s (%s):\n", log.c_str(), hostLog.c_str());
   std::ifstream in(hostLog);
   for (std::string text; std::getline(in, text);) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     printf("    %s\n", text.c_str());
   }
-  return code == 0;
+  return ran;
 }
 
 // Asks the printer's interface library, as the spooler does, for the printer's default
@@ -1502,6 +1619,8 @@ int main(int argc, char** argv) {
   if (!PrintJournaledDocument(printer.name, options)) status = 1;
   // The settings chosen on the XL 4500's sheet, printed and decoded.
   if (!PrintChosenSettings(xlPrinter.name, chosen)) status = 1;
+  // A document with a stored watermark on each page.
+  if (!PrintWatermarkedDocument(xlPrinter.name)) status = 1;
   if (!RunUninstaller()) status = 1;
   ReportMachine("after the uninstaller and a restart", InstallPlaces(printer));
 

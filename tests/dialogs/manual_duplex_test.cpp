@@ -232,6 +232,10 @@ TEST_F(ManualDuplexTest, TheDllRunnerShowsTheInstructionsInAProcessOfItsOwn) {
       {std::string(standin::kDriverFolder) + "\\ZBQRN4DU.DLL,noSuchEntry 2 ZBQRN4B1.DLL", 1},
       {"C:\\NOWHERE\\ZBQRN4DU.DLL,showManualDuplexDlg 2 ZBQRN4B1.DLL", 1},
       {"ZBQRN4DU.DLL", 1},
+      // A quoted library ends at its quote, and the comma must follow it.
+      {"\"" + std::string(standin::kDriverFolder) + "\\ZBQRN4DU.DLL\",showManualDuplexDlg 2 ZBQRN4B1.DLL", 0},
+      {"\"" + std::string(standin::kDriverFolder) + "\\ZBQRN4DU.DLL\" ,showManualDuplexDlg 2 ZBQRN4B1.DLL", 1},
+      {"\"" + std::string(standin::kDriverFolder) + "\\ZBQRN4DU.DLL,showManualDuplexDlg 2 ZBQRN4B1.DLL", 1},
   };
   for (const Case& c : cases) {
     setenv(standin::kInputScriptVariable, script.c_str(), 1);

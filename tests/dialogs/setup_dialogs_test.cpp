@@ -235,7 +235,7 @@ TEST_F(SetupDialogsTest, TheStartButtonStoresTheSwitchStartsTheMonitorAndPutsThe
   // 1 for the start, then the setting's 0 again.
   EXPECT_EQ(SwitchWrites(), (std::vector<int>{1, 0}));
   EXPECT_EQ(WaitForJournal(kMonitorJournal),
-            std::string("started|\"") + standin::kDriverFolder + "\\ZBQRSTAT.EXE\" Office;LPT1:;UI;\n");
+            std::string("started|\"") + standin::kDriverFolder + "\\ZBQRSTAT.EXE\" Office;LPT1:;UI;|in C:\\WINDOWS\n");
 }
 
 TEST_F(SetupDialogsTest, AMonitorInAFolderWithBlanksIsStartedByItsWholePath) {
@@ -256,7 +256,7 @@ TEST_F(SetupDialogsTest, AMonitorInAFolderWithBlanksIsStartedByItsWholePath) {
   Script("click 6422\npress cancel\n");
   Command(5243);
   EXPECT_EQ(standin::InputScriptErrors(), std::vector<standin::ScriptEvent>());
-  EXPECT_EQ(WaitForJournal(kMonitorJournal), "started|\"" + folder + "\\ZBQRSTAT.EXE\" Office;LPT1:;UI;\n");
+  EXPECT_EQ(WaitForJournal(kMonitorJournal), "started|\"" + folder + "\\ZBQRSTAT.EXE\" Office;LPT1:;UI;|in C:\\WINDOWS\n");
   EXPECT_FALSE(MachineFileExists("C:\\WINDOWS\\TEMP\\zbuninst.txt"));
   DestroyWindow(page_);
   page_ = nullptr;

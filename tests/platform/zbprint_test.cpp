@@ -262,5 +262,17 @@ TEST_F(ZbprintTest, TheOverlayAndColourPagesReturnTheirChoices) {
     EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
 }
 
+// A stored watermark named by a PCL XL document's settings is drawn on each page by the
+// interface library's document events, the chosen landscape A4 page's diagonal giving
+// its angle and the intensity lightening its colour.
+TEST_F(ZbprintTest, AStoredWatermarkIsDrawnOnEachPageOfADocumentThatNamesIt) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* line : {"watermark \"Proof\" stored with id 3: ", "\nwatermarked PCL XL job ",
+                           "\n  page 1: watermark \"PROOF\" at 36 degrees in colour 227,127,127\n"
+                           "  page 2: watermark \"PROOF\" at 36 degrees in colour 227,127,127\n"})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
+}
+
 }  // namespace
 }  // namespace zbtest

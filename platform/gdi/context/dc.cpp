@@ -122,8 +122,9 @@ HDC CreatePrinterContext(const std::u16string& driverName, const std::u16string&
   DEVMODEW* answered = nullptr;
   int result = SendDocumentEvent(*dc, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof answered, &answered);
   if (result == DOCUMENTEVENT_FAILURE) return nullptr;
+  // A record left in the slot is the one the device is enabled with.
   bool ok = true;
-  if (result > 0 && answered) ok = CopyDevmode(answered, record);
+  if (answered) ok = CopyDevmode(answered, record);
 
   DWORD error = 0;
   if (ok && !dc->device->Create(record, Utf8ToWide(printer->port), !information)) {
@@ -133,8 +134,7 @@ HDC CreatePrinterContext(const std::u16string& driverName, const std::u16string&
   }
   if (!ok) {
     if (!error) error = LastError();
-    if (result > 0 && answered)
-      SendDocumentEvent(*dc, DOCUMENTEVENT_CREATEDCPOST, sizeof answered, &answered, 0, nullptr);
+    if (answered) SendDocumentEvent(*dc, DOCUMENTEVENT_CREATEDCPOST, sizeof answered, &answered, 0, nullptr);
     SetLastErrorValue(error);
     return nullptr;
   }
@@ -407,7 +407,7 @@ ZB_API HDC WINAPI ResetDCW(HDC handle, const DEVMODEW* devmode) {
   int result = SendDocumentEvent(*dc, DOCUMENTEVENT_RESETDCPRE, sizeof in, &in, sizeof answered, &answered);
   if (dc->deleted || result == DOCUMENTEVENT_FAILURE) return nullptr;
   bool ok = true;
-  if (result > 0 && answered) {
+  if (answered) {
     std::vector<BYTE> replaced;
     ok = CopyDevmode(answered, replaced);
     if (ok) record.swap(replaced);

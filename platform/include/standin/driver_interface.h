@@ -39,6 +39,11 @@ class ZB_API DriverInterface {
   // to `errorText` when given. FALSE with the platform's error when the printer cannot be
   // opened, and as ConvertDevMode when the export cannot be called.
   BOOL QueryPrint(const std::string& printerName, const DEVMODEW* devmode, std::u16string* errorText = nullptr) const;
+  // DrvPrinterEvent with `printerName` as a wide name, flags and parameter 0; FALSE as
+  // ConvertDevMode when the export cannot be called.
+  BOOL PrinterEvent(const std::string& printerName, int event) const;
+  // DrvUpgradePrinter at level 1 for `printerName`, with the old driver's folder.
+  BOOL UpgradePrinter(const std::string& printerName, const std::string& oldDriverFolder) const;
 
  private:
   // The export, or null with the last error set when it cannot be called.

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace standin::spooler {
@@ -72,6 +73,8 @@ ZB_API DWORD DriverEnumerationFault();
 ZB_API bool SetData(const std::string& printer, const std::string& value, DWORD type, const void* data, size_t size);
 ZB_API std::optional<DataValue> GetData(const std::string& printer, const std::string& value);
 ZB_API bool DeleteData(const std::string& printer, const std::string& value);
+// The printer's values by name, in the order they were first written.
+ZB_API std::vector<std::pair<std::string, DataValue>> ListData(const std::string& printer);
 
 // A new job; its data goes to a file of its own in the spool folder, or to `outputFile`
 // (a Windows path) when one is named (printing to a file). None when the file cannot be
@@ -88,6 +91,10 @@ ZB_API std::vector<BYTE> JobData(DWORD jobId);
 // A job whose print processor failed keeps its data and the processor's error.
 ZB_API bool FailJob(DWORD jobId, DWORD error);
 ZB_API DWORD JobError(DWORD jobId);  // 0 for a job that did not fail
+// The computer a job came from, as GetJob names it; a job that no test gave one came
+// from this computer.
+ZB_API bool SetJobMachine(DWORD jobId, const std::string& machine);
+ZB_API std::optional<std::string> JobMachine(DWORD jobId);
 
 // Printer handles. A handle is the address of an open-printer object of this process.
 struct OpenPrinter {

@@ -52,3 +52,18 @@ ZB_API LPVOID WINAPI HeapReAlloc(HANDLE heap, DWORD flags, LPVOID memory, SIZE_T
 ZB_API BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID memory);
 ZB_API SIZE_T WINAPI HeapSize(HANDLE heap, DWORD flags, LPCVOID memory);
 }
+
+// The machine's memory as GlobalMemoryStatus reports it (sizes in bytes).
+struct MEMORYSTATUS {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;  // percent in use
+  SIZE_T dwTotalPhys;
+  SIZE_T dwAvailPhys;
+  SIZE_T dwTotalPageFile;
+  SIZE_T dwAvailPageFile;
+  SIZE_T dwTotalVirtual;
+  SIZE_T dwAvailVirtual;
+};
+static_assert(sizeof(MEMORYSTATUS) == 32);
+
+extern "C" ZB_API void WINAPI GlobalMemoryStatus(MEMORYSTATUS* status);

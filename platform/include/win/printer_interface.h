@@ -34,10 +34,24 @@ static_assert(offsetof(DEVQUERYPRINT_INFO, pDevMode) == 8);
 static_assert(offsetof(DEVQUERYPRINT_INFO, pszErrorStr) == 12);
 static_assert(offsetof(DEVQUERYPRINT_INFO, cchNeeded) == 20);
 
+// Printer events (DrvPrinterEvent) and the upgrade record (DrvUpgradePrinter level 1).
+#define PRINTER_EVENT_ADD_CONNECTION 1
+#define PRINTER_EVENT_DELETE_CONNECTION 2
+#define PRINTER_EVENT_INITIALIZE 3
+#define PRINTER_EVENT_DELETE 4
+#define PRINTER_EVENT_CACHE_REFRESH 5
+struct DRIVER_UPGRADE_INFO_1W {
+  LPWSTR pPrinterName;
+  LPWSTR pOldDriverDirectory;
+};
+static_assert(sizeof(DRIVER_UPGRADE_INFO_1W) == 8);
+
 // The exports as the spooler calls them.
 typedef BOOL(WINAPI* PFN_DrvConvertDevMode)(LPCWSTR printerName, const DEVMODEW* in, DEVMODEW* out, LPDWORD size,
                                             DWORD mode);
 typedef BOOL(WINAPI* PFN_DevQueryPrintEx)(PDEVQUERYPRINT_INFO query);
+typedef BOOL(WINAPI* PFN_DrvPrinterEvent)(LPWSTR printerName, int event, DWORD flags, LPARAM parameter);
+typedef BOOL(WINAPI* PFN_DrvUpgradePrinter)(DWORD level, LPBYTE information);
 // A count or a value (codes in win/device_caps.h); -1 when the capability is not answered.
 typedef DWORD(WINAPI* PFN_DrvDeviceCapabilities)(HANDLE printer, LPWSTR deviceName, WORD capability, void* output,
                                                  DEVMODEW* devmode);

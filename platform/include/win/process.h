@@ -31,6 +31,28 @@ struct STARTUPINFOA {
 };
 static_assert(sizeof(STARTUPINFOA) == 68);
 
+struct STARTUPINFOW {
+  DWORD cb;
+  LPWSTR lpReserved;
+  LPWSTR lpDesktop;
+  LPWSTR lpTitle;
+  DWORD dwX;
+  DWORD dwY;
+  DWORD dwXSize;
+  DWORD dwYSize;
+  DWORD dwXCountChars;
+  DWORD dwYCountChars;
+  DWORD dwFillAttribute;
+  DWORD dwFlags;
+  WORD wShowWindow;
+  WORD cbReserved2;
+  LPBYTE lpReserved2;
+  HANDLE hStdInput;
+  HANDLE hStdOutput;
+  HANDLE hStdError;
+};
+static_assert(sizeof(STARTUPINFOW) == 68);
+
 struct PROCESS_INFORMATION {
   HANDLE hProcess;
   HANDLE hThread;
@@ -68,6 +90,18 @@ ZB_API BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPS
                                   LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
                                   LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA* startupInfo,
                                   PROCESS_INFORMATION* processInformation);
+// CreateProcessA with wide texts: the program is found from the texts as there, and the
+// started program's GetCommandLineW answers `commandLine` as written (GetCommandLineA
+// its form in the active code page).
+ZB_API BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                                  LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                                  LPVOID environment, LPCWSTR currentDirectory, STARTUPINFOW* startupInfo,
+                                  PROCESS_INFORMATION* processInformation);
+// Starts `commandLine` as CreateProcessA with no application name does (the program is
+// the first text of the line, unquoted texts tried up to each blank in turn), shown with
+// `show` (STARTF_USESHOWWINDOW), and does not wait for it. Above 31 once started; else
+// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_BAD_FORMAT, or 0 for other failures.
+ZB_API UINT WINAPI WinExec(LPCSTR commandLine, UINT show);
 // STILL_ACTIVE while the process runs; its exit code once it ended (the host carries its
 // low 8 bits). A program that ended by a fault reports 0xC0000000 plus the host's signal
 // number.
@@ -80,4 +114,7 @@ ZB_API void WINAPI GetStartupInfoA(STARTUPINFOA* startupInfo);
 // the host rather than by CreateProcessA, its arguments joined by blanks, those with
 // blanks in double quotes.
 ZB_API LPSTR WINAPI GetCommandLineA();
+// The same as wide text: as the starter wrote it when it used CreateProcessW, else the
+// ANSI line converted.
+ZB_API LPWSTR WINAPI GetCommandLineW();
 }

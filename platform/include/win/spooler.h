@@ -4,6 +4,7 @@
 #pragma once
 
 #include <win/base.h>
+#include <win/files.h>
 #include <win/spooler_types.h>
 
 #pragma pack(push, 4)
@@ -165,12 +166,54 @@ struct PRINTPROCESSOROPENDATA {
 };
 static_assert(sizeof(PRINTPROCESSOROPENDATA) == 28);
 
+#pragma pack(push, 4)
+struct JOB_INFO_1A {
+  DWORD JobId;
+  LPSTR pPrinterName;
+  LPSTR pMachineName;
+  LPSTR pUserName;
+  LPSTR pDocument;
+  LPSTR pDatatype;
+  LPSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+};
+static_assert(sizeof(JOB_INFO_1A) == 64);
+struct JOB_INFO_1W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;
+  LPWSTR pUserName;
+  LPWSTR pDocument;
+  LPWSTR pDatatype;
+  LPWSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;
+};
+static_assert(sizeof(JOB_INFO_1W) == 64);
+#pragma pack(pop)
+
 extern "C" {
 // FALSE with ERROR_INVALID_PRINTER_NAME when no printer has that name.
 ZB_API BOOL WINAPI OpenPrinterA(LPSTR printerName, PHANDLE printer, PRINTER_DEFAULTSA* defaults);
 ZB_API BOOL WINAPI OpenPrinterW(LPWSTR printerName, PHANDLE printer, PRINTER_DEFAULTSW* defaults);
 ZB_API BOOL WINAPI ClosePrinter(HANDLE printer);
 // A handle opened as "<printer>, Job <n>" reads the data of job n.
+// Level 1 of a job of the handle's printer: its printer, the computer it came from
+// (two backslashes and this computer's name unless a test named another), the user, the document
+// (null for a job without a name) and the data type; the size protocol of GetPrinter.
+// ERROR_INVALID_PARAMETER for a job of another printer or none, ERROR_INVALID_LEVEL for
+// other levels.
+ZB_API BOOL WINAPI GetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+ZB_API BOOL WINAPI GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
 ZB_API BOOL WINAPI ReadPrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD read);
 
 // Levels 2, 4 and 5. A buffer that is missing or too small gives FALSE with

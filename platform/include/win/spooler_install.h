@@ -13,6 +13,7 @@ static_assert(sizeof(MONITOR_INFO_1A) == 4);
 #pragma pack(pop)
 
 #define ERROR_UNKNOWN_PRINTPROCESSOR 1798
+#define ERROR_PRINTER_ALREADY_EXISTS 1802
 #define ERROR_PRINTER_DRIVER_IN_USE 3001
 #define ERROR_PRINT_PROCESSOR_ALREADY_INSTALLED 3003
 
@@ -30,8 +31,18 @@ ZB_API BOOL WINAPI AddPrinterDriverA(LPSTR server, DWORD level, LPBYTE info);
 // while a printer uses it. The driver's files stay.
 ZB_API BOOL WINAPI DeletePrinterDriverA(LPSTR server, LPSTR environment, LPSTR driverName);
 // Removes the printer and its printer data; the handle must have been opened with the
-// right to delete (PRINTER_ALL_ACCESS).
+// right to delete (PRINTER_ALL_ACCESS). The printer's interface library hears
+// PRINTER_EVENT_DELETE first, while the printer's data is still there.
 ZB_API BOOL WINAPI DeletePrinter(HANDLE printer);
+// Level 2: a printer of an installed driver on a port (a name without "\" or ","),
+// initialised by its interface library (PRINTER_EVENT_INITIALIZE); a library answering
+// FALSE refuses the printer, which is removed again. The handle has full access.
+// ERROR_PRINTER_ALREADY_EXISTS, ERROR_UNKNOWN_PRINTER_DRIVER, ERROR_INVALID_PRINTER_NAME.
+ZB_API HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE info);
+// "\\server\printer": a connection, kept under its full name with the server's name, to
+// the printer of that name (this machine plays the server); its interface library hears
+// PRINTER_EVENT_ADD_CONNECTION.
+ZB_API BOOL WINAPI AddPrinterConnectionW(LPWSTR name);
 
 // The file must lie in the print-processor folder of the environment (given by name);
 // a processor of that name that is installed already is refused with

@@ -370,3 +370,19 @@ SIZE_T WINAPI HeapSize(HANDLE handle, DWORD, LPCVOID memory) {
 }
 
 }  // extern "C"
+
+// The simulated machine is a busy one: of its 512 MB of physical memory 1 MB is free, so
+// that a raster page at printer resolution is drawn in several bands, as on a loaded
+// system. The figures do not follow the blocks allocated here.
+extern "C" void WINAPI GlobalMemoryStatus(MEMORYSTATUS* status) {
+  if (!status) return;
+  constexpr SIZE_T kMegabyte = 1024 * 1024;
+  status->dwLength = sizeof *status;
+  status->dwMemoryLoad = 99;
+  status->dwTotalPhys = 512 * kMegabyte;
+  status->dwAvailPhys = kMegabyte;
+  status->dwTotalPageFile = 1024 * kMegabyte;
+  status->dwAvailPageFile = 768 * kMegabyte;
+  status->dwTotalVirtual = 2048 * kMegabyte - 128 * 1024;
+  status->dwAvailVirtual = 1536 * kMegabyte;
+}

@@ -1,10 +1,12 @@
 // Processes: CreateProcessA over posix_spawn, waitable process handles with their exit
 // codes, and the command line, current folder and startup information that a started
 // program takes over from its starter (standin/process.h).
+#include <standin/database.h>
 #include <standin/kernel_object.h>
 #include <standin/process.h>
 #include <standin/system.h>
 #include <win/files.h>
+#include <win/handles.h>
 #include <win/process.h>
 
 #include <spawn.h>
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,6 +37,8 @@ namespace {
 
 std::string g_inheritedCommandLine;
 bool g_hasInheritedCommandLine = false;
+std::string g_inheritedWideLine;  // UTF-8
+bool g_hasInheritedWideLine = false;
 STARTUPINFOA EmptyStartupInfo() {
   STARTUPINFOA info = {};
   info.cb = sizeof info;
@@ -73,6 +78,11 @@ struct TakeInheritedState {
       g_hasInheritedCommandLine = true;
       unsetenv(kCommandLineVariable);
     }
+    if (const char* line = getenv(kWideCommandLineVariable)) {
+      g_inheritedWideLine = line;
+      g_hasInheritedWideLine = true;
+      unsetenv(kWideCommandLineVariable);
+    }
     if (const char* folder = getenv(kCurrentFolderVariable)) {
       if (*folder) SetCurrentFolder(folder);
       unsetenv(kCurrentFolderVariable);
@@ -111,7 +121,21 @@ struct ProcessState {
   pid_t pid = 0;
   bool ended = false;
   DWORD exitCode = STILL_ACTIVE;
+  int64_t record = 0;  // its row among the recorded starts
 };
+
+// The programs this process started that have not been seen to end, kept past their
+// handles so that their exit codes are still recorded.
+std::mutex g_childrenMutex;
+std::vector<std::shared_ptr<ProcessState>> g_children;
+
+void RecordExit(int64_t record, DWORD code) {
+  if (record)
+    Statement(Database(), "UPDATE program_starts SET exit_code = ? WHERE id = ?")
+        .Bind(1, int64_t(code))
+        .Bind(2, record)
+        .Run();
+}
 
 DWORD ExitCodeOf(int status) {
   if (WIFEXITED(status)) return DWORD(WEXITSTATUS(status));
@@ -121,18 +145,36 @@ DWORD ExitCodeOf(int status) {
 
 // Reaps the process when it has ended; true once it has.
 bool Poll(ProcessState& state) {
-  std::lock_guard<std::mutex> lock(state.mutex);
-  if (state.ended) return true;
-  int status = 0;
-  pid_t result = waitpid(state.pid, &status, WNOHANG);
-  if (result == state.pid) {
-    state.ended = true;
-    state.exitCode = ExitCodeOf(status);
-  } else if (result < 0 && errno == ECHILD) {
-    state.ended = true;  // reaped elsewhere; its code is lost
-    state.exitCode = 0xC0000000u;
+  int64_t record = 0;
+  DWORD code = 0;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.ended) return true;
+    int status = 0;
+    pid_t result = waitpid(state.pid, &status, WNOHANG);
+    if (result == state.pid) {
+      state.ended = true;
+      state.exitCode = ExitCodeOf(status);
+    } else if (result < 0 && errno == ECHILD) {
+      state.ended = true;  // reaped elsewhere; its code is lost
+      state.exitCode = 0xC0000000u;
+    }
+    if (!state.ended) return false;
+    record = state.record;
+    code = state.exitCode;
   }
-  return state.ended;
+  RecordExit(record, code);
+  return true;
+}
+
+// Polls every child still running; true when none is left.
+bool PollChildren() {
+  std::lock_guard<std::mutex> lock(g_childrenMutex);
+  auto running = g_children.begin();
+  for (auto& child : g_children)
+    if (!Poll(*child)) *running++ = child;
+  g_children.erase(running, g_children.end());
+  return g_children.empty();
 }
 
 // A process handle, or the handle of its (only) thread; both wait for the process.
@@ -253,7 +295,8 @@ std::vector<std::string> SplitArguments(const std::string& line) {
 }
 
 bool IsStandinVariable(const char* entry) {
-  for (const char* name : {kCommandLineVariable, kCurrentFolderVariable, kStartupInfoVariable, kSystemRootVariable}) {
+  for (const char* name :
+       {kCommandLineVariable, kWideCommandLineVariable, kCurrentFolderVariable, kStartupInfoVariable, kSystemRootVariable}) {
     size_t length = strlen(name);
     if (strncmp(entry, name, length) == 0 && entry[length] == '=') return true;
   }
@@ -313,34 +356,70 @@ std::string ProcessCommandLine() {
 
 }  // namespace standin
 
-extern "C" {
+namespace {
 
-BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                           BOOL, DWORD, LPVOID environment, LPCSTR currentDirectory, STARTUPINFOA* startupInfo,
-                           PROCESS_INFORMATION* processInformation) {
-  if ((!applicationName && !commandLine) || !processInformation) {
-    SetLastErrorValue(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::string line = commandLine ? commandLine : applicationName;
+// One start as the three calls ask it, texts in UTF-8.
+struct StartRequest {
+  const char* call;
+  std::optional<std::string> application;
+  std::optional<std::string> commandLine;
+  std::optional<std::string> folder;
+  std::string ansiLine;                  // what the program's GetCommandLineA answers
+  std::optional<std::string> wideLine;   // what its GetCommandLineW answers, when started wide
+  const char* environment = nullptr;
+  std::string startup;                   // the startup information's numbers
+  DWORD startFlags = 0;
+  DWORD show = 0;
+  DWORD creationFlags = 0;
+};
+
+std::string AnsiToUtf8(const char* text) {
+  std::u16string wide;
+  DecodeCodePage(ActiveCodePage(), text, wide);
+  return WideToUtf8(wide);
+}
+
+void BindOptional(Statement& statement, int index, const std::optional<std::string>& text) {
+  if (text) statement.Bind(index, *text);
+}
+
+int64_t RecordStart(const StartRequest& request, const std::string& program, DWORD error) {
+  Statement insert(Database(),
+                   "INSERT INTO program_starts(starter, call, application, command_line, folder, start_flags, show, "
+                   "creation_flags, program, error) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert.Bind(1, int64_t(getpid())).Bind(2, request.call);
+  BindOptional(insert, 3, request.application);
+  BindOptional(insert, 4, request.commandLine);
+  BindOptional(insert, 5, request.folder);
+  insert.Bind(6, int64_t(request.startFlags))
+      .Bind(7, int64_t(request.show))
+      .Bind(8, int64_t(request.creationFlags))
+      .Bind(9, program)
+      .Bind(10, int64_t(error));
+  if (!insert.Run()) return 0;
+  return sqlite3_last_insert_rowid(Database());
+}
+
+BOOL Fail(const StartRequest& request, DWORD error) {
+  RecordStart(request, {}, error);
+  SetLastErrorValue(error);
+  return FALSE;
+}
+
+BOOL Start(const StartRequest& request, PROCESS_INFORMATION* processInformation) {
+  const std::string& line = request.commandLine ? *request.commandLine : *request.application;
   std::string program;
-  if (applicationName) {
-    program = FindProgram(applicationName);
+  if (request.application) {
+    program = FindProgram(*request.application);
   } else {
     for (const std::string& name : ProgramCandidates(line))
       if (!(program = FindProgram(name)).empty()) break;
   }
-  if (program.empty()) {
-    SetLastErrorValue(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
+  if (program.empty()) return Fail(request, ERROR_FILE_NOT_FOUND);
   std::string folder = CurrentFolder();
-  if (currentDirectory) {
-    std::string host = MapPath(std::string_view(currentDirectory));
-    if (!IsFolder(host)) {
-      SetLastErrorValue(ERROR_DIRECTORY);
-      return FALSE;
-    }
+  if (request.folder) {
+    std::string host = MapPath(std::string_view(*request.folder));
+    if (!IsFolder(host)) return Fail(request, ERROR_DIRECTORY);
     folder = ToWindowsPath(host);
   }
   // Whether a file runs on the platform is a matter of its content, not of a mode bit.
@@ -349,23 +428,155 @@ BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY
 
   std::vector<std::string> arguments = SplitArguments(line);
   if (arguments.empty()) arguments.push_back(program);
-  std::vector<std::string> variables =
-      ChildEnvironment(static_cast<const char*>(environment), line, folder, StartupText(startupInfo));
+  std::vector<std::string> variables = ChildEnvironment(request.environment, request.ansiLine, folder, request.startup);
+  if (request.wideLine) variables.push_back(std::string(kWideCommandLineVariable) + "=" + *request.wideLine);
   std::vector<char*> argv = Pointers(arguments);
   std::vector<char*> envp = Pointers(variables);
   pid_t pid = 0;
   int error = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
-  if (error != 0) {
-    SetLastErrorValue(ErrorOfErrno(error));
-    return FALSE;
-  }
+  if (error != 0) return Fail(request, ErrorOfErrno(error));
   auto state = std::make_shared<ProcessState>();
   state->pid = pid;
+  state->record = RecordStart(request, ToWindowsPath(program), 0);
+  {
+    std::lock_guard<std::mutex> lock(g_childrenMutex);
+    g_children.push_back(state);
+  }
   processInformation->hProcess = RegisterObject(new ProcessObject(state, false));
   processInformation->hThread = RegisterObject(new ProcessObject(state, true));
   processInformation->dwProcessId = DWORD(pid);
   processInformation->dwThreadId = DWORD(pid);
   return TRUE;
+}
+
+}  // namespace
+
+namespace standin {
+
+std::vector<ProgramStart> ListProgramStarts() {
+  std::vector<ProgramStart> starts;
+  Statement q(Database(),
+              "SELECT id, starter, call, application, command_line, folder, start_flags, show, creation_flags, "
+              "program, error, exit_code FROM program_starts ORDER BY id");
+  auto optional = [&](int column) { return q.IsNull(column) ? std::nullopt : std::optional<std::string>(q.Text(column)); };
+  while (q.Step()) {
+    ProgramStart start;
+    start.id = q.Int(0);
+    start.starter = DWORD(q.Int(1));
+    start.call = q.Text(2);
+    start.application = optional(3);
+    start.commandLine = optional(4);
+    start.folder = optional(5);
+    start.startFlags = DWORD(q.Int(6));
+    start.show = DWORD(q.Int(7));
+    start.creationFlags = DWORD(q.Int(8));
+    start.program = q.Text(9);
+    start.error = DWORD(q.Int(10));
+    if (!q.IsNull(11)) start.exitCode = DWORD(q.Int(11));
+    starts.push_back(start);
+  }
+  return starts;
+}
+
+void ClearProgramStarts() { Execute("DELETE FROM program_starts"); }
+
+bool WaitForStartedPrograms(DWORD milliseconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (!PollChildren()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+}  // namespace standin
+
+namespace {
+
+StartRequest AnsiRequest(const char* call, LPCSTR applicationName, LPSTR commandLine, LPCSTR currentDirectory,
+                         DWORD creationFlags, LPVOID environment, const STARTUPINFOA* startupInfo) {
+  StartRequest request;
+  request.call = call;
+  if (applicationName) request.application = AnsiToUtf8(applicationName);
+  if (commandLine) request.commandLine = AnsiToUtf8(commandLine);
+  if (currentDirectory) request.folder = AnsiToUtf8(currentDirectory);
+  request.ansiLine = commandLine ? commandLine : applicationName;
+  request.environment = static_cast<const char*>(environment);
+  request.startup = StartupText(startupInfo);
+  if (startupInfo) {
+    request.startFlags = startupInfo->dwFlags;
+    request.show = startupInfo->wShowWindow;
+  }
+  request.creationFlags = creationFlags;
+  return request;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                           BOOL, DWORD creationFlags, LPVOID environment, LPCSTR currentDirectory,
+                           STARTUPINFOA* startupInfo, PROCESS_INFORMATION* processInformation) {
+  if ((!applicationName && !commandLine) || !processInformation) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return Start(AnsiRequest("CreateProcessA", applicationName, commandLine, currentDirectory, creationFlags, environment,
+                           startupInfo),
+               processInformation);
+}
+
+BOOL WINAPI CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
+                           BOOL, DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
+                           STARTUPINFOW* startupInfo, PROCESS_INFORMATION* processInformation) {
+  if ((!applicationName && !commandLine) || !processInformation) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  StartRequest request;
+  request.call = "CreateProcessW";
+  if (applicationName) request.application = WideToUtf8(WideFrom(applicationName));
+  if (commandLine) request.commandLine = WideToUtf8(WideFrom(commandLine));
+  if (currentDirectory) request.folder = WideToUtf8(WideFrom(currentDirectory));
+  request.wideLine = commandLine ? *request.commandLine : *request.application;
+  EncodeCodePage(ActiveCodePage(), Utf8ToWide(*request.wideLine), request.ansiLine);
+  request.environment = static_cast<const char*>(environment);
+  if (startupInfo) {
+    STARTUPINFOA numbers = {};
+    numbers.dwFlags = startupInfo->dwFlags;
+    numbers.wShowWindow = startupInfo->wShowWindow;
+    numbers.dwX = startupInfo->dwX;
+    numbers.dwY = startupInfo->dwY;
+    numbers.dwXSize = startupInfo->dwXSize;
+    numbers.dwYSize = startupInfo->dwYSize;
+    numbers.dwXCountChars = startupInfo->dwXCountChars;
+    numbers.dwYCountChars = startupInfo->dwYCountChars;
+    numbers.dwFillAttribute = startupInfo->dwFillAttribute;
+    request.startup = StartupText(&numbers);
+    request.startFlags = startupInfo->dwFlags;
+    request.show = startupInfo->wShowWindow;
+  }
+  request.creationFlags = creationFlags;
+  return Start(request, processInformation);
+}
+
+UINT WINAPI WinExec(LPCSTR commandLine, UINT show) {
+  if (!commandLine) return ERROR_FILE_NOT_FOUND;
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = WORD(show);
+  std::string line = commandLine;
+  PROCESS_INFORMATION process = {};
+  if (!Start(AnsiRequest("WinExec", nullptr, line.data(), nullptr, 0, nullptr, &startup), &process)) {
+    DWORD error = LastError();
+    if (error == ERROR_BAD_EXE_FORMAT) return ERROR_BAD_FORMAT;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? error : 0;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return 33;
 }
 
 BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exitCode) {
@@ -388,6 +599,18 @@ LPSTR WINAPI GetCommandLineA() {
   static std::once_flag once;
   static std::string line;
   std::call_once(once, [] { line = ProcessCommandLine(); });
+  return line.data();
+}
+
+LPWSTR WINAPI GetCommandLineW() {
+  static std::once_flag once;
+  static std::u16string line;
+  std::call_once(once, [] {
+    if (g_hasInheritedWideLine)
+      line = Utf8ToWide(g_inheritedWideLine);
+    else
+      DecodeCodePage(ActiveCodePage(), ProcessCommandLine(), line);
+  });
   return line.data();
 }
 

@@ -92,4 +92,19 @@ BOOL DriverInterface::QueryPrint(const std::string& printerName, const DEVMODEW*
   return result;
 }
 
+BOOL DriverInterface::PrinterEvent(const std::string& printerName, int event) const {
+  auto call = reinterpret_cast<PFN_DrvPrinterEvent>(reinterpret_cast<void*>(Callable("DrvPrinterEvent")));
+  if (!call) return FALSE;
+  std::u16string wide = Utf8ToWide(printerName);
+  return call(wide.data(), event, 0, 0);
+}
+
+BOOL DriverInterface::UpgradePrinter(const std::string& printerName, const std::string& oldDriverFolder) const {
+  auto call = reinterpret_cast<PFN_DrvUpgradePrinter>(reinterpret_cast<void*>(Callable("DrvUpgradePrinter")));
+  if (!call) return FALSE;
+  std::u16string name = Utf8ToWide(printerName), folder = Utf8ToWide(oldDriverFolder);
+  DRIVER_UPGRADE_INFO_1W info{name.data(), folder.data()};
+  return call(1, reinterpret_cast<LPBYTE>(&info));
+}
+
 }  // namespace standin::spooler

@@ -16,6 +16,7 @@
 #include <standin/system.h>
 #include <win/spooler.h>
 #include <win/spooler_install.h>
+#include <win/system_info.h>
 
 #include <strings.h>
 
@@ -296,6 +297,44 @@ BOOL GetDriverAt(HANDLE handle, const std::string& environment, DWORD level, LPB
   return packer.Finish(&info, recordSize, needed) ? TRUE : FALSE;
 }
 
+template <class Side, class Info>
+BOOL GetJobAt(HANDLE handle, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  auto printer = PrinterOf(handle);
+  if (!printer) return FALSE;
+  if (level != 1) {
+    SetLastErrorValue(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  auto job = spooler::FindJob(jobId);
+  if (!job || strcasecmp(job->printer.c_str(), printer->name.c_str()) != 0) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string machine;
+  if (auto named = spooler::JobMachine(jobId)) {
+    machine = *named;
+  } else {
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = "";
+    DWORD length = sizeof name;
+    GetComputerNameA(name, &length);
+    machine = std::string("\\\\") + name;
+  }
+  char user[256] = "";
+  DWORD userLength = sizeof user;
+  GetUserNameA(user, &userLength);
+  Packer<Side> packer(buffer, size, sizeof(Info));
+  Info info{};
+  info.JobId = job->id;
+  info.pPrinterName = packer.Text(job->printer);
+  info.pMachineName = packer.Text(machine);
+  info.pUserName = packer.Text(user);
+  info.pDocument = job->document.empty() ? nullptr : packer.Text(job->document);
+  info.pDatatype = packer.Text(job->datatype);
+  info.Priority = 1;
+  info.Position = 1;
+  return packer.Finish(&info, sizeof info, needed) ? TRUE : FALSE;
+}
+
 // The result of an enumeration that failed before anything was laid out.
 BOOL FailEnumeration(DWORD error, LPDWORD needed, LPDWORD returned) {
   if (needed) *needed = 0;
@@ -392,6 +431,14 @@ BOOL WINAPI OpenPrinterA(LPSTR printerName, PHANDLE printer, PRINTER_DEFAULTSA* 
 BOOL WINAPI OpenPrinterW(LPWSTR printerName, PHANDLE printer, PRINTER_DEFAULTSW* defaults) {
   return Open(printerName ? Wide::ToUtf8(printerName) : std::string(), printer,
               defaults ? defaults->DesiredAccess : PRINTER_ACCESS_USE);
+}
+
+BOOL WINAPI GetJobA(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  return GetJobAt<Ansi, JOB_INFO_1A>(printer, jobId, level, buffer, size, needed);
+}
+
+BOOL WINAPI GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  return GetJobAt<Wide, JOB_INFO_1W>(printer, jobId, level, buffer, size, needed);
 }
 
 BOOL WINAPI ReadPrinter(HANDLE printer, LPVOID buffer, DWORD size, LPDWORD read) {

@@ -1,11 +1,13 @@
 // Installing and removing drivers, print processors and printers, and the port monitors
 // (win/spooler_install.h), over the spooler store.
 #include <standin/code_pages.h>
+#include <standin/driver_interface.h>
 #include <standin/spooler_setup.h>
 #include <standin/spooler_store.h>
 #include <standin/system.h>
 #include <win/files.h>
 #include <win/kernel.h>
+#include <win/printer_interface.h>
 #include <win/spooler_install.h>
 
 #include <strings.h>
@@ -90,6 +92,14 @@ bool PlaceDriverFile(const std::string& source, const std::string& versionFolder
   return Fail(error);
 }
 
+// Tells a printer's interface library of an event; false when it answers FALSE (a
+// library that cannot be loaded or lacks the export has nothing to say).
+bool TellPrinterEvent(const std::string& printer, int event) {
+  spooler::DriverInterface library(printer);
+  if (!library.Loaded() || !library.Find("DrvPrinterEvent")) return true;
+  return library.PrinterEvent(printer, event) != FALSE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -151,7 +161,15 @@ BOOL WINAPI AddPrinterDriverA(LPSTR server, DWORD level, LPBYTE data) {
     if (!PlaceDriverFile(entry.source, versionFolder, *entry.placed)) return FALSE;
   driver.monitor = Utf8(info->pMonitorName);
   driver.datatype = Utf8(info->pDefaultDataType);
+  bool replaced = spooler::FindDriver(driver.name, driver.environment).has_value();
   if (!spooler::AddDriver(driver)) return Fail(ERROR_INVALID_PARAMETER);
+  // Each printer of a replaced driver hears of its upgrade from the new library.
+  if (replaced)
+    for (const spooler::Printer& printer : spooler::ListPrinters())
+      if (SamePath(printer.driver, driver.name)) {
+        spooler::DriverInterface library(printer.name);
+        if (library.Loaded() && library.Find("DrvUpgradePrinter")) library.UpgradePrinter(printer.name, versionFolder);
+      }
   SetLastErrorValue(ERROR_SUCCESS);
   return TRUE;
 }
@@ -170,7 +188,84 @@ BOOL WINAPI DeletePrinter(HANDLE printer) {
   spooler::OpenPrinter* open = spooler::FromHandle(printer);
   if (!open) return Fail(ERROR_INVALID_HANDLE);
   if (!(open->access & DELETE)) return Fail(ERROR_ACCESS_DENIED);
-  return spooler::DeletePrinter(open->printer) ? TRUE : Fail(ERROR_INVALID_PRINTER_NAME);
+  if (!spooler::FindPrinter(open->printer)) return Fail(ERROR_INVALID_PRINTER_NAME);
+  std::string name = open->printer;
+  TellPrinterEvent(name, PRINTER_EVENT_DELETE);
+  return spooler::DeletePrinter(name) ? TRUE : Fail(ERROR_INVALID_PRINTER_NAME);
+}
+
+HANDLE WINAPI AddPrinterW(LPWSTR server, DWORD level, LPBYTE data) {
+  if (server && *server) {
+    SetLastErrorValue(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(data);
+  if (level != 2 || !info) {
+    SetLastErrorValue(level != 2 ? ERROR_INVALID_LEVEL : ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto text = [](LPCWSTR value) { return value ? WideToUtf8(WideFrom(value)) : std::string(); };
+  spooler::Printer printer;
+  printer.name = text(info->pPrinterName);
+  printer.driver = text(info->pDriverName);
+  printer.port = text(info->pPortName);
+  printer.share = text(info->pShareName);
+  printer.comment = text(info->pComment);
+  printer.location = text(info->pLocation);
+  if (info->pPrintProcessor && *info->pPrintProcessor) printer.printProcessor = text(info->pPrintProcessor);
+  if (info->pDatatype && *info->pDatatype) printer.datatype = text(info->pDatatype);
+  printer.attributes = info->Attributes;
+  if (printer.name.empty() || printer.port.empty() || printer.name.find_first_of("\\,") != std::string::npos) {
+    SetLastErrorValue(ERROR_INVALID_PRINTER_NAME);
+    return nullptr;
+  }
+  if (spooler::FindPrinter(printer.name)) {
+    SetLastErrorValue(ERROR_PRINTER_ALREADY_EXISTS);
+    return nullptr;
+  }
+  if (!spooler::FindDriver(printer.driver)) {
+    SetLastErrorValue(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return nullptr;
+  }
+  if (!spooler::FindPrintProcessor(printer.printProcessor, "")) {
+    SetLastErrorValue(ERROR_UNKNOWN_PRINTPROCESSOR);
+    return nullptr;
+  }
+  if (!spooler::AddPrinter(printer)) {
+    SetLastErrorValue(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  // A library that refuses the new printer's initialisation refuses the printer.
+  if (!TellPrinterEvent(printer.name, PRINTER_EVENT_INITIALIZE)) {
+    DWORD error = LastError();
+    spooler::DeletePrinter(printer.name);
+    SetLastErrorValue(error ? error : ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HANDLE handle = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::u16string wide = Utf8ToWide(printer.name);
+  OpenPrinterW(wide.data(), &handle, &all);
+  return handle;
+}
+
+BOOL WINAPI AddPrinterConnectionW(LPWSTR name) {
+  std::string full = name ? WideToUtf8(WideFrom(name)) : std::string();
+  size_t cut = full.rfind('\\');
+  if (full.rfind("\\\\", 0) != 0 || cut == std::string::npos || cut < 3 || cut + 1 >= full.size())
+    return Fail(ERROR_INVALID_PRINTER_NAME);
+  // The one machine plays the server too: its printer of the name is the one shared.
+  auto shared = spooler::FindPrinter(full.substr(cut + 1));
+  if (!shared) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (!spooler::FindPrinter(full)) {
+    spooler::Printer connection = *shared;
+    connection.name = full;
+    connection.server = full.substr(0, cut);
+    if (!spooler::AddPrinter(connection)) return Fail(ERROR_INVALID_PARAMETER);
+  }
+  TellPrinterEvent(full, PRINTER_EVENT_ADD_CONNECTION);
+  SetLastErrorValue(ERROR_SUCCESS);
+  return TRUE;
 }
 
 BOOL WINAPI AddPrintProcessorA(LPSTR server, LPSTR environment, LPSTR pathName, LPSTR printProcessorName) {

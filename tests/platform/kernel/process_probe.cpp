@@ -1,10 +1,12 @@
 // A program that the process and launcher tests start. It writes what it was given to
-// C:\WINDOWS\TEMP\probe.txt (one "key=value" line each: the command line, its own file,
+// C:\WINDOWS\TEMP\probe.txt (one "key=value" line each: the command line, the wide one
+// in UTF-8, its own file,
 // every argument, the current folder, the startup information's flags, show-window value
 // and position, and whether the hand-over variable is still set), then with the argument
 // "wait" waits for the file C:\WINDOWS\TEMP\go and writes C:\WINDOWS\TEMP\probe.done,
 // and with "exit=N" ends with code N.
 #include <standin/process.h>
+#include <standin/system.h>
 #include <win/files.h>
 #include <win/handles.h>
 #include <win/kernel.h>
@@ -19,6 +21,7 @@
 
 int main(int argc, char** argv) {
   std::string report = std::string("line=") + GetCommandLineA() + "\n";
+  report += "wide=" + standin::WideToUtf8(GetCommandLineW()) + "\n";
   char self[MAX_PATH] = "";
   GetModuleFileNameA(nullptr, self, MAX_PATH);
   report += std::string("self=") + self + "\n";

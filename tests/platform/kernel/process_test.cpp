@@ -54,6 +54,7 @@ TEST_F(ProcessTest, StartedProgramGetsItsCommandLineAsWritten) {
   ASSERT_TRUE(Start(nullptr, line));
   EXPECT_EQ(Finish(), 3u);
   EXPECT_EQ(Report(), "line=" + line + "\n"
+                      "wide=" + line + "\n"
                       "self=C:\\WINDOWS\\system32\\PROBE.EXE\n"
                       "arg=C:\\WINDOWS\\system32\\probe.exe\n"
                       "arg=-s\narg=-i\narg=C:\\x.ALL\narg=-p\narg=LPT1:\narg=-n\narg=My  Printer\narg=exit=3\n"
@@ -99,7 +100,8 @@ TEST_F(ProcessTest, UnquotedProgramWithBlanksTriesEachBlankEndedPrefix) {
   std::string line = "C:\\Program Files\\My Tools\\probe.exe exit=5";
   ASSERT_TRUE(Start(nullptr, line));
   EXPECT_EQ(Finish(), 5u);
-  EXPECT_NE(Report().find("line=" + line + "\nself=C:\\Program Files\\My Tools\\probe.exe\n"), std::string::npos)
+  EXPECT_NE(Report().find("line=" + line + "\nwide=" + line + "\nself=C:\\Program Files\\My Tools\\probe.exe\n"),
+            std::string::npos)
       << Report();
 
   // A program at a shorter prefix runs in its place, with the same line; the shortest
@@ -111,7 +113,8 @@ TEST_F(ProcessTest, UnquotedProgramWithBlanksTriesEachBlankEndedPrefix) {
   plant("C:\\Program.exe");
   ASSERT_TRUE(Start(nullptr, line));
   EXPECT_EQ(Finish(), 5u);
-  EXPECT_NE(Report().find("line=" + line + "\nself=C:\\Program.exe\n"), std::string::npos) << Report();
+  EXPECT_NE(Report().find("line=" + line + "\nwide=" + line + "\nself=C:\\Program.exe\n"), std::string::npos)
+      << Report();
   std::string quoted = "\"C:\\Program Files\\My Tools\\probe.exe\" exit=6";
   ASSERT_TRUE(Start(nullptr, quoted));
   EXPECT_EQ(Finish(), 6u);
@@ -149,6 +152,51 @@ TEST_F(ProcessTest, WaitingAndExitCodes) {
   EXPECT_EQ(WaitForSingleObject(info_.hThread, INFINITE), WAIT_OBJECT_0);  // the thread ends with it
   EXPECT_EQ(Finish(), 4u);
   EXPECT_FALSE(GetExitCodeProcess(info_.hProcess, &code));  // closed
+}
+
+TEST_F(ProcessTest, WideStartsAndWinExecAreRecorded) {
+  standin::ClearProgramStarts();
+  // Wide: the line reaches the program as written, in both forms.
+  std::u16string application = standin::Utf8ToWide(kProbe);
+  std::u16string line = u"probe \u00e9t\u00e9 exit=9";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  ASSERT_TRUE(CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, FALSE,
+                             DETACHED_PROCESS | NORMAL_PRIORITY_CLASS, nullptr, u"C:\\WINDOWS\\TEMP", &startup, &info_));
+  EXPECT_EQ(Finish(), 9u);
+  EXPECT_NE(Report().find("line=probe \xe9t\xe9 exit=9\nwide=probe \u00e9t\u00e9 exit=9\n"), std::string::npos)
+      << Report();
+  EXPECT_NE(Report().find("cwd=C:\\WINDOWS\\TEMP\n"), std::string::npos);
+  EXPECT_NE(Report().find("startup=flags 1 show 0"), std::string::npos);
+
+  // WinExec: the line's first text is the program, shown as asked, not waited for.
+  EXPECT_EQ(WinExec((kProbe + " exit=3").c_str(), SW_SHOWNORMAL), 33u);
+  EXPECT_EQ(WinExec("nosuch.exe x", SW_SHOWNORMAL), UINT(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(standin::WaitForStartedPrograms(10000));
+  EXPECT_EQ(standin::LiveObjects("process"), 0u);
+
+  std::vector<standin::ProgramStart> starts = standin::ListProgramStarts();
+  ASSERT_EQ(starts.size(), 3u);
+  EXPECT_EQ(starts[0].call, "CreateProcessW");
+  EXPECT_EQ(starts[0].application, kProbe);
+  EXPECT_EQ(starts[0].commandLine, "probe \u00e9t\u00e9 exit=9");
+  EXPECT_EQ(starts[0].folder, "C:\\WINDOWS\\TEMP");
+  EXPECT_EQ(starts[0].startFlags, DWORD(STARTF_USESHOWWINDOW));
+  EXPECT_EQ(starts[0].show, DWORD(SW_HIDE));
+  EXPECT_EQ(starts[0].creationFlags, DWORD(0x28));
+  EXPECT_EQ(starts[0].program, kProbe);
+  EXPECT_EQ(starts[0].exitCode, 9u);
+  EXPECT_EQ(starts[1].call, "WinExec");
+  EXPECT_FALSE(starts[1].application);
+  EXPECT_FALSE(starts[1].folder);
+  EXPECT_EQ(starts[1].commandLine, kProbe + " exit=3");
+  EXPECT_EQ(starts[1].show, DWORD(SW_SHOWNORMAL));
+  EXPECT_EQ(starts[1].exitCode, 3u);  // recorded although nobody held its handle
+  EXPECT_EQ(starts[2].program, "");
+  EXPECT_EQ(starts[2].error, DWORD(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(starts[2].exitCode);
 }
 
 TEST_F(ProcessTest, ProgramStartedFromTheHostJoinsItsArguments) {

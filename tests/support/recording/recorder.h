@@ -47,6 +47,9 @@ struct DeviceSetup {
   bool failStartDoc = false;
   ULONG failError = 0;
   ULONG escapeResult = 1;  // what DrvEscape answers (PASSTHROUGH: its length)
+  // When set, DrvEscape answers what this answers (code, input size, input, output size,
+  // output), in place of the two rules above.
+  std::function<ULONG(ULONG, ULONG, void*, ULONG, void*)> escapeHandler;
 };
 
 // What a brush carried: its colour, and for a realized one what DrvRealizeBrush got.

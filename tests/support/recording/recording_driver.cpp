@@ -329,10 +329,11 @@ BOOL WINAPI NextBand(SURFOBJ* so, POINTL* origin) {
   return TRUE;
 }
 
-ULONG WINAPI Escape(SURFOBJ*, ULONG escape, ULONG inSize, PVOID in, ULONG, PVOID) {
+ULONG WINAPI Escape(SURFOBJ*, ULONG escape, ULONG inSize, PVOID in, ULONG outSize, PVOID out) {
   Call& c = Record(INDEX_DrvEscape);
   c.escape = escape;
   if (in) c.input.assign(static_cast<BYTE*>(in), static_cast<BYTE*>(in) + inSize);
+  if (g_recorder.setup.escapeHandler) return g_recorder.setup.escapeHandler(escape, inSize, in, outSize, out);
   if (escape == PASSTHROUGH && in && inSize >= 2) return *static_cast<WORD*>(in);
   return g_recorder.setup.escapeResult;
 }
