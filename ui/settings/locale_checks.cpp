@@ -37,11 +37,6 @@ extern "C" int WINAPI isUSA() {
   return c >= 500 && c <= 599 ? 1 : 0;
 }
 
-UINT GetDbcsCodePage() {
-  UINT cp = LOWORD(GetACP());
-  return (cp == 932 || cp == 936 || cp == 949 || cp == 950) ? cp : 0;
-}
-
 BYTE GetCountryCharset() {
   int c = UserCountryCode();
   if (c == 81) return 128;
