@@ -253,6 +253,53 @@ TEST_F(GraphicsPageTest, ChoicesThroughTheSpoolersDocumentPropertiesReachTheSett
   EXPECT_EQ(standin::LiveWindows(), 0u);
 }
 
+TEST_F(GraphicsPageTest, PictureGradeIsLockedOnlyForColourOrEnhancedAutomaticWhereTheModelSaysSo) {
+  // The CL 5500 has a picture grade; its entries 0 and 2 have the enhancements 3 and 0.
+  AddUiPrinter("Colour", "Zembrik CL 5500");
+  HANDLE printer = OpenTestPrinter("Colour");
+  OpenSheet(printer, u"Colour");
+  ASSERT_NE(Record(85), nullptr);
+  struct Case {
+    WORD language, capabilities, colour, resolution;
+    bool enabled;
+  } cases[] = {
+      {6, 0x8000, 2, 2, false},  // colour
+      {6, 0x8008, 2, 2, false},
+      {6, 0x8000, 1, 0, false},  // an enhanced resolution without bit 0x08
+      {6, 0x8008, 1, 0, true},
+      {6, 0x8000, 1, 2, true},   // no enhancement
+      {6, 0x0000, 2, 0, true},   // without bit 0x8000
+      {2, 0x8000, 2, 0, true},   // another language
+      {6, 0x8000, 1, 5, true},   // no resolution chosen: no enhancement
+  };
+  for (const Case& c : cases) {
+    SetCurrent(13, c.language);
+    SetCurrent(107, c.capabilities);
+    SetCurrent(45, c.colour);
+    SetCurrent(50, c.resolution);
+    SetCurrent(85, 1);
+    HWND frame = Frame();
+    HWND page = MakePage(frame, "GraphicsDlgProc", 5013);
+    Notify(page, PSN_SETACTIVE);
+    EXPECT_EQ(Enabled(page, 6588), c.enabled) << c.language << " " << c.capabilities << " " << c.colour << " "
+                                              << c.resolution;
+    EXPECT_EQ(Items(page, 6588), (std::vector<std::string>{"Printer default", "Off", "On"}));
+    EXPECT_EQ(Selected(page, 6588), "Off");
+    DestroyWindow(frame);
+    windows_.clear();
+  }
+  // A grade above 2 selects nothing; a choice stores the item's value.
+  SetCurrent(85, 3);
+  HWND page = Page();
+  EXPECT_EQ(Selected(page, 6588), "");
+  Choose(page, 6588, "On");
+  EXPECT_EQ(Current(85), 2);
+  for (HWND w : windows_) DestroyWindow(w);
+  windows_.clear();
+  CloseSheet();
+  ClosePrinter(printer);
+}
+
 // Each model's Graphics page, for looking.
 TEST_F(GraphicsPageTest, TheGraphicsPageOfEachModel) {
   struct Model {
