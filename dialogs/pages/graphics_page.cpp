@@ -169,7 +169,7 @@ void FillRangeList(HWND page, SheetState* sheet, WORD id, int list) {
   WORD low = 0, high = 0;
   sr::WordAt(record, 10, &low);
   sr::WordAt(record, 12, &high);
-  const WORD current = sr::Current(record), def = sr::Default(record);
+  const WORD current = sr::Current(record), def = LOBYTE(sr::Default(record));
   int selected = -1, fallback = -1;
   for (unsigned v = low; v <= high && v <= 0xFF; ++v) {
     WORD nameId = id == kRendering ? name_tables::At(name_tables::kRenderingModes, v) : WORD(kOptionByteNames + v);
@@ -180,7 +180,7 @@ void FillRangeList(HWND page, SheetState* sheet, WORD id, int list) {
   }
   if (selected < 0) {
     selected = fallback < 0 ? 0 : fallback;
-    Store(page, sheet, id, LOBYTE(def));
+    Store(page, sheet, id, def);
   }
   Send(page, list, CB_SETCURSEL, WPARAM(selected));
   NotifyChanged(page, sheet);

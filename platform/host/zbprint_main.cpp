@@ -716,10 +716,10 @@ void CALLBACK SavePrintQualityPage(HWND, UINT, UINT_PTR timer, DWORD) {
 }
 
 // Opens the printer's document sheet as a user does and, under an input script, chooses
-// 1200 dpi on the Graphics page and TrueType fonts downloaded as
-// outlines on the Font page, and presses OK; saves both pages into `folder` and prints
-// the fields of the settings record the sheet returned. The printer's stored settings
-// stay as they were. False when a step fails.
+// 1200 dpi and the pair "Enhancement off" (enhancement 1 with toner saving 1) on the
+// Graphics page and TrueType fonts printed as bitmaps on the Font page, and presses OK;
+// saves both pages into `folder` and prints the fields of the settings record the sheet
+// returned. The printer's stored settings stay as they were. False when a step fails.
 bool ChoosePrintQuality(const std::string& printerName, const std::string& folder) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -730,8 +730,8 @@ bool ChoosePrintQuality(const std::string& printerName, const std::string& folde
   DriverDevmode before{}, chosen{};
   bool ok = DocumentPropertiesW(nullptr, printer, device.data(), &before.pub, nullptr, DM_OUT_BUFFER) == IDOK;
   std::string scriptError;
-  ok = ok && standin::LoadInputScript("page 3\nselect 6271 \"1200 dpi\"\nwait 100\n"
-                                      "page 4\nclick 6344\nwait 100\npress ok\n",
+  ok = ok && standin::LoadInputScript("page 3\nselect 6271 \"1200 dpi\"\nselect 6415 \"Enhancement off\"\nwait 100\n"
+                                      "page 4\nclick 6342\nwait 100\npress ok\n",
                                       &scriptError);
   g_printQualityFolder = folder;
   g_printQualitySaved = 0;
@@ -741,8 +741,8 @@ bool ChoosePrintQuality(const std::string& printerName, const std::string& folde
   std::vector<standin::ScriptEvent> errors = standin::InputScriptErrors();
   standin::ClearInputScript();
   ClosePrinter(printer);
-  printf("DocumentPropertiesW(DM_PROMPT | DM_OUT_BUFFER) of \"%s\": 1200 dpi on the Graphics page, TrueType "
-         "as outlines on the Font page; OK: %ld (%s)\n",
+  printf("DocumentPropertiesW(DM_PROMPT | DM_OUT_BUFFER) of \"%s\": 1200 dpi and \"Enhancement off\" on the "
+         "Graphics page, TrueType as bitmaps on the Font page; OK: %ld (%s)\n",
          printerName.c_str(), long(answer), answer == IDOK ? "IDOK" : answer == IDCANCEL ? "IDCANCEL" : "failed");
   for (const standin::ScriptEvent& e : errors) printf("    input script, line %d: %s\n", e.line, e.text.c_str());
   if (answer != IDOK || !errors.empty()) return false;
@@ -756,7 +756,7 @@ bool ChoosePrintQuality(const std::string& printerName, const std::string& folde
   };
   printf("    before:   %s\n    returned: %s\n", fields(before).c_str(), fields(chosen).c_str());
   printf("    pictures: %s/graphics-page.png, font-page.png (%d taken)\n", folder.c_str(), g_printQualitySaved);
-  return g_printQualitySaved == 2 && chosen.pub.dmPrintQuality == 1200 && chosen.pub.dmTTOption == DMTT_DOWNLOAD_OUTLINE;
+  return g_printQualitySaved == 2 && chosen.pub.dmPrintQuality == 1200 && chosen.pub.dmTTOption == DMTT_BITMAP;
 }
 
 // The job-time dialogs of the dialog library, as a user meets them: the account prompt on

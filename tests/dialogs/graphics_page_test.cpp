@@ -290,12 +290,48 @@ TEST_F(GraphicsPageTest, PictureGradeIsLockedOnlyForColourOrEnhancedAutomaticWhe
   }
   // A grade above 2 selects nothing; a choice stores the item's value.
   SetCurrent(85, 3);
-  HWND page = Page();
+  HWND page = MakePage(Frame(), "GraphicsDlgProc", 5013);
+  Notify(page, PSN_SETACTIVE);
   EXPECT_EQ(Selected(page, 6588), "");
   Choose(page, 6588, "On");
   EXPECT_EQ(Current(85), 2);
   for (HWND w : windows_) DestroyWindow(w);
   windows_.clear();
+  CloseSheet();
+  ClosePrinter(printer);
+}
+
+TEST_F(GraphicsPageTest, TheRenderingRangeListsOnlyNamedByteValues) {
+  AddUiPrinter("Colour", "Zembrik CL 5500");
+  HANDLE printer = OpenTestPrinter("Colour");
+  OpenSheet(printer, u"Colour");
+  auto* rendering = reinterpret_cast<NumericSetting*>(Record(87));
+  ASSERT_NE(rendering, nullptr);
+  struct Case {
+    SHORT low, high, current, def;
+    std::vector<std::string> items;
+    const char* selected;
+    WORD stored;
+  } cases[] = {
+      {0, 2, 1, 0, {"Off", "On", "Automatic"}, "On", 1},
+      {0, -1, 2, 0, {"Off", "On", "Automatic"}, "Automatic", 2},  // a highest of 0xFFFF ends at the names
+      {1, 2, 0, 0x0102, {"On", "Automatic"}, "Automatic", 2},     // not listed: the default's low byte
+      {2, 1, 0, 0, {}, "", 0},
+  };
+  for (const Case& c : cases) {
+    rendering->minimum = c.low;
+    rendering->maximum = c.high;
+    rendering->current = c.current;
+    rendering->def = c.def;
+    HWND frame = Frame();
+    HWND page = MakePage(frame, "GraphicsDlgProc", 5013);
+    Notify(page, PSN_SETACTIVE);
+    EXPECT_EQ(Items(page, 6401), c.items) << c.low << " " << c.high;
+    EXPECT_EQ(Selected(page, 6401), c.selected) << c.low << " " << c.high;
+    EXPECT_EQ(Current(87), c.stored) << c.low << " " << c.high;
+    DestroyWindow(frame);
+    windows_.clear();
+  }
   CloseSheet();
   ClosePrinter(printer);
 }
