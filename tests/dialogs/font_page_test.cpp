@@ -189,6 +189,7 @@ TEST_F(FontPageTest, TheDoubleByteFontBoxNeedsADoubleByteSystemAndAModelThatOffe
       for (int id : {kOption1, kOption2, kDbcsBox, 5178, 5179, 5184})
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << id;
       EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kDownload)));
+      EXPECT_EQ(IsDlgButtonChecked(page, kDbcsBox), Current(100) ? BST_CHECKED : BST_UNCHECKED);
       if (c.shown) standin::SaveWindowPng(GetParent(page), ::testing::TempDir() + "font_page_JP_2400_936.png");
     }
     Close();
