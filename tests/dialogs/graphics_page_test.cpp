@@ -93,6 +93,10 @@ TEST_F(GraphicsPageTest, TheXl4500sPageOffersItsResolutionsAndThePairsEachAllows
   EXPECT_EQ(Current(17), 0);
   EXPECT_EQ(Text(sheet_->summaryWindow, 6612), "1200 dpi");
 
+  // An earlier result never keeps the user on the page.
+  SetWindowLongW(page, DWL_MSGRESULT, 1);
+  EXPECT_EQ(Notify(page, PSN_KILLACTIVE), 0);
+
   // Back to the saved values: the frame hears the page is unchanged again.
   Choose(page, kResolutionList, "600 dpi");
   Choose(page, kCombinedList, "Enhancement on");
@@ -145,6 +149,17 @@ TEST_F(GraphicsPageTest, AStoredDpiBecomesTheEntryOfThatDpiAndEnhancement) {
     DestroyWindow(GetParent(page));
     windows_.clear();
   }
+}
+
+TEST_F(GraphicsPageTest, IndexesPastTheirNameTablesGiveNoItem) {
+  auto* language = reinterpret_cast<ListSetting*>(Record(13));
+  language->options[1].stringId = 7;  // the language names end at 6
+  Ret()->options[2].nameIndex = 5;    // the pair names end at 4
+  Resolution()->options[2].optionId = 10;  // the resolution names end at 9
+  HWND page = Page();
+  EXPECT_EQ(Items(page, kLanguageList), (std::vector<std::string>{"PCL XL", "Automatic"}));
+  EXPECT_EQ(Items(page, kCombinedList).size(), 3u);
+  EXPECT_EQ(Items(page, kResolutionList), (std::vector<std::string>{"1200 dpi", "600 dpi"}));
 }
 
 TEST_F(GraphicsPageTest, ASinglePairLeavesTheListDisabledAndUnread) {
