@@ -5,7 +5,6 @@
 // of a setting others depend on runs the interface library's refresh. A code-page box
 // whose bit the model's code pages do not include is never touched, and neither is its
 // bit. The page owns nothing but the SheetState pointer.
-#include <dialogs/dialog_messages.h>
 #include <dialogs/page_frame.h>
 #include <dialogs/page_procedures.h>
 #include <dialogs/page_settings.h>
@@ -253,12 +252,7 @@ ZB_PAGE_PROC(FontDlgProc) {
       if (HandlePageFrameMessage(page, message, wParam, lParam, PageRole::Document, &result)) return result;
       return lParam ? OnNotify(page, sheet, reinterpret_cast<const NMHDR*>(lParam)) : FALSE;
     case WM_COMMAND: return OnCommand(page, sheet, LOWORD(wParam));
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowContextHelp(message, wParam, lParam, sheet->helpFile, kHelpTable) ? TRUE : FALSE;
-    case WM_DESTROY:
-      if (sheet->summaryWindow) DestroyWindow(sheet->summaryWindow);
-      sheet->summaryWindow = nullptr;
-      return TRUE;
-    default: return FALSE;
+    default:
+      return HandleDocumentPageMessage(message, wParam, lParam, sheet, kHelpTable, &result) ? result : FALSE;
   }
 }

@@ -8,7 +8,6 @@
 //
 // Every record is read within its size and every index a record carries is looked up
 // within its name table: an entry whose name is missing is not listed.
-#include <dialogs/dialog_messages.h>
 #include <dialogs/language_library.h>
 #include <dialogs/name_tables.h>
 #include <dialogs/page_frame.h>
@@ -482,12 +481,7 @@ ZB_PAGE_PROC(GraphicsDlgProc) {
     case WM_HSCROLL:
       if (HWND(lParam) != GetDlgItem(page, kGrayBar)) return FALSE;
       return OnGrayScroll(page, sheet, LOWORD(wParam), HIWORD(wParam));
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowContextHelp(message, wParam, lParam, sheet->helpFile, kHelpTable) ? TRUE : FALSE;
-    case WM_DESTROY:
-      if (sheet->summaryWindow) DestroyWindow(sheet->summaryWindow);
-      sheet->summaryWindow = nullptr;
-      return TRUE;
-    default: return FALSE;
+    default:
+      return HandleDocumentPageMessage(message, wParam, lParam, sheet, kHelpTable, &result) ? result : FALSE;
   }
 }
