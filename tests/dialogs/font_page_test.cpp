@@ -127,18 +127,18 @@ TEST_F(FontPageTest, CodePageBoxesChangeOnlyTheModelsBitsAndTheSecondWordCounts)
   EXPECT_EQ(IsDlgButtonChecked(page, 5180), BST_UNCHECKED);
   EXPECT_EQ(IsDlgButtonChecked(page, 5182), BST_UNCHECKED);
   Click(page, 5180);
-  EXPECT_EQ(m->currentMask1, 0x8000000Bu);
+  EXPECT_EQ(DWORD(m->currentMask1), 0x8000000Bu);
   EXPECT_TRUE(g_lastChanged);
   Click(page, 5184);
   Click(page, 5179);
-  EXPECT_EQ(m->currentMask1, 0x8000008Au);
+  EXPECT_EQ(DWORD(m->currentMask1), 0x8000008Au);
   Click(page, 5182);  // a click on a box of another code page changes no bit
-  EXPECT_EQ(m->currentMask1, 0x8000008Au);
+  EXPECT_EQ(DWORD(m->currentMask1), 0x8000008Au);
   EXPECT_EQ(SendMessageW(page, WM_COMMAND, MAKEWPARAM(5185, BN_CLICKED), 0), FALSE);  // shows only
   Click(page, 5180);
   Click(page, 5184);
   Click(page, 5179);
-  EXPECT_EQ(m->currentMask1, 0x80000009u);
+  EXPECT_EQ(DWORD(m->currentMask1), 0x80000009u);
   EXPECT_FALSE(g_lastChanged);
   // The second word is the page's to compare and restore only.
   m->currentMask2 = 5;
@@ -146,8 +146,8 @@ TEST_F(FontPageTest, CodePageBoxesChangeOnlyTheModelsBitsAndTheSecondWordCounts)
   Click(page, 5179);
   EXPECT_TRUE(g_lastChanged);
   Click(page, kDefaults);
-  EXPECT_EQ(m->currentMask1, m->defaultMask1);
-  EXPECT_EQ(m->currentMask2, m->defaultMask2);
+  EXPECT_EQ(DWORD(m->currentMask1), DWORD(m->defaultMask1));
+  EXPECT_EQ(DWORD(m->currentMask2), DWORD(m->defaultMask2));
 }
 
 TEST_F(FontPageTest, TheFontOptionBoxesShowAndStoreTheirFlags) {
