@@ -128,11 +128,12 @@ struct ListSetting {
   ListChoice options[kListChoices + 1];  // 10
 };
 
+// Words 0, 1, 3 and 4 of the model's enhancement-table entry.
 struct RetChoice {
-  WORD value;
-  WORD stringId;
-  WORD maxResolution;
-  WORD secondValue;
+  WORD value;          // of setting 16
+  WORD tonerSaving;    // of setting 17 that goes with it; 0 any
+  WORD maxResolution;  // the highest dpi the pair is offered at
+  WORD nameIndex;      // into the combined enhancement and toner-saver names
 };
 // Kind 8: resolution enhancement with the toner saving that goes with each choice.
 struct RetSetting {

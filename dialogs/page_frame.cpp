@@ -9,6 +9,8 @@
 
 #include <common/settings_block.h>
 #include <common/table_records.h>
+#include <dialogs/dialog_messages.h>
+#include <dialogs/summary_window.h>
 #include <win/controls.h>
 #include <win/dialog.h>
 #include <win/help.h>
@@ -137,6 +139,21 @@ bool HandlePageFrameMessage(HWND page, UINT message, WPARAM, LPARAM lParam, Page
       return true;
     default:
       return false;
+  }
+}
+
+bool HandleDocumentPageMessage(UINT message, WPARAM wParam, LPARAM lParam, SheetState* sheet, const DWORD* helpTable,
+                               INT_PTR* result) {
+  switch (message) {
+    case WM_HELP:
+    case WM_CONTEXTMENU:
+      *result = ShowContextHelp(message, wParam, lParam, sheet->helpFile, helpTable) ? TRUE : FALSE;
+      return true;
+    case WM_DESTROY:
+      DestroySummaryWindow(sheet);
+      *result = TRUE;
+      return true;
+    default: return false;
   }
 }
 

@@ -24,6 +24,13 @@ enum class PageRole {
 // when the message was one of these; *result is then what the procedure returns.
 bool HandlePageFrameMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, PageRole role, INT_PTR* result);
 
+// What the document pages beside the settings summary answer alike: WM_HELP and
+// WM_CONTEXTMENU with the page's table of {control, help context} pairs, and WM_DESTROY,
+// which destroys the sheet's summary window. True when the message was one of these;
+// *result is then what the procedure returns.
+bool HandleDocumentPageMessage(UINT message, WPARAM wParam, LPARAM lParam, SheetState* sheet, const DWORD* helpTable,
+                               INT_PTR* result);
+
 // A page procedure that is the frame alone.
 INT_PTR PageFrameProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam, PageRole role);
 

@@ -512,11 +512,7 @@ ZB_PAGE_PROC(SetupDlgProc) {
       if (HWND(lParam) != GetDlgItem(page, kCopiesSpin)) return FALSE;
       return OnCopiesSpin(page, sheet, LOWORD(wParam));
     case WM_PAINT: PaintSetupPage(page, sheet); return TRUE;
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowContextHelp(message, wParam, lParam, sheet->helpFile, kHelpTable) ? TRUE : FALSE;
-    case WM_DESTROY:
-      DestroySummaryWindow(sheet);
-      return TRUE;
-    default: return FALSE;
+    default:
+      return HandleDocumentPageMessage(message, wParam, lParam, sheet, kHelpTable, &result) ? result : FALSE;
   }
 }

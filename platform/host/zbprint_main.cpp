@@ -703,6 +703,64 @@ bool ChooseDocumentSettings(const std::string& printerName, const std::string& f
   return g_choicesSaved == 2;
 }
 
+// The user's choices on the Graphics and Font pages of the document sheet: where the two
+// pages' pictures go while the sheet is open (a timer of the sheet's thread, once after
+// each page's choices).
+std::string g_printQualityFolder;
+int g_printQualitySaved = 0;
+
+void CALLBACK SavePrintQualityPage(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND frame = GetActiveWindow();
+  ++g_printQualitySaved;
+  standin::SaveWindowPng(frame, g_printQualityFolder +
+                                    (g_printQualitySaved == 1 ? "/graphics-page.png" : "/font-page.png"));
+  if (g_printQualitySaved >= 2) KillTimer(nullptr, timer);
+}
+
+// Opens the printer's document sheet as a user does and, under an input script, chooses
+// 1200 dpi and the pair "Enhancement off" (enhancement 1 with toner saving 1) on the
+// Graphics page and TrueType fonts printed as bitmaps on the Font page, and presses OK;
+// saves both pages into `folder` and prints the fields of the settings record the sheet
+// returned. The printer's stored settings stay as they were. False when a step fails.
+bool ChoosePrintQuality(const std::string& printerName, const std::string& folder) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
+  std::u16string device = standin::Utf8ToWide(printerName);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  DriverDevmode before{}, chosen{};
+  bool ok = DocumentPropertiesW(nullptr, printer, device.data(), &before.pub, nullptr, DM_OUT_BUFFER) == IDOK;
+  std::string scriptError;
+  ok = ok && standin::LoadInputScript("page 3\nselect 6271 \"1200 dpi\"\nselect 6415 \"Enhancement off\"\nwait 100\n"
+                                      "page 4\nclick 6342\nwait 100\npress ok\n",
+                                      &scriptError);
+  g_printQualityFolder = folder;
+  g_printQualitySaved = 0;
+  SetTimer(nullptr, 0, 100, SavePrintQualityPage);
+  LONG answer =
+      ok ? DocumentPropertiesW(nullptr, printer, device.data(), &chosen.pub, nullptr, DM_PROMPT | DM_OUT_BUFFER) : -1;
+  std::vector<standin::ScriptEvent> errors = standin::InputScriptErrors();
+  standin::ClearInputScript();
+  ClosePrinter(printer);
+  printf("DocumentPropertiesW(DM_PROMPT | DM_OUT_BUFFER) of \"%s\": 1200 dpi and \"Enhancement off\" on the "
+         "Graphics page, TrueType as bitmaps on the Font page; OK: %ld (%s)\n",
+         printerName.c_str(), long(answer), answer == IDOK ? "IDOK" : answer == IDCANCEL ? "IDCANCEL" : "failed");
+  for (const standin::ScriptEvent& e : errors) printf("    input script, line %d: %s\n", e.line, e.text.c_str());
+  if (answer != IDOK || !errors.empty()) return false;
+  auto fields = [](const DriverDevmode& d) {
+    char line[160];
+    snprintf(line, sizeof line, "dmPrintQuality %d, dmYResolution %d, dmDitherType %u, dmTTOption %d, enhancement %u, "
+             "toner saving %u",
+             int(d.pub.dmPrintQuality), int(d.pub.dmYResolution), unsigned(d.pub.dmDitherType), int(d.pub.dmTTOption),
+             unsigned(d.priv.pdRet), unsigned(d.priv.pdEconoMode));
+    return std::string(line);
+  };
+  printf("    before:   %s\n    returned: %s\n", fields(before).c_str(), fields(chosen).c_str());
+  printf("    pictures: %s/graphics-page.png, font-page.png (%d taken)\n", folder.c_str(), g_printQualitySaved);
+  return g_printQualitySaved == 2 && chosen.pub.dmPrintQuality == 1200 && chosen.pub.dmTTOption == DMTT_BITMAP;
+}
+
 // The job-time dialogs of the dialog library, as a user meets them: the account prompt on
 // an open document sheet's state, answered with a typed number, and the user's list of
 // recent numbers it keeps; the manual-duplex instructions through the machine's DLL
@@ -1716,6 +1774,8 @@ int main(int argc, char** argv) {
   // The user's choices on its Setup and Paper pages, and a job printed with them.
   std::vector<BYTE> chosen;
   if (!ChooseDocumentSettings(xlPrinter.name, standin::SystemRootHost() + "/choices", &chosen)) status = 1;
+  // Its print quality and fonts.
+  if (!ChoosePrintQuality(xlPrinter.name, standin::SystemRootHost() + "/print-quality")) status = 1;
   // The dialogs met while its jobs print.
   if (!ShowJobDialogs(xlPrinter.name, standin::SystemRootHost() + "/job-dialogs")) status = 1;
   // The second watermark on its Overlay page; monochrome and a slider on a colour model's pages.

@@ -293,5 +293,20 @@ TEST_F(ZbprintTest, TheWebAccessPageOpensATopicAndStoresTheTypedConfiguration) {
     EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
 }
 
+// The resolution, enhancement pair and TrueType choice made on the XL 4500's Graphics and
+// Font pages come back in the settings record OK returns.
+TEST_F(ZbprintTest, TheChoicesOfTheGraphicsAndFontPagesArePrinted) {
+  Outcome outcome = Run({"--root", root_ + "/quality"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* line :
+       {"of \"Zembrik XL 4500\": 1200 dpi and \"Enhancement off\" on the Graphics page, TrueType as bitmaps on the "
+        "Font page; OK: 1 (IDOK)\n",
+        "    returned: dmPrintQuality 1200, dmYResolution 1200, dmDitherType 3, dmTTOption 1, enhancement 1, toner "
+        "saving 1\n"})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
+  for (const char* picture : {"/quality/print-quality/graphics-page.png", "/quality/print-quality/font-page.png"})
+    EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
+}
+
 }  // namespace
 }  // namespace zbtest

@@ -148,7 +148,7 @@ TEST_F(SettingsBlockTest, RecordsHoldTheModelsValuesAndChoices) {
   auto* language = Setting<ListSetting>(13);
   EXPECT_EQ(language->current, 2);
   EXPECT_EQ(language->options[0].value, 2);
-  EXPECT_EQ(language->options[0].stringId, 3102);
+  EXPECT_EQ(language->options[0].stringId, 1);  // the name index of PCL XL
   EXPECT_EQ(language->options[2].value, 6);
   EXPECT_EQ(language->options[3].value, kChoiceListEnd);
 
@@ -159,7 +159,7 @@ TEST_F(SettingsBlockTest, RecordsHoldTheModelsValuesAndChoices) {
 
   auto* ret = Setting<RetSetting>(16);
   EXPECT_EQ(ret->options[3].maxResolution, 600);
-  EXPECT_EQ(ret->options[3].secondValue, 3);
+  EXPECT_EQ(ret->options[3].nameIndex, 3);
   EXPECT_EQ(ret->options[4].value, kChoiceListEnd);
 
   auto* resolution = Setting<ResolutionSetting>(50);
@@ -190,7 +190,7 @@ TEST_F(SettingsBlockTest, RecordsHoldTheModelsValuesAndChoices) {
   auto* mode = Setting<ObjectModeSetting>(30);
   EXPECT_EQ(mode->options[2].value, 2);
   EXPECT_EQ(mode->options[3].value, kChoiceListEnd);
-  EXPECT_EQ(Setting<ListSetting>(79)->options[4].stringId, 3205);
+  EXPECT_EQ(Setting<ListSetting>(79)->options[4].stringId, 5);
 }
 
 TEST_F(SettingsBlockTest, TheFixtureListsAndTheirLimits) {

@@ -127,11 +127,11 @@ struct RetHeader {
   WORD reserved;
 };
 struct RetEntry {
-  WORD value;
-  WORD stringId;
-  WORD econoMode;      // the toner saving the entry goes with; 0 any
+  WORD value;          // resolution enhancement
+  WORD tonerSaving;    // the toner saving the entry goes with; 0 any
+  WORD reserved4;
   WORD maxResolution;  // 9999 for any
-  WORD secondValue;
+  WORD nameIndex;      // of the pair's name on the Graphics page
   WORD words5to7[3];
 };
 static_assert(sizeof(RetHeader) == 8 && sizeof(RetEntry) == 16);

@@ -100,7 +100,7 @@ void FillRet(RetSetting* r, const SettingDefinition& d, const RecordSource& s) {
   if (ReadModelTable(s.module, d.listType, ModelWords(*s.devmode)[d.listWord], table))
     for (; n < table.count; ++n) {
       const RetEntry& e = table.entries[n];
-      r->options[n] = {e.value, e.stringId, e.maxResolution, e.secondValue};
+      r->options[n] = {e.value, e.tonerSaving, e.maxResolution, e.nameIndex};
     }
   r->options[n].value = kChoiceListEnd;
 }

@@ -36,7 +36,7 @@ int LoadRetTable(const DriverDevmode* dm, RetTableBuffer* table) {
 
 bool TonerListed(const RetTableBuffer& table, int count, LONG toner) {
   for (int i = 0; i < count; ++i)
-    if (LONG(table.entries[i].econoMode) == toner) return true;
+    if (LONG(table.entries[i].tonerSaving) == toner) return true;
   return false;
 }
 
@@ -103,7 +103,7 @@ int RepairQualityCombination(DriverDevmode* dm) {
   quality = dm->pub.dmPrintQuality;
   for (int i = 0; i < count; ++i) {
     const RetEntry& e = table.entries[i];
-    if ((e.econoMode == dm->priv.pdEconoMode || e.econoMode == 0) && e.value == dm->priv.pdRet &&
+    if ((e.tonerSaving == dm->priv.pdEconoMode || e.tonerSaving == 0) && e.value == dm->priv.pdRet &&
         SHORT(e.maxResolution) >= quality)
       return 1;
   }
