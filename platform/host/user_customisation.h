@@ -15,3 +15,7 @@ bool ShowUserCustomisation(const std::string& printerName, const std::string& fo
 
 // Prints a record table stored in the printer's data value `table`, one line a record.
 void PrintRecordTable(const std::string& printerName, const char* table);
+
+// Prints the printer's record table `table` ("UserDefForms", "Watermark", ...) decoded,
+// one line of {key=value, ...} per record.
+void PrintRecordTable(const std::string& printerName, const char* table);

@@ -1152,6 +1152,103 @@ bool OpenWebPages(const std::string& printerName, const std::string& folder) {
          stored == "C:\\Program Files\\Zembrik\\Web\\other.ini";
 }
 
+// Both sheets once more with the outside property-sheet engine ZBQRN4UI beside the
+// interface library and the family's settings tree: the engine's script makes the choices
+// (the document's copies, paper, two-sided printing, resolution and a watermark on every
+// page; the printer's tray 3, mailbox, a user paper and a custom form), OK commits, and
+// the engine is taken away again.
+std::string g_enginePicture;
+void CALLBACK SaveEngineSheet(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  standin::SaveWindowPng(GetActiveWindow(), g_enginePicture);
+}
+
+bool RunEngineSheets(const std::string& printerName, const std::string& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  std::string engine = InstallDriverFile("ZBQRN4UI.DLL");
+  std::string tree = InstallDriverFile("ZBQRN4DA.XML");
+  std::string resources = InstallDriverFile("ZBQRN4DA.RES");
+  const std::string script = std::string(standin::kDriverFolder) + "\\ZBQRN4UI.JS";
+  auto writeScript = [&](const std::string& text) { std::ofstream(standin::MapPath(std::string_view(script))) << text; };
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) return false;
+  std::u16string device = standin::Utf8ToWide(printerName);
+  bool ok = true;
+
+  writeScript(
+      "set \\PrivateDevmode\\Copies word 2\n"
+      "select \\PrivateDevmode\\PaperSize \\PrinterSpec\\Paper\\Standard\\A4\n"
+      "select \\PrivateDevmode\\Duplex Options\\LongEdge\n"
+      "select \\PrivateDevmode\\Resolution Options\\_300dpi\n"
+      "set \\Procedures\\AddWatermark\\wmId string \"Engine\"\n"
+      "set \\Procedures\\AddWatermark\\resId string \"ENGINE\"\n"
+      "action \\Procedures\\AddWatermark\n"
+      "select \\PrivateDevmode\\Watermarks Options\\AllPages\n"
+      "select \\PrivateDevmode\\Watermarks\\Watermark1 \\PrinterSpec\\Watermarks\\4\n");
+  standin::LoadInputScript("wait 100\npress ok\n");
+  g_enginePicture = folder + "/engine-document-sheet.png";
+  SetTimer(nullptr, 0, 50, SaveEngineSheet);
+  DriverDevmode dm{};
+  LONG answer = DocumentPropertiesW(nullptr, printer, device.data(), &dm.pub, nullptr,
+                                    DM_PROMPT | DM_UPDATE | DM_OUT_BUFFER);
+  bool clean = standin::InputScriptErrors().empty();
+  standin::ClearInputScript();
+  printf("DocumentPropertiesW(DM_PROMPT | DM_UPDATE | DM_OUT_BUFFER) of \"%s\" with the property-sheet engine "
+         "ZBQRN4UI: 2 copies, A4, long-edge two-sided, 300 dpi, the watermark \"Engine\" added for every page; OK: "
+         "%ld; saved as %s\n",
+         printerName.c_str(), long(answer), g_enginePicture.c_str());
+  printf("    returned: dmCopies %d, dmPaperSize %d, dmDuplex %d, dmPrintQuality %d, watermark bytes %u %u\n",
+         int(dm.pub.dmCopies), int(dm.pub.dmPaperSize), int(dm.pub.dmDuplex), int(dm.pub.dmPrintQuality),
+         unsigned(dm.priv.pdBytes671[2]), unsigned(dm.priv.pdBytes671[3]));
+  ok = ok && answer == IDOK && clean;
+
+  writeScript(
+      "select \\PrinterSpec\\Installed\\Tray3 Options\\Medium\n"
+      "select \\PrinterSpec\\Installed\\Mailbox Options\\Mailbox\n"
+      "set \\Procedures\\AddUserPaper\\resId string \"Engine paper\"\n"
+      "action \\Procedures\\AddUserPaper\n"
+      "set \\Procedures\\AddCustomForm\\resId string \"Engine form\"\n"
+      "action \\Procedures\\AddCustomForm\n");
+  standin::LoadInputScript("wait 100\npress ok\n");
+  g_enginePicture = folder + "/engine-printer-sheet.png";
+  SetTimer(nullptr, 0, 50, SaveEngineSheet);
+  BOOL done = PrinterProperties(nullptr, printer);
+  clean = standin::InputScriptErrors().empty();
+  standin::ClearInputScript();
+  printf("PrinterProperties of \"%s\" with the engine: tray 3, a mailbox, the user paper \"Engine paper\" and the "
+         "custom form \"Engine form\" added; OK: %d; saved as %s\n",
+         printerName.c_str(), int(done), g_enginePicture.c_str());
+  auto config = standin::spooler::GetData(printerName, printer_data::kPrinterConfig);
+  if (config && config->data.size() == sizeof(PrinterConfigRecord)) {
+    PrinterConfigRecord record;
+    memcpy(&record, config->data.data(), sizeof record);
+    PrinterConfigWords words = PrinterConfigOf(record);
+    printf("    PrinterConfig: tray 3 %u, words", (words.words[0] >> 4) & 3);
+    for (DWORD w : words.words) printf(" %08X", unsigned(w));
+    printf("\n");
+  }
+  ClosePrinter(printer);
+  ok = ok && done && clean;
+  if (OpenPrinterA(const_cast<LPSTR>(printerName.c_str()), &printer, &defaults)) {
+    WithDocumentSheet(printer, printerName, [](SheetState* sheet, PFN_CallBackAccess) {
+      auto value = [&](WORD id) {
+        auto* r = sheet ? reinterpret_cast<NumericSetting*>(sheet->settingIndex[id]) : nullptr;
+        return r ? int(r->current) : -1;
+      };
+      printf("    settings: 24 (installed sources) 0x%04X, 82 (installed bins) 0x%04X\n", unsigned(value(24) & 0xFFFF),
+             unsigned(value(82) & 0xFFFF));
+      return sheet != nullptr;
+    });
+    ClosePrinter(printer);
+  }
+  for (const char* table : {"UserDefForms", "UserAssocForms", "Watermark"}) PrintRecordTable(printerName, table);
+  // The engine goes again: the later sheets take the dialog library's pages.
+  for (const std::string& file : {engine, tree, resources, script}) fs::remove(standin::MapPath(std::string_view(file)), error);
+  return ok;
+}
+
 bool ChooseDeviceOptions(const std::string& printerName, const std::string& folder) {
   std::error_code error;
   fs::create_directories(folder, error);
@@ -1792,6 +1889,9 @@ int main(int argc, char** argv) {
   if (!PrintChosenSettings(xlPrinter.name, chosen)) status = 1;
   // A document with a stored watermark on each page.
   if (!PrintWatermarkedDocument(xlPrinter.name)) status = 1;
+  // Both sheets once more through the outside property-sheet engine.
+  if (!RunEngineSheets(xlPrinter.name, standin::SystemRootHost() + "/engine")) status = 1;
+  standin::gdi::ReleaseModules();
   if (!RunUninstaller()) status = 1;
   ReportMachine("after the uninstaller and a restart", InstallPlaces(printer));
 

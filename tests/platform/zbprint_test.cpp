@@ -308,5 +308,21 @@ TEST_F(ZbprintTest, TheChoicesOfTheGraphicsAndFontPagesArePrinted) {
     EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
 }
 
+// Both sheets rerun with the property-sheet engine beside the interface library: its script's
+// choices come back in the settings record and reach the printer's configuration and tables.
+TEST_F(ZbprintTest, BothSheetsRunWithThePropertySheetEngine) {
+  Outcome outcome = Run({"--root", root_ + "/job"});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+  for (const char* line :
+       {"with the property-sheet engine ZBQRN4UI: 2 copies, A4, long-edge two-sided, 300 dpi, the watermark \"Engine\" "
+        "added for every page; OK: 1;",
+        "    returned: dmCopies 2, dmPaperSize 9, dmDuplex 2, dmPrintQuality 300, watermark bytes ",
+        "custom form \"Engine form\" added; OK: 1;", "    PrinterConfig: tray 3 2, words ",
+        "2=\"Engine paper\"", "2=\"Engine form\"", "2=\"Engine\", 3=\"ENGINE\""})
+    EXPECT_NE(outcome.output.find(line), std::string::npos) << line << outcome.output;
+  for (const char* picture : {"/job/engine/engine-document-sheet.png", "/job/engine/engine-printer-sheet.png"})
+    EXPECT_TRUE(std::filesystem::exists(root_ + picture) && std::filesystem::file_size(root_ + picture) > 0) << picture;
+}
+
 }  // namespace
 }  // namespace zbtest
