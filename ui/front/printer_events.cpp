@@ -229,7 +229,7 @@ void RunPostInstall(LPCWSTR printerName, HANDLE printer, BOOL silent) {
   RunProcess(program.c_str(), line.c_str(), nullptr, WORD(0 /* SW_HIDE */), kDetachedNormalPriority, TRUE);
 }
 
-extern "C" ZB_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, int event, DWORD, LPARAM) {
+ZB_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, int event, DWORD, LPARAM) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(printerName, &printer, &all) && !OpenPrinterW(printerName, &printer, nullptr)) {
@@ -270,7 +270,7 @@ extern "C" ZB_EXPORT BOOL WINAPI DrvPrinterEvent(LPWSTR printerName, int event, 
   return result;
 }
 
-extern "C" ZB_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE information) {
+ZB_EXPORT BOOL WINAPI DrvUpgradePrinter(DWORD level, LPBYTE information) {
   const auto* info = reinterpret_cast<const DRIVER_UPGRADE_INFO_1W*>(information);
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};

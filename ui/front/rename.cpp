@@ -119,7 +119,7 @@ WORD CopyPrinterDriverData(const std::string& newName, const std::string& oldNam
 
 }  // namespace
 
-extern "C" ZB_EXPORT DWORD WINAPI Rename(const RenameInfo* info) {
+ZB_EXPORT DWORD WINAPI Rename(const RenameInfo* info) {
   // Equal names would copy a key onto itself and then delete it.
   if (!info || !UsableName(info->oldName) || !UsableName(info->newName) ||
       strcasecmp(info->oldName, info->newName) == 0)

@@ -6,7 +6,7 @@
 #include <common/callback_access.h>
 #include <win/kernel.h>
 
-extern "C" ZB_EXPORT DWORD WINAPI CallBackAccess(SheetState* sheet, WORD operation, void* in, void* out) {
+ZB_EXPORT DWORD WINAPI CallBackAccess(SheetState* sheet, WORD operation, void* in, void* out) {
   auto real = reinterpret_cast<PFN_CallBackAccess>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ZBQRN4DA.DLL"), "CallBackAccess")));
   if (!real) return 0;

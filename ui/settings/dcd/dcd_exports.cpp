@@ -90,7 +90,7 @@ BYTE* CopyDcd(const BYTE* dcd, DWORD length) {
 
 }  // namespace
 
-extern "C" ZB_EXPORT DWORD WINAPI ConvertPrtIntoDCD(DcdPrinterRecord* record) {
+ZB_EXPORT DWORD WINAPI ConvertPrtIntoDCD(DcdPrinterRecord* record) {
   NoUserScope noUser;
   if (!record || record->level < 1 || record->size < kPrinterRecordSize || record->devmodeSize < kDevmodeTotalSize ||
       !record->devmode || !Terminated(record->printerName))
@@ -116,7 +116,7 @@ extern "C" ZB_EXPORT DWORD WINAPI ConvertPrtIntoDCD(DcdPrinterRecord* record) {
   return result;
 }
 
-extern "C" ZB_EXPORT DWORD WINAPI Cfi2DrvForceDCDIntoPrtObj(const DcdForceRecord* record) {
+ZB_EXPORT DWORD WINAPI Cfi2DrvForceDCDIntoPrtObj(const DcdForceRecord* record) {
   NoUserScope noUser;
   if (!record || !record->printerName || !*record->printerName) return kDcdForceBadArgument;
   DWORD result = kDcdForceBadArgument;
@@ -155,7 +155,7 @@ extern "C" ZB_EXPORT DWORD WINAPI Cfi2DrvForceDCDIntoPrtObj(const DcdForceRecord
   return result;
 }
 
-extern "C" ZB_EXPORT DWORD WINAPI EnumDrvCfgSupport(DcdSupportRecord* record) {
+ZB_EXPORT DWORD WINAPI EnumDrvCfgSupport(DcdSupportRecord* record) {
   NoUserScope noUser;
   if (!record || !Terminated(record->printerName)) return kBadArgument;
   const char* driverName = reinterpret_cast<const char*>(record) + kDcdSupportDriverNameOffset;
@@ -190,7 +190,7 @@ extern "C" ZB_EXPORT DWORD WINAPI EnumDrvCfgSupport(DcdSupportRecord* record) {
   return 0;
 }
 
-extern "C" ZB_EXPORT DWORD WINAPI EnumSpecificDrvCfgCallBack(DcdCallerRecord* caller,
+ZB_EXPORT DWORD WINAPI EnumSpecificDrvCfgCallBack(DcdCallerRecord* caller,
                                                              const DcdConfigurationRecord* config) {
   NoUserScope noUser;
   if (!caller || !config || !caller->devmode) return 0;
