@@ -307,6 +307,7 @@ ZB_PAGE_PROC(AdvColorDlgProc) {
   }
   SheetState* sheet = PageSheetState(page);
   if (!sheet) return FALSE;
+  if (HandleDocumentPageMessage(message, wParam, lParam, sheet, kHelpTable, &result)) return result;
   switch (message) {
     case WM_NOTIFY:
       if (HandlePageFrameMessage(page, message, wParam, lParam, PageRole::Document, &result)) return result;
@@ -324,11 +325,6 @@ ZB_PAGE_PROC(AdvColorDlgProc) {
       EndPaint(page, &ps);
       return TRUE;
     }
-    case WM_HELP:
-    case WM_CONTEXTMENU: return ShowContextHelp(message, wParam, lParam, sheet->helpFile, kHelpTable) ? TRUE : FALSE;
-    case WM_DESTROY:
-      DestroySummaryWindow(sheet);
-      return TRUE;
     default: return FALSE;
   }
 }
