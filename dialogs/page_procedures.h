@@ -1,5 +1,5 @@
-// The dialog procedures of the property pages, exported under their own names. Each page
-// is the shared page frame (page_frame.h) until its own controls are built.
+// The dialog procedures of the property pages, exported under their own names; each takes
+// its share of the sheet's apply protocol from the shared page frame (page_frame.h).
 #pragma once
 
 #include <win/base.h>
