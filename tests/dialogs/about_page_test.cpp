@@ -153,8 +153,9 @@ TEST_F(AboutPageTest, ThePrintersPictureGoesByItsDeviceClass) {
       continue;
     }
     EXPECT_EQ(shown, LoadIconA(GetModuleHandleA("ZBQRN4DL.DLL"), MAKEINTRESOURCEA(row.icon))) << row.deviceClass;
-    if (row.deviceClass == 18)
+    if (row.deviceClass == 18) {
       EXPECT_TRUE(standin::SaveWindowPng(GetParent(page), zbtest::BinDir() + "/about-page-colour-model.png"));
+    }
   }
 }
 

@@ -47,10 +47,7 @@ class FontPageTest : public zbtest::PageFixture {
   TrueTypeSetting* TrueType() { return reinterpret_cast<TrueTypeSetting*>(Record(7)); }
   FontMaskSetting* CodePages() { return reinterpret_cast<FontMaskSetting*>(Record(59)); }
   void Reopen(const std::string& model) {
-    std::string printerName = "Model " + model;
-    AddUiPrinter(printerName, model);
-    printer2_ = OpenTestPrinter(printerName);
-    OpenSheet(printer2_, standin::Utf8ToWide(printerName));
+    printer2_ = OpenModelSheet("Model " + model, model);
   }
   void Close() {
     for (HWND w : windows_) DestroyWindow(w);

@@ -270,9 +270,7 @@ TEST_F(GraphicsPageTest, ChoicesThroughTheSpoolersDocumentPropertiesReachTheSett
 
 TEST_F(GraphicsPageTest, PictureGradeIsLockedOnlyForColourOrEnhancedAutomaticWhereTheModelSaysSo) {
   // The CL 5500 has a picture grade; its entries 0 and 2 have the enhancements 3 and 0.
-  AddUiPrinter("Colour", "Zembrik CL 5500");
-  HANDLE printer = OpenTestPrinter("Colour");
-  OpenSheet(printer, u"Colour");
+  HANDLE printer = OpenModelSheet("Colour", "Zembrik CL 5500");
   ASSERT_NE(Record(85), nullptr);
   struct Case {
     WORD language, capabilities, colour, resolution;
@@ -317,9 +315,7 @@ TEST_F(GraphicsPageTest, PictureGradeIsLockedOnlyForColourOrEnhancedAutomaticWhe
 }
 
 TEST_F(GraphicsPageTest, TheRenderingRangeListsOnlyNamedByteValues) {
-  AddUiPrinter("Colour", "Zembrik CL 5500");
-  HANDLE printer = OpenTestPrinter("Colour");
-  OpenSheet(printer, u"Colour");
+  HANDLE printer = OpenModelSheet("Colour", "Zembrik CL 5500");
   auto* rendering = reinterpret_cast<NumericSetting*>(Record(87));
   ASSERT_NE(rendering, nullptr);
   struct Case {
@@ -359,11 +355,7 @@ TEST_F(GraphicsPageTest, TheGraphicsPageOfEachModel) {
   } models[] = {{"Zembrik ML 1200", 5010}, {"Zembrik XL 4500", 5011}, {"Zembrik GT 300", 5012},
                 {"Zembrik CL 5500", 5013}, {"Zembrik CL 3300", 5014}, {"Zembrik JP 2400", 5037}};
   for (const Model& m : models) {
-    std::string printerName = std::string("Model ") + m.name;
-    AddUiPrinter(printerName, m.name);
-    HANDLE printer = OpenTestPrinter(printerName);
-    std::u16string name = standin::Utf8ToWide(printerName);
-    OpenSheet(printer, name);
+    HANDLE printer = OpenModelSheet(std::string("Model ") + m.name, m.name);
     HWND frame = Frame();
     HWND page = MakePage(frame, "GraphicsDlgProc", m.graphicsTemplate);
     Notify(page, PSN_SETACTIVE);

@@ -1,6 +1,7 @@
 // The page fixture (page_fixture.h).
 #include "page_fixture.h"
 
+#include <standin/system.h>
 #include <win/controls.h>
 #include <win/paint.h>
 
@@ -54,6 +55,13 @@ void PageFixture::OpenSheet(HANDLE printer, const std::u16string& name) {
   host_ = DocumentHost(&header_);
   ASSERT_EQ(host_->Open(), 1);
   sheet_ = host_->State();
+}
+
+HANDLE PageFixture::OpenModelSheet(const std::string& printerName, const std::string& model) {
+  AddUiPrinter(printerName, model);
+  HANDLE printer = OpenTestPrinter(printerName);
+  OpenSheet(printer, standin::Utf8ToWide(printerName));
+  return printer;
 }
 
 void PageFixture::CloseSheet() {

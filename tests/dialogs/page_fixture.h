@@ -34,6 +34,9 @@ class PageFixture : public SheetFixture {
   // Opens the document sheet of the printer (the fixture's "Office" unless named).
   void OpenSheet(HANDLE printer = nullptr, const std::u16string& name = u"");
   void CloseSheet();
+  // Adds a printer of `model` named `printerName` and opens its document sheet; the
+  // printer's handle.
+  HANDLE OpenModelSheet(const std::string& printerName, const std::string& model);
 
   HWND Frame(int x = 100, int y = 50);
   // The page `procedure` of the dialog library on template `templateId`, child of `frame`.

@@ -383,11 +383,7 @@ TEST_F(EveryModelTest, ThePaperPageAndTheSummaryOfEachModel) {
   } models[] = {{"Zembrik ML 1200", 5005}, {"Zembrik XL 4500", 5006}, {"Zembrik GT 300", 5007},
                 {"Zembrik CL 5500", 5008}, {"Zembrik CL 3300", 5009}, {"Zembrik JP 2400", 5028}};
   for (const Model& m : models) {
-    std::string printerName = std::string("Model ") + m.name;
-    AddUiPrinter(printerName, m.name);
-    HANDLE printer = OpenTestPrinter(printerName);
-    std::u16string name = standin::Utf8ToWide(printerName);
-    OpenSheet(printer, name);
+    HANDLE printer = OpenModelSheet(std::string("Model ") + m.name, m.name);
     HWND frame = Frame();
     HWND page = MakePage(frame, "PaperDlgProc", m.paperTemplate);
     Notify(page, PSN_SETACTIVE);
